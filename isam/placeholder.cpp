@@ -1,0 +1,1 @@
+// intentionally empty until this folder has sources

@@ -1,0 +1,30 @@
+// Environment, time and process services of the operating system.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An environment variable as code page 874 text; nullopt when it is not set.
+std::optional<std::string> GetEnvironment(const std::string& name);
+
+// Sleeps the calling thread.
+void SleepMilliseconds(unsigned milliseconds);
+
+// Milliseconds from an arbitrary fixed point (for seeding and elapsed time).
+std::uint64_t MonotonicMilliseconds();
+
+// True when `root` (a folder path) lies on a removable block device.
+bool IsRemovableDrive(const std::string& root);
+
+// The folder of the running program, without a trailing separator.
+std::string ProgramDirectory();
+
+// Starts `program` with the given arguments, each passed as one argument and
+// never through a shell; does not wait. Returns 0 or a Windows error number.
+std::uint32_t StartDetached(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace platform

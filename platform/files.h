@@ -1,0 +1,120 @@
+// The operating-system boundary for files, folders and byte-range locks.
+//
+// Every call reports a Windows error number (0 = success) because the rest of
+// the program, the engine above all, maps failures from those numbers:
+//
+//   2 file not found        3 path not found       4 too many open files
+//   5 access denied         6 invalid handle       12 invalid access
+//   32 sharing violation    33 lock violation      80 file exists
+//   87 invalid parameter   112 disk full          183 already exists
+//
+// Names are code page 874 text, exactly as the suite stores them; they are
+// converted to the operating system's encoding here and nowhere else.
+//
+// Share modes. A Windows file opened "without sharing" cannot be opened again
+// by anybody. This is emulated with an open-file-description lock on one
+// sentinel byte far beyond any data (kShareSentinel): shared opens hold a read
+// lock on it, exclusive opens a write lock; both are non-blocking and a
+// conflict is a sharing violation (32). The sentinel lies above every region
+// the engine locks, so it never collides with them.
+//
+// Byte-range locks are open-file-description locks: they conflict between two
+// handles even inside one process, never wait, may lie beyond the end of the
+// file and vanish when the handle is closed or the process dies. The layer
+// keeps a table per handle so that, as on Windows, a range that overlaps one
+// the same handle already holds is refused (33), and unlocking a range that is
+// not held exactly so is refused (158, "not locked").
+//
+// The interface is a class so that tests can wrap it to fail or shorten the
+// n-th call (see SetFiles). It is used from one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using FileHandle = std::int64_t;
+inline constexpr FileHandle kNoHandle = -1;
+
+// Windows error numbers used by the callers.
+enum WinError : std::uint32_t {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kNotEnoughMemory = 8,
+  kInvalidAccess = 12,
+  kWriteProtect = 19,
+  kSharingViolation = 32,
+  kLockViolation = 33,
+  kHandleEof = 38,
+  kBadNetPath = 53,
+  kFileExists = 80,
+  kInvalidParameter = 87,
+  kDiskFull = 112,
+  kNotLocked = 158,
+  kAlreadyExists = 183,
+  kGeneralFailure = 31,
+};
+
+enum class Access { kReadOnly, kReadWrite };
+enum class Share { kExclusive, kShared };
+
+// Offset of the byte whose lock stands for a file's share mode.
+inline constexpr std::int64_t kShareSentinel = std::int64_t{1} << 62;
+
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // Opens an existing file; never creates.
+  virtual std::uint32_t Open(const std::string& name, Access access, Share share, FileHandle& out) = 0;
+  // Creates or truncates a file, read-write and without sharing.
+  virtual std::uint32_t Create(const std::string& name, FileHandle& out) = 0;
+  // Closes the handle; every byte-range lock held on it goes with it.
+  virtual std::uint32_t Close(FileHandle h) = 0;
+
+  // Reads up to n bytes at offset; `done` says how many arrived (fewer at the end of the file).
+  virtual std::uint32_t ReadAt(FileHandle h, std::int64_t offset, void* buffer, std::size_t n,
+                               std::size_t& done) = 0;
+  virtual std::uint32_t WriteAt(FileHandle h, std::int64_t offset, const void* data, std::size_t n,
+                                std::size_t& done) = 0;
+  virtual std::uint32_t Truncate(FileHandle h, std::int64_t size) = 0;
+  virtual std::uint32_t Size(FileHandle h, std::int64_t& size) = 0;
+  // Forces the file's buffers to the disk.
+  virtual std::uint32_t Flush(FileHandle h) = 0;
+
+  // Exclusive, non-waiting lock of [offset, offset + length); 33 when somebody holds any of it.
+  virtual std::uint32_t Lock(FileHandle h, std::int64_t offset, std::int64_t length) = 0;
+  virtual std::uint32_t Unlock(FileHandle h, std::int64_t offset, std::int64_t length) = 0;
+
+  virtual std::uint32_t Delete(const std::string& name) = 0;
+  // Renames without replacing an existing target (80 when it exists).
+  virtual std::uint32_t Rename(const std::string& from, const std::string& to) = 0;
+  // Copies a file; with fail_if_exists an existing target gives 80.
+  virtual std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) = 0;
+};
+
+// The process-wide file services: the real ones unless a test installed a wrapper.
+Files& files();
+// Installs a wrapper (or the real services again with nullptr); returns the previous one.
+Files* SetFiles(Files* replacement);
+// The real services, for wrappers to forward to.
+Files& RealFiles();
+
+// Folder and existence queries (not wrapped: no failure paths depend on them).
+bool FileExists(const std::string& name);       // a regular file (or anything not a directory)
+bool DirectoryExists(const std::string& name);
+std::uint32_t CreateDirectory(const std::string& name);  // 183 when it exists already
+std::uint32_t GetFileSize(const std::string& name, std::int64_t& size);
+std::string CurrentDirectory();  // without a trailing separator
+std::uint32_t SetCurrentDirectory(const std::string& name);
+
+// The native folder separator ("\" on Windows).
+inline constexpr char kSeparator = '/';
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+# Debian packages the build and the tests need; installed only when missing.
+# shellcheck shell=bash
+IMPVND_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev)
+
+ensure_packages() {
+  local missing=()
+  for p in "${IMPVND_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+}
