@@ -1,0 +1,1 @@
+// The fileblock checker (fbcheck and the tests) lives here once written.
