@@ -1,0 +1,64 @@
+// The Ui port: the one way logic code talks to the user.
+//
+// Logic that must tell or ask the user (the failure report of the data-access
+// wrapper, the lock-conflict question, the recovery checks, the import run's
+// final message) calls the plain procedures of ui/Messages.h (`ShowError`,
+// `AskYesNo` ...). Those forward to one process-wide `Ui` object:
+//   - the window program installs one that shows the real Qt forms;
+//   - tests install a scripted one that records what was shown and answers
+//     questions from a script;
+//   - the command-line importer installs a console one.
+//
+// Texts are code page 874 bytes throughout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+// Kinds of the message box.
+enum MessageKind : std::int32_t { kInformation = 1, kError = 2, kWarning = 3 };
+// Kinds of the question box.
+enum QuestionKind : std::int32_t { kQuestion = 1, kQuestionWarning = 2 };
+
+// One left-over repair file pair found before a fileblock is opened: the
+// recovery question shows both names with their sizes.
+struct RecoveryOffer {
+  std::string temporary_name;   // the ".SAV" or ".IX~" file
+  std::int64_t temporary_size;
+  std::string original_name;    // the file it would be moved back to
+  std::int64_t original_size;   // -1 when the original does not exist
+};
+
+// Thrown by `EndOperation` and caught at the event-handler boundary (or the
+// command-line main): unwinds the failed operation so that none of its later
+// steps runs. Not an error report: the report was shown before.
+struct OperationEnded {};
+
+class Ui {
+ public:
+  virtual ~Ui() = default;
+  virtual void ShowMessageBox(std::int32_t kind, const std::string& text) = 0;
+  // True only when the user chose "Yes".
+  virtual bool AskQuestion(std::int32_t kind, const std::string& text) = 0;
+  // The recovery dialog: true when the user agreed to move the file back.
+  virtual bool AskRecovery(const RecoveryOffer& offer) = 0;
+  // The request to end the application ("post the quit message"): every modal
+  // dialog opened afterwards returns "cancel" at once.
+  virtual void RequestQuit() { quit_requested_ = true; }
+  bool QuitRequested() const { return quit_requested_; }
+  // Closes the main window once (its close steps write the files back), then
+  // throws OperationEnded.
+  virtual void EndOperation() = 0;
+
+ protected:
+  bool quit_requested_ = false;
+};
+
+// The installed Ui; a console one when nothing was installed.
+Ui& CurrentUi();
+// Installs `ui` (not owned; nullptr restores the default); returns the previous one.
+Ui* SetUi(Ui* ui);
+
+}  // namespace ui
