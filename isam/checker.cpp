@@ -1,1 +1,835 @@
-// The fileblock checker (fbcheck and the tests) lives here once written.
+// The fileblock checker. It knows the file format on its own and shares no code
+// with the engine, so that a fault of the engine cannot hide itself here.
+//
+// Data file (".DAT"): slots of the record length L; slot 0 is the header slot,
+// slot n >= 1 holds record n at offset n x L. Little-endian throughout.
+//
+//   OFFSET  SIZE  MEANING (data header)
+//        0     4  first free record number, -1 when the free chain is empty
+//        4     4  number of records on the free chain
+//        8     4  slots in use: the highest record number handed out
+//       12     4  record length L (>= 21)
+//       16     4  number of keys K, 0..100
+//       20     1  in-use mark: 1 while changes are not flushed, else 0
+//       21  L-21  zero
+//
+// A freed record holds the next free record number (-1 at the end) in its
+// first four bytes.
+//
+// Index file (".IX"): sections of S = P(1) + ... + P(K) bytes; key k owns the
+// P(k) bytes at O(k) = P(1) + ... + P(k-1) of every section. Section 0 holds
+// the key headers, section p >= 1 page p of every key.
+//
+//   OFFSET  SIZE  MEANING (key header, at O(k) of section 0)
+//        0     4  first free page number, -1 when the chain is empty
+//        4     4  number of pages on the free chain
+//        8     4  pages in use: the highest page number handed out
+//       12     4  page size P = 6 + 62 x (l + 9), l the key length 1..100
+//       16     4  root page number, 0 for an empty tree
+//       20     1  duplicates allowed (1) or not (0)
+//       21     1  reserved
+//       22     4  number of keys stored
+//       26     2  items per page, 62 (0 is read as 62)
+//       28  P-28  zero
+//
+//   OFFSET  SIZE  MEANING (tree page)
+//        0     2  item count m, 1..62
+//        2     4  leftmost child page p0, 0 in a leaf
+//        6  m x (l + 9)  items:
+//                   0  4  record number
+//                   4  4  child page (keys above this item), 0 in a leaf
+//                   8  1  key length byte, 0..l
+//                   9  l  key bytes, the first (length byte) significant
+//
+// A freed page holds the next free page number (-1 at the end) in its first
+// four bytes. The bytes of a page slot after its m items are not significant.
+#include "isam/checker.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/files.h"
+
+namespace isam {
+namespace {
+
+constexpr std::int64_t kDataHeaderSize = 21;
+constexpr std::int64_t kKeyHeaderSize = 28;
+constexpr int kItemsPerPage = 62;
+constexpr int kHalfPage = 31;
+constexpr int kMaxKeyLength = 100;
+constexpr int kMaxKeys = 100;
+constexpr int kMaxHeight = 8;
+constexpr std::int64_t kPageHead = 6;
+constexpr std::int64_t kItemOverhead = 9;  // record, child, length byte
+constexpr std::int64_t kZeroCheckChunk = 65536;
+
+std::int32_t I32(const std::string& b, std::size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+  const std::uint32_t v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                          std::uint32_t{p[3]} << 24;
+  return static_cast<std::int32_t>(v);
+}
+
+std::uint16_t U16(const std::string& b, std::size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint8_t U8(const std::string& b, std::size_t at) { return static_cast<std::uint8_t>(b[at]); }
+
+template <typename... Parts>
+std::string Text(const Parts&... parts) {
+  std::ostringstream out;
+  (out << ... << parts);
+  return out.str();
+}
+
+// The last component of a file name, which is how places are named.
+std::string BareName(const std::string& name) {
+  const auto cut = name.find_last_of(platform::kSeparator);
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+std::string WindowsErrorText(std::uint32_t error) {
+  switch (error) {
+    case platform::kFileNotFound: return "file not found";
+    case platform::kPathNotFound: return "path not found";
+    case platform::kAccessDenied: return "access denied";
+    case platform::kSharingViolation: return "opened without sharing by another program";
+    case platform::kTooManyOpenFiles: return "too many open files";
+    case platform::kInvalidName: return "invalid file name";
+    default: return Text("error ", error);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Where the bytes come from.
+
+class Source {
+ public:
+  virtual ~Source() = default;
+  // A Windows error number; `out` receives the bytes that arrived, fewer than
+  // n at the end of the file.
+  virtual std::uint32_t Read(std::int64_t offset, std::size_t n, std::string& out) = 0;
+  virtual std::uint32_t Size(std::int64_t& size) = 0;
+};
+
+class FileSource final : public Source {
+ public:
+  std::uint32_t Open(const std::string& name) {
+    return platform::files().Open(name, platform::Access::kReadOnly, platform::Share::kShared, handle_);
+  }
+  ~FileSource() override {
+    if (handle_ != platform::kNoHandle) platform::files().Close(handle_);
+  }
+  std::uint32_t Read(std::int64_t offset, std::size_t n, std::string& out) override {
+    out.assign(n, '\0');
+    std::size_t done = 0;
+    const std::uint32_t e = platform::files().ReadAt(handle_, offset, out.data(), n, done);
+    out.resize(std::min(done, n));
+    return e;
+  }
+  std::uint32_t Size(std::int64_t& size) override { return platform::files().Size(handle_, size); }
+
+ private:
+  platform::FileHandle handle_ = platform::kNoHandle;
+};
+
+class MemorySource final : public Source {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  std::uint32_t Read(std::int64_t offset, std::size_t n, std::string& out) override {
+    out.clear();
+    if (offset < 0) return platform::kInvalidParameter;
+    if (offset >= static_cast<std::int64_t>(bytes_.size())) return platform::kOk;
+    out.assign(bytes_.substr(static_cast<std::size_t>(offset), n));
+    return platform::kOk;
+  }
+  std::uint32_t Size(std::int64_t& size) override {
+    size = static_cast<std::int64_t>(bytes_.size());
+    return platform::kOk;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+// ---------------------------------------------------------------------------
+// Faults and read failures.
+
+class FaultList {
+ public:
+  void Add(const std::string& place, const std::string& what) {
+    ++count_;
+    if (listed_.size() < kMaxListedFaults) listed_.push_back(place + ": " + what);
+  }
+  std::int64_t count() const { return count_; }
+  std::vector<std::string>& listed() { return listed_; }
+
+ private:
+  std::vector<std::string> listed_;
+  std::int64_t count_ = 0;
+};
+
+// One file being read: a read error (as opposed to a short read) ends the
+// whole check, because nothing more can be said about the file.
+class Reader {
+ public:
+  Reader(Source& source, std::string label, std::string& io_error)
+      : source_(source), label_(std::move(label)), io_error_(io_error) {}
+
+  const std::string& label() const { return label_; }
+
+  // False on a read error; a short `out` means the end of the file came first.
+  bool Read(std::int64_t offset, std::int64_t n, std::string& out) {
+    const std::uint32_t e = source_.Read(offset, static_cast<std::size_t>(n), out);
+    if (e == platform::kOk) return true;
+    if (io_error_.empty()) io_error_ = Text(label_, ": cannot read at offset ", offset, ": ", WindowsErrorText(e));
+    return false;
+  }
+
+  bool Size(std::int64_t& size) {
+    const std::uint32_t e = source_.Size(size);
+    if (e == platform::kOk) return true;
+    if (io_error_.empty()) io_error_ = Text(label_, ": cannot get the file size: ", WindowsErrorText(e));
+    return false;
+  }
+
+ private:
+  Source& source_;
+  std::string label_;
+  std::string& io_error_;
+};
+
+// Which record numbers an index entry may carry.
+struct RecordRange {
+  std::int32_t slots_in_use = 0;
+  const std::unordered_set<std::int32_t>* free_records = nullptr;  // null: not known
+};
+
+// ---------------------------------------------------------------------------
+// Free chains (records of the data file, pages of one key): a singly linked
+// list through the first four bytes of each freed slot.
+
+struct FreeChain {
+  std::string place;  // "APFILE01.DAT free chain"
+  const char* unit;   // "record" or "page"
+  std::int32_t head = -1;
+  std::int32_t count = 0;   // from the header
+  std::int32_t in_use = 0;  // links must lie in 1..in_use
+  std::function<std::int64_t(std::int32_t)> offset;
+};
+
+// Walks the chain; returns false on a read error. Every member is new, so the
+// walk ends after at most in_use steps.
+bool WalkFreeChain(const FreeChain& chain, Reader& reader, FaultList& faults,
+                   std::unordered_set<std::int32_t>& members) {
+  std::int32_t current = chain.head;
+  std::string at = "head";
+  std::string bytes;
+  while (current != -1) {
+    if (current < 1 || current > chain.in_use) {
+      faults.Add(chain.place, Text(at, " ", current, ", outside 1..", std::max(chain.in_use, 0), " and not -1"));
+      return true;
+    }
+    if (!members.insert(current).second) {
+      faults.Add(chain.place, Text(at, " ", current, ", which is already on the chain (cycle)"));
+      return true;
+    }
+    if (!reader.Read(chain.offset(current), 4, bytes)) return false;
+    if (bytes.size() < 4) {
+      faults.Add(Text(chain.place, " ", chain.unit, " ", current), "slot lies beyond the end of the file");
+      return true;
+    }
+    at = Text(chain.unit, " ", current, " links to");
+    current = I32(bytes, 0);
+  }
+  if (static_cast<std::int64_t>(members.size()) != chain.count)
+    faults.Add(chain.place, Text("holds ", members.size(), " ", chain.unit, members.size() == 1 ? "" : "s",
+                                 ", header says ", chain.count));
+  return true;
+}
+
+// Reports the first nonzero byte of [from, to) as a fault; false on a read error.
+bool ExpectZeros(Reader& reader, std::int64_t from, std::int64_t to, const std::string& place,
+                 FaultList& faults) {
+  std::string bytes;
+  for (std::int64_t at = from; at < to; at += kZeroCheckChunk) {
+    if (!reader.Read(at, std::min(kZeroCheckChunk, to - at), bytes)) return false;
+    const auto nonzero = bytes.find_first_not_of('\0');
+    if (nonzero != std::string::npos) {
+      faults.Add(place, Text("byte ", at + static_cast<std::int64_t>(nonzero), " is not zero"));
+      return true;
+    }
+    if (static_cast<std::int64_t>(bytes.size()) < std::min(kZeroCheckChunk, to - at)) return true;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Data file.
+
+struct DataHeader {
+  std::int32_t free_head = -1;
+  std::int32_t free_count = 0;
+  std::int32_t slots_in_use = 0;
+  std::int32_t record_length = 0;
+  std::int32_t keys = 0;
+  std::uint8_t in_use = 0;
+};
+
+// Reads the header; false when it cannot be read or is too short (then a fault
+// or the read error says why).
+bool ReadDataHeader(Reader& data, FaultList& faults, DataHeader& header) {
+  std::string bytes;
+  if (!data.Read(0, kDataHeaderSize, bytes)) return false;
+  if (static_cast<std::int64_t>(bytes.size()) < kDataHeaderSize) {
+    faults.Add(Text(data.label(), " header"),
+               Text("file holds ", bytes.size(), " bytes, the header needs ", kDataHeaderSize));
+    return false;
+  }
+  header = DataHeader{I32(bytes, 0), I32(bytes, 4), I32(bytes, 8), I32(bytes, 12), I32(bytes, 16), U8(bytes, 20)};
+  return true;
+}
+
+bool KeyCountValid(const DataHeader& header) { return header.keys >= 0 && header.keys <= kMaxKeys; }
+
+void CheckDataHeaderFields(const DataHeader& h, const std::string& place, FaultList& faults) {
+  if (h.record_length < kDataHeaderSize)
+    faults.Add(place, Text("record length ", h.record_length, " below ", kDataHeaderSize));
+  if (h.slots_in_use < 0) faults.Add(place, Text("slots in use ", h.slots_in_use, " is negative"));
+  if (h.free_count < 0) faults.Add(place, Text("free records ", h.free_count, " is negative"));
+  if (!KeyCountValid(h)) faults.Add(place, Text("number of keys ", h.keys, " outside 0..", kMaxKeys));
+  if (h.in_use == 1) faults.Add(place, "in use: not closed properly");
+  if (h.in_use > 1) faults.Add(place, Text("in-use mark ", int{h.in_use}, " is neither 0 nor 1"));
+}
+
+// Checks the data file; fills `free_records`. False on a read error.
+bool CheckDataFile(Reader& data, const DataHeader& h, FaultList& faults,
+                   std::unordered_set<std::int32_t>& free_records) {
+  const std::string place = Text(data.label(), " header");
+  CheckDataHeaderFields(h, place, faults);
+  if (h.record_length < kDataHeaderSize || h.slots_in_use < 0) return true;  // no slot can be located
+  const std::int64_t length = h.record_length;
+  std::int64_t size = 0;
+  if (!data.Size(size)) return false;
+  const std::int64_t expected = (std::int64_t{h.slots_in_use} + 1) * length;
+  if (size != expected)
+    faults.Add(data.label(), Text("file holds ", size, " bytes, (", h.slots_in_use, " slots in use + 1) x ", length,
+                                  " = ", expected, " expected"));
+  if (!ExpectZeros(data, kDataHeaderSize, length, Text(data.label(), " header slot"), faults)) return false;
+  FreeChain chain{Text(data.label(), " free chain"), "record", h.free_head, h.free_count, h.slots_in_use,
+                  [length](std::int32_t n) { return n * length; }};
+  return WalkFreeChain(chain, data, faults, free_records);
+}
+
+// ---------------------------------------------------------------------------
+// Index file: key headers and the section layout.
+
+struct KeyGeometry {
+  int number = 0;
+  std::int32_t free_head = -1;
+  std::int32_t free_count = 0;
+  std::int32_t pages_in_use = 0;
+  std::int32_t page_size = 0;
+  std::int32_t root = 0;
+  std::uint8_t duplicates = 0;
+  std::int32_t stored = 0;
+  int items_per_page = 0;
+  int key_length = 0;
+  std::int64_t slot_offset = 0;
+  bool tree_readable = false;  // pages are laid out as this checker expects
+};
+
+struct IndexLayout {
+  std::vector<KeyGeometry> keys;  // the keys whose headers could be read
+  std::int64_t section_size = 0;
+  bool complete = false;          // every key header read and its page size trusted
+};
+
+std::string KeyPlace(const std::string& index_label, int key) { return Text(index_label, " key ", key); }
+
+// Derives the key length from page size and items per page. False when the page
+// size cannot be trusted, which also loses the slot offsets of later keys.
+bool DeriveGeometry(KeyGeometry& g, const std::string& place, FaultList& faults) {
+  if (g.items_per_page == 0) g.items_per_page = kItemsPerPage;
+  if (g.items_per_page > kItemsPerPage) {
+    faults.Add(place, Text("items per page ", g.items_per_page, " above ", kItemsPerPage));
+    return false;
+  }
+  if (g.page_size <= kPageHead || (g.page_size - kPageHead) % g.items_per_page != 0) {
+    faults.Add(place, Text("page size ", g.page_size, " does not hold ", g.items_per_page, " whole items"));
+    return false;
+  }
+  g.key_length = static_cast<int>((g.page_size - kPageHead) / g.items_per_page - kItemOverhead);
+  if (g.key_length < 1 || g.key_length > kMaxKeyLength) {
+    faults.Add(place, Text("page size ", g.page_size, " gives key length ", g.key_length, ", outside 1..",
+                           kMaxKeyLength));
+    return false;
+  }
+  g.tree_readable = g.items_per_page == kItemsPerPage;
+  if (!g.tree_readable)  // the engine fills pages to 62 items and would overrun the slot
+    faults.Add(place, Text("items per page ", g.items_per_page, ", pages must hold ", kItemsPerPage));
+  return true;
+}
+
+bool ReadIndexLayout(Reader& index, int keys, FaultList& faults, IndexLayout& layout) {
+  std::string bytes;
+  std::int64_t offset = 0;
+  for (int k = 1; k <= keys; ++k) {
+    const std::string place = Text(KeyPlace(index.label(), k), " header");
+    if (!index.Read(offset, kKeyHeaderSize, bytes)) return false;
+    if (static_cast<std::int64_t>(bytes.size()) < kKeyHeaderSize) {
+      faults.Add(place, "lies beyond the end of the file");
+      return true;
+    }
+    KeyGeometry g;
+    g.number = k;
+    g.free_head = I32(bytes, 0);
+    g.free_count = I32(bytes, 4);
+    g.pages_in_use = I32(bytes, 8);
+    g.page_size = I32(bytes, 12);
+    g.root = I32(bytes, 16);
+    g.duplicates = U8(bytes, 20);
+    g.stored = I32(bytes, 22);
+    g.items_per_page = U16(bytes, 26);
+    g.slot_offset = offset;
+    const bool trusted = DeriveGeometry(g, place, faults);
+    layout.keys.push_back(g);
+    if (!trusted) return true;
+    offset += g.page_size;
+  }
+  layout.section_size = offset;
+  layout.complete = true;
+  return true;
+}
+
+void CheckKeyHeaderFields(const KeyGeometry& g, const std::string& place, FaultList& faults) {
+  if (g.pages_in_use < 0) faults.Add(place, Text("pages in use ", g.pages_in_use, " is negative"));
+  if (g.free_count < 0) faults.Add(place, Text("free pages ", g.free_count, " is negative"));
+  if (g.stored < 0) faults.Add(place, Text("keys stored ", g.stored, " is negative"));
+  if (g.duplicates > 1) faults.Add(place, Text("duplicates flag ", int{g.duplicates}, " is neither 0 nor 1"));
+  // The root page number is judged by the tree walk, like every other child.
+}
+
+// The file is whole sections, and there is a section for every page in use.
+bool CheckIndexSize(Reader& index, const IndexLayout& layout, FaultList& faults) {
+  std::int64_t size = 0;
+  if (!index.Size(size)) return false;
+  const std::int64_t s = layout.section_size;
+  std::int32_t most_pages = 0;
+  for (const KeyGeometry& g : layout.keys) most_pages = std::max(most_pages, g.pages_in_use);
+  if (size % s != 0) {
+    faults.Add(index.label(), Text("file holds ", size, " bytes, not a whole number of ", s, "-byte sections"));
+  } else if (size / s - 1 < most_pages) {
+    faults.Add(index.label(), Text("file holds ", size / s - 1, " page sections, a key uses ", most_pages));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// B-tree walk.
+
+struct Entry {
+  std::string key;
+  std::int32_t record = 0;
+};
+
+// Key strings bytewise unsigned, a prefix before the longer string; with
+// duplicates the record number decides between equal strings.
+int Compare(const Entry& a, const Entry& b, bool duplicates) {
+  const int by_key = a.key.compare(b.key);  // char_traits<char> compares as unsigned char
+  if (by_key != 0) return by_key < 0 ? -1 : 1;
+  if (!duplicates || a.record == b.record) return 0;
+  return a.record < b.record ? -1 : 1;
+}
+
+struct Item {
+  Entry entry;
+  std::int32_t child = 0;
+};
+
+class TreeWalk {
+ public:
+  TreeWalk(Reader& index, const KeyGeometry& g, std::int64_t section_size, FaultList& faults,
+           const RecordRange& records, const std::unordered_set<std::int32_t>* free_pages,
+           std::vector<KeyEntry>* listing)
+      : index_(index), g_(g), section_size_(section_size), faults_(faults), records_(records),
+        free_pages_(free_pages), listing_(listing), place_(KeyPlace(index.label(), g.number)) {}
+
+  // False on a read error.
+  bool Run() {
+    if (g_.root == 0) return true;
+    return Visit(g_.root, 1, nullptr, nullptr, Text(place_, " header"), "root");
+  }
+
+  std::int64_t entries() const { return entries_; }
+  std::int64_t pages() const { return static_cast<std::int64_t>(visited_.size()); }
+  int height() const { return leaf_depth_; }
+  const std::unordered_set<std::int32_t>& visited() const { return visited_; }
+
+ private:
+  std::string PagePlace(std::int32_t page) const { return Text(place_, " page ", page); }
+
+  void Fault(const std::string& place, const std::string& what) { faults_.Add(place, what); }
+
+  // Reports why `page`, referred to from `from` as `role`, cannot be visited.
+  bool Admissible(std::int32_t page, int depth, const std::string& from, const char* role) {
+    if (depth > kMaxHeight) {
+      Fault(from, Text(role, " page ", page, " lies deeper than ", kMaxHeight, " levels"));
+      return false;
+    }
+    if (page < 1 || page > g_.pages_in_use) {
+      Fault(from, Text(role, " page ", page, " outside 1..", std::max(g_.pages_in_use, 0), " (pages in use)"));
+      return false;
+    }
+    if (visited_.count(page) != 0) {
+      Fault(from, Text(role, " page ", page, " is already part of the tree (cycle or shared page)"));
+      return false;
+    }
+    return true;
+  }
+
+  bool Visit(std::int32_t page, int depth, const Entry* low, const Entry* high, const std::string& from,
+             const char* role) {
+    if (!Admissible(page, depth, from, role)) return true;
+    visited_.insert(page);
+    const std::string place = PagePlace(page);
+    if (free_pages_ != nullptr && free_pages_->count(page) != 0) Fault(place, "is on the free chain too");
+    std::string bytes;
+    if (!index_.Read(page * section_size_ + g_.slot_offset, g_.page_size, bytes)) return false;
+    if (static_cast<std::int64_t>(bytes.size()) < g_.page_size) {
+      Fault(place, "lies beyond the end of the file");
+      return true;
+    }
+    const int count = U16(bytes, 0);
+    if (count < 1 || count > kItemsPerPage) {
+      Fault(place, Text("item count ", count, " outside 1..", kItemsPerPage));
+      return true;
+    }
+    if (depth > 1 && count < kHalfPage)
+      Fault(place, Text("item count ", count, " below ", kHalfPage, " in a page other than the root"));
+    const std::int32_t p0 = I32(bytes, 2);
+    std::vector<Item> items = ReadItems(bytes, count, p0 != 0, low, high, place);
+    entries_ += count;
+    if (p0 == 0) return Leaf(page, depth, items);
+    return Inner(page, depth, p0, items, low, high);
+  }
+
+  std::vector<Item> ReadItems(const std::string& bytes, int count, bool inner, const Entry* low,
+                              const Entry* high, const std::string& place) {
+    std::vector<Item> items(static_cast<std::size_t>(count));
+    const std::size_t stride = static_cast<std::size_t>(g_.key_length + kItemOverhead);
+    for (int i = 0; i < count; ++i) {
+      const std::size_t at = static_cast<std::size_t>(kPageHead) + static_cast<std::size_t>(i) * stride;
+      const std::string item_place = Text(place, " item ", i + 1);
+      Item& item = items[static_cast<std::size_t>(i)];
+      item.entry.record = I32(bytes, at);
+      item.child = I32(bytes, at + 4);
+      int length = U8(bytes, at + 8);
+      if (length > g_.key_length) {
+        Fault(item_place, Text("key length byte ", length, " above the key length ", g_.key_length));
+        length = g_.key_length;
+      }
+      item.entry.key = bytes.substr(at + 9, static_cast<std::size_t>(length));
+      CheckItem(item, inner, item_place);
+      if (i > 0 && Compare(items[static_cast<std::size_t>(i) - 1].entry, item.entry, g_.duplicates != 0) >= 0)
+        Fault(item_place, "out of order");
+      if (low != nullptr && Compare(*low, item.entry, g_.duplicates != 0) >= 0)
+        Fault(item_place, "not above the separator before this page in its parent");
+      if (high != nullptr && Compare(item.entry, *high, g_.duplicates != 0) >= 0)
+        Fault(item_place, "not below the separator after this page in its parent");
+    }
+    return items;
+  }
+
+  void CheckItem(const Item& item, bool inner, const std::string& place) {
+    const std::int32_t record = item.entry.record;
+    if (record < 1 || record > records_.slots_in_use) {
+      Fault(place, Text("record ", record, " outside 1..", std::max(records_.slots_in_use, 0), " (slots in use)"));
+    } else if (records_.free_records != nullptr && records_.free_records->count(record) != 0) {
+      Fault(place, Text("record ", record, " is on the record free chain"));
+    }
+    if (inner && item.child == 0) Fault(place, "no child page in an inner page");
+    if (!inner && item.child != 0) Fault(place, Text("child page ", item.child, " in a leaf"));
+  }
+
+  bool Leaf(std::int32_t page, int depth, const std::vector<Item>& items) {
+    if (leaf_depth_ == 0) {
+      leaf_depth_ = depth;
+    } else if (depth != leaf_depth_) {
+      Fault(PagePlace(page), Text("leaf at depth ", depth, ", other leaves at depth ", leaf_depth_));
+    }
+    for (const Item& item : items) Emit(item.entry);
+    return true;
+  }
+
+  // Children in key order: p0 below item 1, the child of item i between items
+  // i and i + 1; each inherits the bounds its separators set.
+  bool Inner(std::int32_t page, int depth, std::int32_t p0, const std::vector<Item>& items, const Entry* low,
+             const Entry* high) {
+    const std::string place = PagePlace(page);
+    if (!Visit(p0, depth + 1, low, &items.front().entry, place, "leftmost child")) return false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Emit(items[i].entry);
+      if (items[i].child == 0) continue;  // reported already
+      const Entry* next = i + 1 < items.size() ? &items[i + 1].entry : high;
+      if (!Visit(items[i].child, depth + 1, &items[i].entry, next, Text(place, " item ", i + 1), "child"))
+        return false;
+    }
+    return true;
+  }
+
+  void Emit(const Entry& entry) {
+    if (listing_ != nullptr) listing_->push_back(KeyEntry{entry.record, entry.key});
+  }
+
+  Reader& index_;
+  const KeyGeometry& g_;
+  std::int64_t section_size_;
+  FaultList& faults_;
+  RecordRange records_;
+  const std::unordered_set<std::int32_t>* free_pages_;
+  std::vector<KeyEntry>* listing_;
+  std::string place_;
+  std::unordered_set<std::int32_t> visited_;
+  std::int64_t entries_ = 0;
+  int leaf_depth_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// One key: header fields, the slot rest of its header, free chain, tree.
+
+void CheckPageAccount(const KeyGeometry& g, const TreeWalk& walk, const std::unordered_set<std::int32_t>& free_pages,
+                      const std::string& place, FaultList& faults) {
+  const std::int64_t accounted = walk.pages() + static_cast<std::int64_t>(free_pages.size());
+  if (g.pages_in_use < 0 || accounted == g.pages_in_use) return;
+  std::int32_t lost = 0;  // the first page neither in the tree nor free
+  for (std::int32_t p = 1; p <= g.pages_in_use && lost == 0 && accounted < g.pages_in_use; ++p)
+    if (walk.visited().count(p) == 0 && free_pages.count(p) == 0) lost = p;
+  faults.Add(place, Text("pages in use ", g.pages_in_use, ", but the tree holds ", walk.pages(),
+                         " and the free chain ", free_pages.size(),
+                         lost != 0 ? Text(" (page ", lost, " is in neither)") : std::string()));
+}
+
+bool CheckKey(Reader& index, const KeyGeometry& g, std::int64_t section_size, const RecordRange& records,
+              FaultList& faults, CheckedKey& facts) {
+  const std::string place = KeyPlace(index.label(), g.number);
+  CheckKeyHeaderFields(g, Text(place, " header"), faults);
+  if (!ExpectZeros(index, g.slot_offset + kKeyHeaderSize, g.slot_offset + g.page_size,
+                   Text(place, " header slot"), faults))
+    return false;
+  if (!g.tree_readable || g.pages_in_use < 0) return true;
+  std::unordered_set<std::int32_t> free_pages;
+  const std::int64_t slot = g.slot_offset;
+  FreeChain chain{Text(place, " free chain"), "page", g.free_head, g.free_count, g.pages_in_use,
+                  [section_size, slot](std::int32_t p) { return p * section_size + slot; }};
+  if (!WalkFreeChain(chain, index, faults, free_pages)) return false;
+  TreeWalk walk(index, g, section_size, faults, records, &free_pages, nullptr);
+  if (!walk.Run()) return false;
+  facts.entries_found = walk.entries();
+  facts.pages_in_tree = walk.pages();
+  facts.height = walk.height();
+  if (walk.entries() != g.stored)
+    faults.Add(Text(place, " header"), Text("keys stored ", g.stored, ", but the tree holds ", walk.entries()));
+  CheckPageAccount(g, walk, free_pages, place, faults);
+  return true;
+}
+
+CheckedKey FactsOf(const KeyGeometry& g) {
+  CheckedKey facts;
+  facts.key_number = g.number;
+  facts.key_length = g.key_length;
+  facts.duplicates = g.duplicates != 0;
+  facts.root = g.root;
+  facts.pages_in_use = g.pages_in_use;
+  facts.free_pages = g.free_count;
+  facts.keys_stored = g.stored;
+  return facts;
+}
+
+bool CheckIndexFile(Reader& index, int keys, const RecordRange& records, FaultList& faults,
+                    std::vector<CheckedKey>& facts) {
+  IndexLayout layout;
+  if (!ReadIndexLayout(index, keys, faults, layout)) return false;
+  for (const KeyGeometry& g : layout.keys) facts.push_back(FactsOf(g));
+  if (!layout.complete) return true;  // the slots of the pages are unknown
+  if (!CheckIndexSize(index, layout, faults)) return false;
+  for (std::size_t i = 0; i < layout.keys.size(); ++i)
+    if (!CheckKey(index, layout.keys[i], layout.section_size, records, faults, facts[i])) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Opening the sources.
+
+// The data and index sources of one check: real files or bytes in memory.
+class Sources {
+ public:
+  virtual ~Sources() = default;
+  // Null with `error` set when the file cannot be opened.
+  virtual Source* Data(std::string& error) = 0;
+  virtual Source* Index(std::string& error) = 0;
+};
+
+class FileSources final : public Sources {
+ public:
+  FileSources(std::string data_name, std::string index_name)
+      : data_name_(std::move(data_name)), index_name_(std::move(index_name)) {}
+  Source* Data(std::string& error) override { return Open(data_name_, data_, error); }
+  Source* Index(std::string& error) override { return Open(index_name_, index_, error); }
+
+ private:
+  static Source* Open(const std::string& name, std::unique_ptr<FileSource>& slot, std::string& error) {
+    slot = std::make_unique<FileSource>();
+    const std::uint32_t e = slot->Open(name);
+    if (e == platform::kOk) return slot.get();
+    error = Text(name, ": cannot open: ", WindowsErrorText(e));
+    return nullptr;
+  }
+  std::string data_name_, index_name_;
+  std::unique_ptr<FileSource> data_, index_;
+};
+
+class MemorySources final : public Sources {
+ public:
+  MemorySources(std::string_view data, std::string_view index) : data_(data), index_(index) {}
+  Source* Data(std::string&) override { return &data_; }
+  Source* Index(std::string&) override { return &index_; }
+
+ private:
+  MemorySource data_, index_;
+};
+
+CheckReport Check(const std::string& base_name, Sources& sources) {
+  CheckReport report;
+  report.data_name = CheckerFileName(base_name, "DAT");
+  FaultList faults;
+  std::string io_error;
+  const auto finish = [&]() {
+    report.faults = std::move(faults.listed());
+    report.fault_count = faults.count();
+    report.readable = io_error.empty();
+    report.unreadable = io_error;
+    return report;
+  };
+  Source* data_source = sources.Data(io_error);
+  if (data_source == nullptr) return finish();
+  Reader data(*data_source, BareName(report.data_name), io_error);
+  DataHeader header;
+  if (!ReadDataHeader(data, faults, header)) return finish();
+  report.record_length = header.record_length;
+  report.slots_in_use = header.slots_in_use;
+  report.free_records = header.free_count;
+  report.number_of_keys = header.keys;
+  report.in_use_mark = header.in_use != 0;
+  std::unordered_set<std::int32_t> free_records;
+  if (!CheckDataFile(data, header, faults, free_records)) return finish();
+  if (!KeyCountValid(header) || header.keys == 0) return finish();
+  report.index_name = CheckerFileName(base_name, "IX");
+  Source* index_source = sources.Index(io_error);
+  if (index_source == nullptr) return finish();
+  Reader index(*index_source, BareName(report.index_name), io_error);
+  const RecordRange records{header.slots_in_use, &free_records};
+  CheckIndexFile(index, header.keys, records, faults, report.keys);
+  return finish();
+}
+
+KeyListing List(const std::string& base_name, Sources& sources, int key_number) {
+  KeyListing listing;
+  FaultList faults;
+  std::string io_error;
+  const auto finish = [&]() {
+    listing.faults = std::move(faults.listed());
+    listing.readable = io_error.empty();
+    if (!io_error.empty()) listing.error = io_error;
+    if (faults.count() != 0 || !io_error.empty()) listing.complete = false;
+    return listing;
+  };
+  Source* data_source = sources.Data(io_error);
+  if (data_source == nullptr) return finish();
+  const std::string data_name = CheckerFileName(base_name, "DAT");
+  Reader data(*data_source, BareName(data_name), io_error);
+  DataHeader header;
+  if (!ReadDataHeader(data, faults, header)) return finish();
+  if (!KeyCountValid(header)) {
+    faults.Add(Text(data.label(), " header"), Text("number of keys ", header.keys, " outside 0..", kMaxKeys));
+    return finish();
+  }
+  if (key_number < 1 || key_number > header.keys) {
+    listing.error = Text(BareName(data_name), ": no key ", key_number, ", the fileblock has ", header.keys);
+    listing.no_such_key = true;
+    listing.complete = false;
+    return finish();
+  }
+  Source* index_source = sources.Index(io_error);
+  if (index_source == nullptr) return finish();
+  Reader index(*index_source, BareName(CheckerFileName(base_name, "IX")), io_error);
+  // The section size needs every key's page size, not only the ones up to K.
+  IndexLayout layout;
+  if (!ReadIndexLayout(index, header.keys, faults, layout) || !layout.complete) return finish();
+  const KeyGeometry& g = layout.keys[static_cast<std::size_t>(key_number) - 1];
+  if (!g.tree_readable) return finish();
+  const RecordRange records{header.slots_in_use, nullptr};
+  TreeWalk walk(index, g, layout.section_size, faults, records, nullptr, &listing.entries);
+  walk.Run();
+  return finish();
+}
+
+// The engine's rule for one file name: cut base and extension to 64; replace
+// an extension the base already has (a "." after the last separator) or append
+// one; cut the result to 64.
+std::string NameFromBase(std::string base, std::string extension) {
+  constexpr std::size_t kNameLimit = 64;
+  base = base.substr(0, kNameLimit);
+  extension = extension.substr(0, kNameLimit);
+  std::string name;
+  const auto dot = base.rfind('.');
+  if (dot != std::string::npos && base.find(platform::kSeparator, dot) == std::string::npos) {
+    name = base.substr(0, dot + 1) + extension;
+  } else {
+    name = base + "." + extension;
+  }
+  return name.substr(0, kNameLimit);
+}
+
+}  // namespace
+
+std::string CheckerFileName(const std::string& base_name, const std::string& extension) {
+  const auto first = base_name.find(';');
+  if (first == std::string::npos) return NameFromBase(base_name, extension);
+  const std::string data_base = base_name.substr(0, first);
+  if (extension != "IX") return NameFromBase(data_base, extension);
+  const auto second = base_name.find(';', first + 1);
+  const auto length = second == std::string::npos ? std::string::npos : second - first - 1;
+  return NameFromBase(base_name.substr(first + 1, length), extension);
+}
+
+CheckReport CheckFileBlock(const std::string& base_name) {
+  FileSources sources(CheckerFileName(base_name, "DAT"), CheckerFileName(base_name, "IX"));
+  return Check(base_name, sources);
+}
+
+CheckReport CheckFileBlockBytes(const std::string& base_name, std::string_view data_file,
+                                std::string_view index_file) {
+  MemorySources sources(data_file, index_file);
+  return Check(base_name, sources);
+}
+
+KeyListing ListKeys(const std::string& base_name, int key_number) {
+  FileSources sources(CheckerFileName(base_name, "DAT"), CheckerFileName(base_name, "IX"));
+  return List(base_name, sources, key_number);
+}
+
+KeyListing ListKeysBytes(const std::string& base_name, std::string_view data_file, std::string_view index_file,
+                         int key_number) {
+  MemorySources sources(data_file, index_file);
+  return List(base_name, sources, key_number);
+}
+
+}  // namespace isam

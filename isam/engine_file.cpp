@@ -1,0 +1,170 @@
+#include "isam/engine_file.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "isam/locking.h"
+#include "isam/status.h"
+
+namespace isam {
+namespace {
+
+std::uint32_t last_os_error = 0;
+
+// Maps a failure of a call on an open handle.
+void FailHandleCall(std::uint32_t error) {
+  last_os_error = error;
+  Fail(error == platform::kInvalidHandle ? kInvalidHandle : kUndefinedAccess);
+}
+
+void FailNameCall(std::uint32_t error, bool is_open) {
+  last_os_error = error;
+  switch (error) {
+    case platform::kFileNotFound: Fail(kFileNotFound); return;
+    case platform::kPathNotFound:
+    case platform::kBadNetPath: Fail(kInvalidPath); return;
+    case platform::kTooManyOpenFiles: Fail(kTooManyOpenFiles); return;
+    case platform::kInvalidAccess: Fail(is_open ? kInvalidAccessCode : kUndefinedAccess); return;
+    default: Fail(kUndefinedAccess); return;
+  }
+}
+
+}  // namespace
+
+std::uint32_t LastOsError() { return last_os_error; }
+
+void OpenFile(EngineFile& f, const std::string& name, bool read_only, bool shared) {
+  f.name = name;
+  f.position = 0;
+  platform::FileHandle h = platform::kNoHandle;
+  const std::uint32_t e = platform::files().Open(
+      name, read_only ? platform::Access::kReadOnly : platform::Access::kReadWrite,
+      shared ? platform::Share::kShared : platform::Share::kExclusive, h);
+  if (e != 0) {
+    FailNameCall(e, true);
+    return;
+  }
+  f.handle = h;
+  f.not_shared = !shared;
+}
+
+void CreateFile(EngineFile& f, const std::string& name) {
+  f.name = name;
+  f.position = 0;
+  platform::FileHandle h = platform::kNoHandle;
+  const std::uint32_t e = platform::files().Create(name, h);
+  if (e != 0) {
+    // Only the path and handle conditions have codes of their own at create.
+    FailNameCall(e == platform::kFileNotFound ? platform::kGeneralFailure : e, false);
+    return;
+  }
+  f.handle = h;
+  f.not_shared = true;
+}
+
+void CloseFile(EngineFile& f) {
+  if (!f.IsOpen()) {
+    FailHandleCall(platform::kInvalidHandle);
+    return;
+  }
+  ReleaseAllRanges(f);
+  const std::uint32_t e = platform::files().Close(f.handle);
+  f.handle = platform::kNoHandle;
+  if (e != 0) FailHandleCall(e);
+}
+
+void DeleteFile(const std::string& name) {
+  const std::uint32_t e = platform::files().Delete(name);
+  if (e == 0) return;
+  FailNameCall(e == platform::kTooManyOpenFiles || e == platform::kInvalidAccess ? platform::kGeneralFailure : e,
+               false);
+}
+
+void ReadAt(EngineFile& f, std::int64_t offset, void* buffer, std::size_t n) {
+  f.position = offset;
+  ReadNext(f, buffer, n);
+}
+
+void ReadNext(EngineFile& f, void* buffer, std::size_t n) {
+  std::size_t done = 0;
+  const std::uint32_t e = platform::files().ReadAt(f.handle, f.position, buffer, n, done);
+  if (e != 0) {
+    FailHandleCall(e);
+    return;
+  }
+  f.position += static_cast<std::int64_t>(done);
+  if (done != n) Fail(kReadError);
+}
+
+void WriteAt(EngineFile& f, std::int64_t offset, const void* data, std::size_t n) {
+  f.position = offset;
+  if (n == 0) {
+    const std::uint32_t e = platform::files().Truncate(f.handle, offset);
+    if (e != 0) FailHandleCall(e);
+    return;
+  }
+  WriteNext(f, data, n);
+}
+
+void WriteNext(EngineFile& f, const void* data, std::size_t n) {
+  std::size_t done = 0;
+  const std::uint32_t e = platform::files().WriteAt(f.handle, f.position, data, n, done);
+  if (e != 0 && done == 0) {
+    // A full disk is a short write; everything else is an access failure.
+    if (e == platform::kDiskFull) {
+      last_os_error = e;
+      Fail(kWriteError);
+    } else {
+      FailHandleCall(e);
+    }
+    return;
+  }
+  f.position += static_cast<std::int64_t>(done);
+  if (done != n) Fail(kWriteError);
+}
+
+void WriteZeros(EngineFile& f, std::int64_t offset, std::int64_t n) {
+  constexpr std::int64_t kPiece = 1024;
+  // One request when the whole run fits a buffer we are willing to hold.
+  constexpr std::int64_t kLargest = std::int64_t{16} << 20;
+  const std::int64_t piece = (n > kPiece && n <= kLargest) ? n : kPiece;
+  std::vector<char> zeros(static_cast<std::size_t>(std::min(piece, std::max<std::int64_t>(n, 1))), 0);
+  f.position = offset;
+  for (std::int64_t left = n; left > 0 && Ok();) {
+    const std::int64_t chunk = std::min<std::int64_t>(left, static_cast<std::int64_t>(zeros.size()));
+    WriteNext(f, zeros.data(), static_cast<std::size_t>(chunk));
+    left -= chunk;
+  }
+}
+
+std::int64_t FileSize(EngineFile& f) {
+  std::int64_t size = 0;
+  const std::uint32_t e = platform::files().Size(f.handle, size);
+  if (e != 0) {
+    FailHandleCall(e);
+    return 0;
+  }
+  return size;
+}
+
+void FlushFile(EngineFile& f, bool network_use, bool* reopened) {
+  if (reopened) *reopened = false;
+  const std::uint32_t e = platform::files().Flush(f.handle);
+  if (e == 0) return;
+  if (e != platform::kTooManyOpenFiles) {
+    FailHandleCall(e);
+    return;
+  }
+  last_os_error = e;
+  if (network_use) {
+    Fail(kNoHandlesForFlush);
+    return;
+  }
+  const std::string name = f.name;
+  CloseFile(f);
+  if (!Ok()) return;
+  OpenFile(f, name, false, false);
+  if (Ok() && reopened) *reopened = true;
+}
+
+}  // namespace isam

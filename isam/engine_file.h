@@ -1,0 +1,69 @@
+// The engine's file access layer.
+//
+// One `EngineFile` per open file. Every operation sets the engine status and
+// maps operating-system failures (Windows error numbers from the platform
+// layer) onto engine codes:
+//
+//   operation              condition                               code
+//   open existing          file not found (2)                      9903
+//   open existing          path not found (3), net path (53)       9900
+//   open existing          too many open files (4)                 9901
+//   open existing          invalid access (12)                     9908
+//   create                 path not found (3), (53)                9900
+//   create                 too many open files (4)                 9901
+//   delete                 file not found (2)                      9903
+//   delete                 path not found (3), (53)                9900
+//   read, write, size,     invalid handle (6)                      9904
+//   truncate, flush, close
+//   any of the above       any other error                         10140
+//   read                   fewer bytes than asked                  10070
+//   write                  fewer bytes than asked                  10075
+//   flush                  too many open files (4), network use    10150
+//
+// Offsets are 64-bit here, so files whose offsets fit in 32 bits stay
+// byte-identical and larger ones do not wrap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace isam {
+
+struct EngineFile {
+  platform::FileHandle handle = platform::kNoHandle;
+  std::string name;         // full file name, at most 64 characters
+  bool not_shared = false;  // opened without sharing (created, or opened while not in network use)
+  std::int64_t position = 0;  // where the previous access left off
+
+  bool IsOpen() const { return handle != platform::kNoHandle; }
+};
+
+// The operating-system error of the last failing file call (for the mapping only).
+std::uint32_t LastOsError();
+
+// Opens an existing file; never creates.
+void OpenFile(EngineFile& f, const std::string& name, bool read_only, bool shared);
+// Creates or truncates a file, read-write and exclusive.
+void CreateFile(EngineFile& f, const std::string& name);
+// Releases every byte-range lock this process holds on the handle, then closes it.
+void CloseFile(EngineFile& f);
+void DeleteFile(const std::string& name);
+
+void ReadAt(EngineFile& f, std::int64_t offset, void* buffer, std::size_t n);
+void ReadNext(EngineFile& f, void* buffer, std::size_t n);
+// With n = 0 the file is truncated at the offset instead.
+void WriteAt(EngineFile& f, std::int64_t offset, const void* data, std::size_t n);
+void WriteNext(EngineFile& f, const void* data, std::size_t n);
+void WriteZeros(EngineFile& f, std::int64_t offset, std::int64_t n);
+std::int64_t FileSize(EngineFile& f);
+
+// Forces the file's buffers to the disk. When the system has run out of
+// handles outside network use, the file is closed and opened again read-write
+// and exclusive, which forces the buffers out too; `reopened` then says so,
+// so that a caller appending at the current position can move to the end.
+void FlushFile(EngineFile& f, bool network_use, bool* reopened = nullptr);
+
+}  // namespace isam

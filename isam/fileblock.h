@@ -1,0 +1,92 @@
+// The in-memory state of the engine and of every open fileblock.
+//
+// A fileblock is a data file (".DAT", fixed-length records), an index file
+// (".IX", one B-tree per key) and a dialog file (".DIA", save log or network
+// dialog table). The engine owns every FileBlock from open to close and hands
+// callers a pointer; it is used from one thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "isam/engine_file.h"
+
+namespace isam {
+
+inline constexpr int kMaxPageSize = 62;   // items per tree page
+inline constexpr int kHalfPage = 31;      // least items in a page other than the root
+inline constexpr int kMaxKeyLen = 100;    // longest key string
+inline constexpr int kMaxHeight = 8;      // depth of the key path, least number of page buffers
+inline constexpr int kMaxKeys = 100;      // indexes per fileblock
+inline constexpr std::uint32_t kValidityMarker = 0x11195851;
+
+// One level of a search path: the page and the item index (0 = leftmost child).
+struct PathStep {
+  std::int32_t page = 0;
+  std::uint8_t index = 0;
+};
+
+// One per index (1..K) plus number 0 for the data file.
+struct KeyDescriptor {
+  std::int32_t keys_stored = 0;   // index header offset 22
+  std::int32_t free_head = -1;    // offset 0
+  std::int32_t free_count = 0;    // offset 4
+  std::int32_t in_use = 0;        // offset 8: slots or pages ever handed out
+  std::int32_t size = 0;          // record length (0) or page size
+  std::int32_t root = 0;          // offset 16
+  std::uint16_t items_per_page = kMaxPageSize;
+  bool duplicates = false;
+  bool dirty = false;             // changed in memory, not yet written
+  bool changed_since_lock = false;
+  bool reused_last = false;       // the last allocation came from the free chain
+  bool sequential_allowed = true;
+  bool cursor_valid = false;
+  std::uint8_t key_length = 0;
+  std::int32_t slot_offset = 0;   // O(k) within a section
+  std::array<PathStep, kMaxHeight + 1> path{};  // entries 1..depth
+  std::uint8_t depth = 0;
+};
+
+struct NetState;  // shared use, see network.h
+
+struct FileBlock {
+  std::uint32_t marker = 0;
+  EngineFile data, index, dialog;
+  int keys = 0;                      // K
+  std::int64_t section_size = 0;     // S
+  std::int32_t sections = 0;         // sections beyond section 0
+  std::vector<KeyDescriptor> desc;   // 0..K
+  bool modified = false;
+  bool read_only = false;
+  bool save_mode = false;
+  std::unique_ptr<NetState> net;     // present when opened with NetUse
+
+  ~FileBlock();
+};
+
+// The process-wide engine state.
+struct Engine {
+  bool initialised = false;
+  int mode = 0;                      // 0 single-user, 2 network
+  bool single_user = true;
+  int highest_workstation = 0;       // 0 single-user, 1000 network
+  std::vector<FileBlock*> open_list; // in open order
+};
+
+Engine& TheEngine();
+
+// Offset of page p of key k in the index file.
+inline std::int64_t PageOffset(const FileBlock& fb, int k, std::int32_t p) {
+  return static_cast<std::int64_t>(p) * fb.section_size + fb.desc[k].slot_offset;
+}
+// Page size for a key length: 6 + 62 * (l + 9).
+inline std::int32_t PageSizeFor(int key_length) { return 6 + kMaxPageSize * (key_length + 9); }
+
+// True when the fileblock is networked in a network-mode engine: the save log
+// is then not forced to disk before data and index writes.
+bool Networked(const FileBlock& fb);
+
+}  // namespace isam

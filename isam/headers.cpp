@@ -1,0 +1,150 @@
+#include "isam/headers.h"
+
+#include <limits>
+
+#include "isam/status.h"
+
+namespace isam {
+namespace {
+
+// The offset of the first byte of slot `number` of k: a record or a page.
+std::int64_t SlotOffset(const FileBlock& fb, int k, std::int32_t number) {
+  if (k == 0) return static_cast<std::int64_t>(number) * fb.desc[0].size;
+  return PageOffset(fb, k, number);
+}
+
+EngineFile& FileOf(FileBlock& fb, int k) { return k == 0 ? fb.data : fb.index; }
+
+// Appends a new page number for key k, growing the index file by one section
+// when the number lies beyond the last one.
+std::int32_t AppendPage(FileBlock& fb, int k) {
+  KeyDescriptor& d = fb.desc[k];
+  const std::int32_t n = d.in_use + 1;
+  if (n > fb.sections) {
+    WriteZeros(fb.index, static_cast<std::int64_t>(fb.sections + 1) * fb.section_size, fb.section_size);
+    if (!Ok()) return 0;
+    ++fb.sections;
+  }
+  d.in_use = n;
+  return n;
+}
+
+}  // namespace
+
+void EncodeDataHeader(const FileBlock& fb, std::uint8_t in_use, std::uint8_t out[kDataHeaderSize]) {
+  const KeyDescriptor& d = fb.desc[0];
+  PutI32(out + 0, d.free_head);
+  PutI32(out + 4, d.free_count);
+  PutI32(out + 8, d.in_use);
+  PutI32(out + 12, d.size);
+  PutI32(out + 16, fb.keys);
+  out[20] = in_use;
+}
+
+void EncodeKeyHeader(const KeyDescriptor& d, std::uint8_t out[kKeyHeaderSize]) {
+  PutI32(out + 0, d.free_head);
+  PutI32(out + 4, d.free_count);
+  PutI32(out + 8, d.in_use);
+  PutI32(out + 12, d.size);
+  PutI32(out + 16, d.root);
+  out[20] = d.duplicates ? 1 : 0;
+  out[21] = 0;
+  PutI32(out + 22, d.keys_stored);
+  PutU16(out + 26, d.items_per_page);
+}
+
+std::uint8_t ReadHeader(FileBlock& fb, int k) {
+  KeyDescriptor& d = fb.desc[k];
+  if (k == 0) {
+    std::uint8_t b[kDataHeaderSize];
+    ReadAt(fb.data, 0, b, sizeof b);
+    if (!Ok()) return 0;
+    d.free_head = GetI32(b + 0);
+    d.free_count = GetI32(b + 4);
+    d.in_use = GetI32(b + 8);
+    d.size = GetI32(b + 12);
+    fb.keys = b[16];
+    return b[20];
+  }
+  std::uint8_t b[kKeyHeaderSize];
+  ReadAt(fb.index, d.slot_offset, b, sizeof b);
+  if (!Ok()) return 0;
+  d.free_head = GetI32(b + 0);
+  d.free_count = GetI32(b + 4);
+  d.in_use = GetI32(b + 8);
+  d.size = GetI32(b + 12);
+  d.root = GetI32(b + 16);
+  d.duplicates = b[20] != 0;
+  d.keys_stored = GetI32(b + 22);
+  d.items_per_page = GetU16(b + 26);
+  return 0;
+}
+
+void WriteHeader(FileBlock& fb, int k, std::uint8_t in_use) {
+  if (k == 0) {
+    std::uint8_t b[kDataHeaderSize];
+    EncodeDataHeader(fb, in_use, b);
+    WriteAt(fb.data, 0, b, sizeof b);
+    return;
+  }
+  std::uint8_t b[kKeyHeaderSize];
+  EncodeKeyHeader(fb.desc[k], b);
+  WriteAt(fb.index, fb.desc[k].slot_offset, b, sizeof b);
+}
+
+std::int32_t AllocateNumber(FileBlock& fb, int k) {
+  KeyDescriptor& d = fb.desc[k];
+  d.dirty = true;
+  if (d.free_head == -1) {
+    if (d.in_use < 0 || d.in_use == std::numeric_limits<std::int32_t>::max()) {
+      ReportDamage(kConsistency, FileOf(fb, k).name, -1, "no number left to hand out");
+      return 0;
+    }
+    d.reused_last = false;
+    if (k == 0) return ++d.in_use;
+    return AppendPage(fb, k);
+  }
+  if (d.free_head < 1 || d.free_head > d.in_use) {
+    ReportDamage(kConsistency, FileOf(fb, k).name, d.free_head, "free chain head out of range");
+    return 0;
+  }
+  std::uint8_t link[4];
+  ReadAt(FileOf(fb, k), SlotOffset(fb, k, d.free_head), link, sizeof link);
+  if (!Ok()) return 0;
+  const std::int32_t next = GetI32(link);
+  if (next == 0 || next > d.in_use || next < -1) {
+    ReportDamage(kConsistency, FileOf(fb, k).name, d.free_head, "free chain link out of range");
+    return 0;
+  }
+  const std::int32_t number = d.free_head;
+  d.free_head = next;
+  d.reused_last = true;
+  --d.free_count;
+  return number;
+}
+
+void FreeNumber(FileBlock& fb, int k, std::int32_t number) {
+  KeyDescriptor& d = fb.desc[k];
+  d.dirty = true;
+  std::uint8_t link[4];
+  PutI32(link, d.free_head);
+  WriteAt(FileOf(fb, k), SlotOffset(fb, k, number), link, sizeof link);
+  if (!Ok()) return;
+  d.free_head = number;
+  ++d.free_count;
+}
+
+void SetInUse(FileBlock& fb) {
+  if (fb.modified) return;
+  fb.modified = true;
+  if (fb.save_mode) return;
+  const std::uint8_t one = 1;
+  WriteAt(fb.data, 20, &one, 1);
+}
+
+void WriteRecord(FileBlock& fb, std::int32_t n, const void* record) {
+  WriteAt(fb.data, static_cast<std::int64_t>(n) * fb.desc[0].size, record,
+          static_cast<std::size_t>(fb.desc[0].size));
+}
+
+}  // namespace isam

@@ -1,0 +1,80 @@
+// Data file and index headers, record slots and the free chains.
+//
+// All integers are little-endian two's complement.
+//
+// Data file (".DAT"): an array of slots of exactly the record length L.
+// Slot 0 is the header slot (the 21-byte DataFileHeader, then zeros); slot
+// n >= 1 holds record n at offset n * L. A new data file is exactly L bytes.
+//
+//   DataFileHeader
+//   offset width  field                                          when created
+//    0      4     first free record number, -1 when none         -1
+//    4      4     records on the free chain                      0
+//    8      4     slots in use: highest record number handed out 0
+//   12      4     record length L                                L
+//   16      4     number of keys 0..100 (only the low byte read) K
+//   20      1     in-use mark: 1 while changes are not flushed   0
+//
+// Index file (".IX"): sections of S = P(1) + ... + P(K) bytes, key k owning
+// the slot at O(k) = P(1) + ... + P(k-1) of every section, P(k) = 6 + 62 *
+// (l(k) + 9). Section 0 holds the key headers at O(k); page p >= 1 of key k
+// lies at p * S + O(k).
+//
+//   KeyHeader (28 bytes)
+//   offset width  field                                          when created
+//    0      4     first free page number, -1 when none           -1
+//    4      4     pages on the free chain                        0
+//    8      4     pages in use: highest page number handed out   0
+//   12      4     page size P(k)                                 6 + 62(l + 9)
+//   16      4     root page, 0 for an empty tree                 0
+//   20      1     duplicates allowed (1) or not (0)              from the key spec
+//   21      1     reserved, written as 0                         0
+//   22      4     keys stored in this index                      0
+//   26      2     items per page, 0 read as 62                   62
+//
+// Free chains (records, and per key pages): the header holds the head; the
+// first four bytes of each freed slot hold the next free number, -1 for the
+// last; the most recently freed is the head.
+#pragma once
+
+#include <cstdint>
+
+#include "isam/fileblock.h"
+
+namespace isam {
+
+inline constexpr int kDataHeaderSize = 21;
+inline constexpr int kKeyHeaderSize = 28;
+
+// Fills descriptor k from its header; for k = 0 also the number of keys.
+// Returns the in-use mark (k = 0), else 0.
+std::uint8_t ReadHeader(FileBlock& fb, int k);
+// Writes header k from its descriptor; `in_use` is the data header's byte 20.
+void WriteHeader(FileBlock& fb, int k, std::uint8_t in_use = 0);
+// Byte images of the headers as they would be written (also the save log's before-images).
+void EncodeDataHeader(const FileBlock& fb, std::uint8_t in_use, std::uint8_t out[kDataHeaderSize]);
+void EncodeKeyHeader(const KeyDescriptor& d, std::uint8_t out[kKeyHeaderSize]);
+
+// A record number (k = 0) or page number (k >= 1), reused or appended; 0 on failure.
+std::int32_t AllocateNumber(FileBlock& fb, int k);
+// Puts the number at the head of the free chain of k.
+void FreeNumber(FileBlock& fb, int k, std::int32_t number);
+
+// Marks the fileblock modified; at the first change writes the in-use mark
+// (not in save mode, whose save log protects the file instead).
+void SetInUse(FileBlock& fb);
+void WriteRecord(FileBlock& fb, std::int32_t n, const void* record);
+
+// Little-endian helpers shared by the engine's byte layouts.
+inline std::int32_t GetI32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline void PutI32(std::uint8_t* p, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  p[0] = u & 0xFF; p[1] = (u >> 8) & 0xFF; p[2] = (u >> 16) & 0xFF; p[3] = (u >> 24) & 0xFF;
+}
+inline void PutU16(std::uint8_t* p, std::uint16_t v) { p[0] = v & 0xFF; p[1] = v >> 8; }
+
+}  // namespace isam

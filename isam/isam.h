@@ -1,0 +1,73 @@
+// The fileblock engine: the public operations.
+//
+// A fileblock is one table of the suite: a data file of fixed-length records
+// (".DAT"), an index file with one B-tree per key (".IX") and a dialog file
+// (".DIA") for save mode and shared use. The engine is a process-wide
+// singleton used from one thread; every operation reports through the status
+// pair `IsamSuccess` / `IsamErrorCode` (isam/status.h), never by exceptions.
+//
+// Key strings are 8-bit byte strings of at most 100 bytes (longer ones are
+// cut), compared bytewise unsigned, shorter first. Record numbers are signed
+// 32-bit values from 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "isam/status.h"
+
+namespace isam {
+struct FileBlock;
+}
+using isam::FileBlock;
+
+// The key specification of a new fileblock: entry i (from 1) describes key i,
+// first byte the key length (1..100), second byte 1 when duplicates are allowed.
+struct KeySpecification {
+  std::array<std::uint8_t, 200> bytes{};
+  void Set(int key, std::uint8_t length, bool duplicates) {
+    bytes[static_cast<std::size_t>(2 * (key - 1))] = length;
+    bytes[static_cast<std::size_t>(2 * (key - 1) + 1)] = duplicates ? 1 : 0;
+  }
+};
+
+// Starts the engine: mode 0 single-user, 2 network; n page buffers (at least
+// 8). Returns the number of buffers obtained, 0 on failure.
+std::int32_t IsamInit(std::uint8_t mode, std::int32_t buffers);
+// Closes every open fileblock and stops the engine.
+void IsamExit();
+
+// Creates the data and index files of a fileblock (both left closed).
+void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, std::uint16_t keys,
+                         const KeySpecification& spec);
+// Opens a fileblock; `fb` is nullptr on failure.
+void IsamOpenFileBlock(FileBlock*& fb, const std::string& name, bool read_only, bool no_net_locks,
+                       bool save_mode, bool net_use);
+void IsamFlushFileBlock(FileBlock* fb);
+// Closes the fileblock; `fb` becomes nullptr on success.
+void IsamCloseFileBlock(FileBlock*& fb);
+
+// Fileblock lock for shared use (writes need it when opened with NetUse).
+void IsamLockFileBlock(FileBlock* fb);
+void IsamUnlockFileBlock(FileBlock* fb);
+
+// Stores a record of the fileblock's record length; `n` receives its number.
+void IsamAddRecord(FileBlock* fb, std::int32_t& n, const void* record);
+void IsamDeleteRecord(FileBlock* fb, std::int32_t n);
+void IsamAddKey(FileBlock* fb, int k, std::int32_t n, const std::string& key);
+void IsamDeleteKey(FileBlock* fb, int k, std::int32_t n, const std::string& key);
+// Exact lookup: `n` receives the record number of the entry with this key
+// (with duplicates: the smallest record number).
+void IsamFindKey(FileBlock* fb, int k, std::int32_t& n, const std::string& key);
+
+// The search path and the step to the next larger entry (used by lookups and
+// by tools that list an index).
+bool SearchKeyPath(FileBlock* fb, int k, const std::string& key, std::int32_t& n);
+void NextKeyStep(FileBlock* fb, int k, std::int32_t& n, std::string& key);
+
+// Facts about an open fileblock, for tools and tests.
+std::int32_t IsamRecordLength(const FileBlock* fb);
+int IsamKeyCount(const FileBlock* fb);
+std::int32_t IsamKeysStored(const FileBlock* fb, int k);
+std::int32_t IsamSlotsInUse(const FileBlock* fb);

@@ -1,0 +1,467 @@
+#include "isam/lifecycle.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "isam/headers.h"
+#include "isam/isam.h"
+#include "isam/locking.h"
+#include "isam/names.h"
+#include "isam/network.h"
+#include "isam/page_pool.h"
+#include "isam/save_log.h"
+#include "isam/status.h"
+
+namespace isam {
+
+FileBlock::~FileBlock() = default;
+
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
+}
+
+bool Networked(const FileBlock& fb) { return fb.net && TheEngine().mode == 2; }
+
+bool IsOpenFileBlock(const FileBlock* fb) {
+  const auto& list = TheEngine().open_list;
+  return fb && std::find(list.begin(), list.end(), fb) != list.end();
+}
+
+bool EntryCheck(FileBlock* fb, unsigned flags, int k, bool needs_fileblock) {
+  ResetStatus();
+  if (!TheEngine().initialised) {
+    Fail(kNotInitialised);
+    return false;
+  }
+  if (!needs_fileblock) return true;
+  // A fileblock is valid only while the engine holds it, so a stale pointer is
+  // refused without being read.
+  if (!IsOpenFileBlock(fb) || fb->marker != kValidityMarker) {
+    Fail(kInvalidFileBlock);
+    return false;
+  }
+  if ((flags & kWrite) && fb->read_only) {
+    Fail(kReadOnlyWrite);
+    return false;
+  }
+  if ((flags & kLocked) && fb->net && !fb->net->locked) {
+    Fail(kMustBeLocked);
+    return false;
+  }
+  if ((flags & kKeyNumber) && (k < 1 || k > fb->keys)) {
+    Fail(kInvalidKeyNumber);
+    return false;
+  }
+  if (fb->net) {
+    fb->net->temp_read_lock = false;
+    if ((flags & kReadLock) && !fb->net->locked && !fb->net->no_net_locks) {
+      TakeTemporaryReadLock(*fb);
+      if (!Ok()) {
+        if (IsamErrorCode == kUndefinedAccess) Fail(kLockPreventsRead);
+        return false;
+      }
+      fb->net->temp_read_lock = true;
+    }
+  }
+  return true;
+}
+
+void ExitStep(FileBlock* fb) {
+  if (IsamErrorCode == kInvalidFileBlock || !TheEngine().initialised || !IsOpenFileBlock(fb)) return;
+  if (IsamErrorCode == kUndefinedAccess && (fb->read_only || fb->net)) Fail(kLockPreventsWrite);
+  if (fb->net && fb->net->temp_read_lock) {
+    if (!ReleaseTemporaryReadLock(*fb))
+      Fail(kUnlockFailed1);
+    else
+      fb->net->temp_read_lock = false;
+  }
+}
+
+namespace {
+
+bool exit_handler_registered = false;
+
+// At program end the engine closes what is still open and ignores errors.
+void CloseAllAtExit() {
+  Engine& e = TheEngine();
+  if (!e.initialised) return;
+  auto list = e.open_list;
+  for (FileBlock* fb : list) IsamCloseFileBlock(fb);
+}
+
+void UndoOpen(FileBlock* fb, bool removed_guard_needed, bool created_dialog, const std::string& dialog_name) {
+  const std::int32_t code = IsamErrorCode;
+  Engine& e = TheEngine();
+  if (fb->net && fb->net->workstation) ReleaseWorkstationNumber(*fb);
+  fb->net.reset();
+  DiscardPages(*fb);
+  if (fb->index.IsOpen()) CloseFile(fb->index);
+  if (fb->data.IsOpen()) CloseFile(fb->data);
+  e.open_list.erase(std::remove(e.open_list.begin(), e.open_list.end(), fb), e.open_list.end());
+  if (removed_guard_needed) UnlockOpenGuard(*fb);
+  if (fb->dialog.IsOpen()) CloseFile(fb->dialog);
+  if (created_dialog) DeleteFile(dialog_name);
+  Fail(code);
+}
+
+// Reads and checks the key headers; computes key lengths, offsets and the section size.
+void OpenIndexHeaders(FileBlock& fb) {
+  for (int k = 1; k <= fb.keys && Ok(); ++k) {
+    KeyDescriptor& d = fb.desc[k];
+    d.slot_offset = static_cast<std::int32_t>(fb.section_size);
+    ReadHeader(fb, k);
+    if (!Ok()) return;
+    const int items = d.items_per_page == 0 ? kMaxPageSize : d.items_per_page;
+    if (items > kMaxPageSize) return Fail(kMaxPageSizeTooSmall);
+    if (d.size < 6 || (d.size - 6) % items != 0) return Fail(kPageSizeIncompatible);
+    const int l = (d.size - 6) / items - 9;
+    if (l < 1 || l > kMaxKeyLen) return Fail(kMaxKeyLenTooSmall);
+    if (items != kMaxPageSize) return Fail(kPageSizeIncompatible);  // the engine only writes 62-item pages
+    if (d.in_use < 0 || d.free_count < 0 || d.keys_stored < 0 || d.root < 0 || d.root > d.in_use)
+      return ReportDamage(kNeedsReindex, fb.index.name, -1, "key header out of range");
+    d.key_length = static_cast<std::uint8_t>(l);
+    fb.section_size += d.size;
+    fb.sections = std::max(fb.sections, d.in_use);
+    d.depth = 0;
+    d.dirty = d.reused_last = d.cursor_valid = false;
+    d.sequential_allowed = true;
+  }
+}
+
+bool DataHeaderSound(const KeyDescriptor& d) {
+  return d.size >= 21 && d.in_use >= 0 && d.free_count >= 0;
+}
+
+// Opens data and index files and reads their headers.
+void ReadFileBlock(FileBlock& fb, const FileNames& names, bool read_only, bool shared) {
+  OpenFile(fb.data, names.data, read_only, shared);
+  if (!Ok()) return;
+  fb.desc.assign(1, KeyDescriptor{});
+  const std::uint8_t in_use = ReadHeader(fb, 0);
+  if (!Ok()) return;
+  if (fb.keys > kMaxKeys) return Fail(kTooManyKeys);
+  if (!DataHeaderSound(fb.desc[0])) return ReportDamage(kNeedsReindex, fb.data.name, -1, "data header out of range");
+  fb.desc.resize(static_cast<std::size_t>(fb.keys) + 1);
+  if (fb.keys > 0) {
+    OpenFile(fb.index, names.index, read_only, shared);
+    if (!Ok()) {
+      if (IsamErrorCode != kTooManyOpenFiles && IsamErrorCode != kDriveNotReady) Fail(kNeedsReindex);
+      return;
+    }
+    OpenIndexHeaders(fb);
+    if (!Ok()) return;
+  }
+  if (in_use) return ReportDamage(kNeedsReindex, fb.data.name, -1, "in-use mark set: not closed properly");
+  fb.modified = false;
+}
+
+// The dialog file of an open: existing, or created with one byte when it must be kept.
+// Returns false (status set) when the open cannot go on.
+bool OpenDialogFile(FileBlock& fb, const std::string& name, bool read_only, bool shared, bool keep, bool& existed,
+                    bool& created) {
+  existed = true;
+  created = false;
+  OpenFile(fb.dialog, name, read_only, shared);
+  if (Ok()) return true;
+  if (IsamErrorCode != kFileNotFound) return false;
+  existed = false;
+  ResetStatus();
+  if (!keep) return true;
+  if (read_only) {
+    Fail(kNoDialogReadOnly);
+    return false;
+  }
+  CreateFile(fb.dialog, name);
+  if (!Ok()) return false;
+  created = true;
+  const std::uint8_t zero = 0;
+  WriteAt(fb.dialog, 0, &zero, 1);
+  if (Ok()) CloseFile(fb.dialog);
+  if (Ok()) OpenFile(fb.dialog, name, read_only, shared);
+  return Ok();
+}
+
+}  // namespace
+
+}  // namespace isam
+
+using namespace isam;
+
+std::int32_t IsamInit(std::uint8_t mode, std::int32_t buffers) {
+  ResetStatus();
+  Engine& e = TheEngine();
+  if (e.initialised) {
+    Fail(kAlreadyInitialised);
+    return 0;
+  }
+  if (buffers < kMaxHeight) {
+    Fail(kTooFewBuffers);
+    return 0;
+  }
+  e.open_list.clear();
+  if (!SetUpLocking(mode)) {
+    Fail(kNetInitError);
+    return 0;
+  }
+  e.single_user = (mode == 0);
+  e.mode = mode;
+  e.highest_workstation = e.single_user ? 0 : 1000;
+  const int got = CreatePagePool(buffers);
+  if (got < kMaxHeight) {
+    DestroyPagePool();
+    TearDownLocking();
+    Fail(kPoolTooSmall);
+    return 0;
+  }
+  e.initialised = true;
+  if (!exit_handler_registered) {
+    exit_handler_registered = true;
+    std::atexit(&CloseAllAtExit);
+  }
+  return got;
+}
+
+void IsamExit() {
+  ResetStatus();
+  Engine& e = TheEngine();
+  if (!e.initialised) return Fail(kNotInitialised);
+  std::int32_t first = 0;
+  auto list = e.open_list;
+  for (FileBlock* fb : list) {
+    IsamCloseFileBlock(fb);
+    if (!IsamSuccess && first == 0) first = IsamErrorCode;
+  }
+  ResetStatus();
+  if (first != 0) return Fail(first);
+  e.initialised = false;
+  DestroyPagePool();
+  TearDownLocking();
+}
+
+void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, std::uint16_t keys,
+                         const KeySpecification& spec) {
+  if (!EntryCheck(nullptr, kNoFlags, 0, false)) return;
+  std::int32_t code = 0;
+  if (record_length < 21) code = kBadRecordLength;
+  if (keys > kMaxKeys) code = kBadKeyCount;
+  if (code) return Fail(code);
+
+  const FileNames names = SplitBaseName(name);
+  DeleteFile(names.index);
+  DeleteFile(names.dialog);
+  DeleteFile(names.data);
+  ResetStatus();
+
+  auto fb = std::make_unique<FileBlock>();
+  fb->keys = keys;
+  fb->desc.assign(static_cast<std::size_t>(keys) + 1, KeyDescriptor{});
+  CreateFile(fb->data, names.data);
+  if (!Ok()) return;
+  KeyDescriptor& d0 = fb->desc[0];
+  d0.free_head = -1;
+  d0.size = record_length;
+  WriteZeros(fb->data, 0, record_length);
+  if (Ok()) WriteHeader(*fb, 0, 0);
+  const std::int32_t data_code = IsamErrorCode;
+  CloseFile(fb->data);
+  if (data_code) Fail(data_code);
+  bool index_created = false;
+  if (Ok() && keys > 0) {
+    CreateFile(fb->index, names.index);
+    index_created = Ok();
+    for (int k = 1; k <= keys && Ok(); ++k) {
+      KeyDescriptor& d = fb->desc[k];
+      const std::uint8_t l = spec.bytes[static_cast<std::size_t>(2 * (k - 1))];
+      if (l == 0 || l > kMaxKeyLen) {
+        Fail(kKeyTooLongAtCreate);
+        break;
+      }
+      d.key_length = l;
+      d.size = PageSizeFor(l);
+      d.slot_offset = static_cast<std::int32_t>(fb->section_size);
+      d.duplicates = spec.bytes[static_cast<std::size_t>(2 * (k - 1) + 1)] != 0;
+      d.dirty = true;
+      fb->section_size += d.size;
+    }
+    if (Ok()) WriteZeros(fb->index, 0, fb->section_size);
+    for (int k = 1; k <= keys && Ok(); ++k) WriteHeader(*fb, k);
+    if (index_created) {
+      const std::int32_t code_now = IsamErrorCode;
+      CloseFile(fb->index);
+      if (code_now) Fail(code_now);
+    }
+  }
+  if (!Ok()) {
+    const std::int32_t failure = IsamErrorCode;
+    if (index_created) DeleteFile(names.index);
+    DeleteFile(names.data);
+    Fail(failure);
+  }
+}
+
+void IsamOpenFileBlock(FileBlock*& out, const std::string& name, bool read_only, bool no_net_locks,
+                       bool save_mode, bool net_use) {
+  out = nullptr;
+  if (!EntryCheck(nullptr, kNoFlags, 0, false)) return;
+  Engine& e = TheEngine();
+  if (no_net_locks) read_only = true;
+  if (read_only) save_mode = false;
+  const bool net = e.mode == 2 && net_use;
+  const bool exclusive_check = net && !no_net_locks;
+  const bool keep_dialog = net_use ? !no_net_locks : save_mode;
+  const FileNames names = SplitBaseName(name);
+
+  auto owned = std::make_unique<FileBlock>();
+  FileBlock* fb = owned.get();
+  bool existed = false, created = false, guard = false;
+  auto fail = [&] {
+    if (net && IsamErrorCode == kUndefinedAccess) Fail(kOpenLocked);
+    UndoOpen(fb, guard, created, names.dialog);
+  };
+
+  if (!OpenDialogFile(*fb, names.dialog, read_only, net, keep_dialog, existed, created)) return fail();
+  if (exclusive_check) {
+    if (!LockOpenGuard(*fb)) {
+      Fail(kOpenLocked);
+      return fail();
+    }
+    guard = true;
+  }
+  ReadFileBlock(*fb, names, read_only, net);
+  if (!Ok()) return fail();
+  e.open_list.push_back(fb);  // still owned here until the open succeeds
+
+  const int slot_size = SlotSizeFor(fb->keys);
+  std::int64_t table_size = static_cast<std::int64_t>(slot_size) * (e.highest_workstation + 1);
+  int state;
+  if (existed) {
+    state = ExamineDialogFile(*fb, slot_size, net_use && e.mode == 2, table_size);
+    if (!Ok()) return fail();
+  } else {
+    state = keep_dialog ? 1 : 0;
+  }
+  if (read_only && (state == 2 || (state == 1 && keep_dialog))) {
+    Fail(kNoDialogReadOnly);
+    return fail();
+  }
+  if (state != 0 && exclusive_check && !NobodyElseUses(*fb)) {
+    Fail(kNotExclusive);
+    return fail();
+  }
+  fb->read_only = read_only;
+  fb->save_mode = save_mode;
+  if (net_use) {
+    fb->net = std::make_unique<NetState>();
+    fb->net->no_net_locks = no_net_locks;
+    fb->net->slot_size = slot_size;
+    fb->net->table_size = table_size;
+    fb->net->highest = static_cast<int>(table_size / slot_size) - 1;
+    if (net && !no_net_locks && !ObtainWorkstationNumber(*fb)) return fail();
+  }
+  if (state == 2) {
+    ReplaySaveLog(*fb);
+    if (!Ok()) return fail();
+    state = 1;
+  }
+  if (state == 1 && net_use) {
+    fb->net->table_size = static_cast<std::int64_t>(slot_size) * (e.highest_workstation + 1);
+    fb->net->highest = e.highest_workstation;
+    WriteDialogTable(*fb, FullMask(*fb));
+    if (Ok() && save_mode && e.single_user) FlushFile(fb->dialog, false);
+    if (!Ok()) return fail();
+  }
+  if (guard) {
+    if (!UnlockOpenGuard(*fb)) {
+      Fail(kUnlockFailed2);
+      return fail();
+    }
+    guard = false;
+  }
+  if (fb->dialog.IsOpen() && !keep_dialog) {
+    CloseFile(fb->dialog);
+    if (Ok() && !read_only && existed) DeleteFile(names.dialog);
+    if (!Ok()) return fail();
+  }
+  if (fb->save_mode && fb->dialog.IsOpen()) fb->dialog.position = 1;
+  fb->marker = kValidityMarker;
+  out = owned.release();
+}
+
+void IsamFlushFileBlock(FileBlock* fb) {
+  if (!EntryCheck(fb, kNoFlags)) return ExitStep(fb);
+  if (fb->read_only || fb->save_mode) return ExitStep(fb);
+  if (fb->net && !fb->net->locked) return ExitStep(fb);
+  const bool was_modified = fb->modified;
+  if (fb->net) {
+    if (was_modified) PublishChanges(*fb);
+    if (Ok()) FlushFile(fb->data, Networked(*fb));
+    if (Ok() && was_modified) FlushFile(fb->dialog, Networked(*fb));
+  } else {
+    if (was_modified) FlushIndexes(*fb, false);
+    if (Ok()) {
+      WriteHeader(*fb, 0, 0);
+      fb->desc[0].dirty = false;
+      fb->desc[0].changed_since_lock = true;
+    }
+    if (Ok()) FlushFile(fb->data, false);
+  }
+  if (Ok() && fb->keys > 0 && was_modified) FlushFile(fb->index, Networked(*fb));
+  if (Ok()) fb->modified = false;
+  ExitStep(fb);
+}
+
+void IsamCloseFileBlock(FileBlock*& fb) {
+  if (!EntryCheck(fb, kNoFlags)) return;
+  Engine& e = TheEngine();
+  if (fb->net && fb->net->locked) {
+    IsamUnlockFileBlock(fb);
+    if (!Ok()) return Fail(kCloseLocked);
+  }
+  if ((!fb->net || e.single_user) && !fb->save_mode && !fb->read_only) {
+    if (fb->keys > 0) FlushIndexes(*fb, true);
+    if (Ok()) WriteHeader(*fb, 0, 0);
+    if (!Ok()) return;
+  }
+  ResetStatus();
+  bool failed = false;
+  auto step = [&failed] {
+    if (!Ok()) failed = true;
+    ResetStatus();
+  };
+  if (fb->net) {
+    if (fb->net->workstation) {
+      ReleaseWorkstationNumber(*fb);
+      step();
+    }
+    if (!fb->net->no_net_locks && fb->dialog.IsOpen()) {
+      CloseFile(fb->dialog);
+      step();
+    }
+    fb->net.reset();
+  } else if (fb->save_mode && fb->dialog.IsOpen()) {
+    CloseFile(fb->dialog);
+    step();
+  }
+  DiscardPages(*fb);
+  if (fb->keys > 0 && fb->index.IsOpen()) {
+    CloseFile(fb->index);
+    step();
+  }
+  CloseFile(fb->data);
+  step();
+  e.open_list.erase(std::remove(e.open_list.begin(), e.open_list.end(), fb), e.open_list.end());
+  fb->marker = 0;
+  delete fb;
+  fb = nullptr;
+  if (failed) Fail(kNotCorrectlyClosed);
+}
+
+std::int32_t IsamRecordLength(const FileBlock* fb) { return IsOpenFileBlock(fb) ? fb->desc[0].size : 0; }
+int IsamKeyCount(const FileBlock* fb) { return IsOpenFileBlock(fb) ? fb->keys : 0; }
+std::int32_t IsamKeysStored(const FileBlock* fb, int k) {
+  return IsOpenFileBlock(fb) && k >= 1 && k <= fb->keys ? fb->desc[static_cast<std::size_t>(k)].keys_stored : 0;
+}
+std::int32_t IsamSlotsInUse(const FileBlock* fb) { return IsOpenFileBlock(fb) ? fb->desc[0].in_use : 0; }

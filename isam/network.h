@@ -1,0 +1,63 @@
+// Shared use of fileblocks by several workstations.
+//
+// Workstations coordinate without a server through byte-range locks on each
+// fileblock's dialog file (see locking.h for the regions) and a table in it:
+//
+//   DialogTable (little-endian)
+//   offset       width  content
+//   0            1      not interpreted
+//   1            2      marker 2000: the table is valid
+//   3 + w * Z    Z      ChangeSlot of workstation w, w = 0 .. highest (1000)
+//
+// Z = (K + 1) div 8 + 1 bytes. Bit i (0..K, counted from bit 0 of the slot's
+// first byte) says header i (0 the data file) was changed by another
+// workstation since this one last looked; bit K + 1 says the slot holds any
+// change. A new table has 1001 slots; slot 0 is unused. While a writer in save
+// mode holds the write lock the table is replaced by its save log (no marker).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "isam/fileblock.h"
+
+namespace isam {
+
+struct NetState {
+  bool locked = false;          // this workstation holds the write lock
+  bool temp_read_lock = false;  // taken by an operation's entry check
+  bool no_net_locks = false;    // opened with NoNetLocks: locking does nothing
+  bool reset_pending = false;   // the own slot could not be cleared
+  std::int64_t table_size = 0;  // dialog file size minus 3
+  int slot_size = 0;            // Z
+  int workstation = 0;          // 0 when none is held
+  int highest = 0;              // table size / Z - 1
+};
+
+inline int SlotSizeFor(int keys) { return (keys + 1) / 8 + 1; }
+
+// Dialog file state found at open: 0 a valid table, 1 a one-byte file, 2
+// anything else (a save log to replay, or damage).
+int ExamineDialogFile(FileBlock& fb, int slot_size, bool network_use, std::int64_t& table_size);
+
+bool ObtainWorkstationNumber(FileBlock& fb);
+void ReleaseWorkstationNumber(FileBlock& fb);
+// True when no workstation holds a number on this fileblock.
+bool NobodyElseUses(FileBlock& fb);
+// Lock and release the open guard on byte 3.
+bool LockOpenGuard(FileBlock& fb);
+bool UnlockOpenGuard(FileBlock& fb);
+
+// Writes a table: the marker, the own slot zero, `mask` ORed into every other slot.
+void WriteDialogTable(FileBlock& fb, const std::vector<std::uint8_t>& mask);
+// A mask with every bit 0..K + 1 set.
+std::vector<std::uint8_t> FullMask(const FileBlock& fb);
+
+// The temporary read lock of a lookup and its release.
+void TakeTemporaryReadLock(FileBlock& fb);
+bool ReleaseTemporaryReadLock(FileBlock& fb);
+
+// Writes the changes and tells the other workstations (before unlock, and by flush while locked).
+void PublishChanges(FileBlock& fb);
+
+}  // namespace isam

@@ -1,0 +1,97 @@
+// Tree pages and the engine-wide pool of page buffers.
+//
+// TreePage as stored in its slot of P(k) bytes (little-endian):
+//
+//   offset        width        field
+//   0             2            item count m, 0..62
+//   2             4            leftmost child page p0 (0 in a leaf)
+//   6             m * (l + 9)  m items in ascending key order
+//
+//   PageItem (l + 9 bytes)
+//   0             4            record number of the entry
+//   4             4            child page: keys greater than this item (0 in a leaf)
+//   8             1 + l        key: length byte 0..l, then l bytes of which the
+//                              first `length` are significant
+//
+// Only the first 6 + m * (l + 9) bytes of a slot are ever written; the rest
+// keeps what it held. Reading a page always reads the whole slot.
+//
+// In memory every item has room for the longest key, so all buffers have one
+// size; items are packed to l + 9 bytes when written and spread again when
+// read. The buffers form a ring ordered by use: the head is the least recently
+// used buffer, the one before the head the most recently used.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "isam/fileblock.h"
+
+namespace isam {
+
+struct PageItem {
+  std::int32_t record = 0;
+  std::int32_t child = 0;
+  std::uint8_t key_length = 0;
+  std::array<std::uint8_t, kMaxKeyLen> key{};  // the first l bytes are stored
+};
+
+struct TreePage {
+  std::uint16_t count = 0;
+  std::int32_t p0 = 0;
+  std::array<PageItem, kMaxPageSize> items;
+
+  // Items are numbered 1..count.
+  PageItem& Item(int i) { return items[static_cast<std::size_t>(i - 1)]; }
+  const PageItem& Item(int i) const { return items[static_cast<std::size_t>(i - 1)]; }
+  // The child left of item i + 1: p0 for i = 0, else the child of item i.
+  std::int32_t ChildAfter(int i) const { return i == 0 ? p0 : Item(i).child; }
+};
+
+struct PageBuffer {
+  FileBlock* owner = nullptr;  // none: a free buffer
+  std::int32_t page = 0;
+  int key = 0;
+  bool dirty = false;
+  bool logged = false;         // before-image in the save log since its last flush
+  TreePage content;
+  int prev = 0, next = 0;      // ring links (indices into the pool)
+};
+
+// Builds the pool: buffers are obtained one by one until n are there or memory
+// runs out. Returns the number obtained.
+int CreatePagePool(int n);
+void DestroyPagePool();
+int PagePoolSize();
+
+// The buffer holding page p of key k, read when not buffered; nullptr on failure.
+PageBuffer* FetchPage(FileBlock& fb, std::int32_t p, int k);
+// A buffer for a newly allocated page of key k; its content is for the caller to fill.
+PageBuffer* NewPage(FileBlock& fb, int k);
+// Frees the page number and the buffer.
+void ReleasePage(PageBuffer* b);
+inline void MarkDirty(PageBuffer* b) { b->dirty = true; }
+// Writes the page to its slot, packed.
+void WritePage(PageBuffer* b);
+// Writes every dirty page of the fileblock, then every dirty key header; with
+// `release` the buffers are given up as well.
+void FlushIndexes(FileBlock& fb, bool release);
+// Forgets the fileblock's buffered pages (of one key when k >= 1) without writing.
+void DiscardPages(FileBlock& fb, int k = -1);
+// Clears the logged mark of every buffer.
+void ClearLoggedMarks();
+// The least recently used buffer, written first when dirty; nullptr on failure.
+PageBuffer* TakeVictim();
+// Gives a buffer up (owner none) and moves it to the least recently used end.
+void GiveUp(PageBuffer* b);
+
+// Packs a page as stored: 6 + m * (l + 9) bytes; returns the byte count.
+std::size_t PackPage(const TreePage& page, int key_length, std::uint8_t* out);
+// Spreads a stored page; false when the bytes cannot be a page of this key
+// length (item count above 62, a key length byte above l).
+bool SpreadPage(const std::uint8_t* in, int key_length, TreePage& page);
+
+// Limits how many buffers CreatePagePool can obtain (tests of memory shortage); -1 = no limit.
+void SetPageBufferLimit(int limit);
+
+}  // namespace isam

@@ -1,0 +1,156 @@
+#include "isam/save_log.h"
+
+#include <cstring>
+#include <vector>
+
+#include "isam/status.h"
+
+namespace isam {
+
+void HeaderImage(const FileBlock& fb, int k, std::uint8_t image[kKeyHeaderSize]) {
+  std::memset(image, 0, kKeyHeaderSize);
+  if (k == 0)
+    EncodeDataHeader(fb, 0, image);
+  else
+    EncodeKeyHeader(fb.desc[k], image);
+}
+
+void LogPage(PageBuffer* b) {
+  FileBlock& fb = *b->owner;
+  const int l = fb.desc[b->key].key_length;
+  std::vector<std::uint8_t> entry(6 + static_cast<std::size_t>(kMaxPageSize) * (kMaxKeyLen + 9) + 8);
+  const std::size_t packed = PackPage(b->content, l, entry.data());
+  // The stored page begins with its count and p0; the entry keeps the count as
+  // its tag, puts the key number where p0's low half was and moves p0 behind.
+  PutU16(entry.data() + 2, static_cast<std::uint16_t>(b->key));
+  PutU16(entry.data() + 4, static_cast<std::uint16_t>(static_cast<std::uint32_t>(b->content.p0) >> 16));
+  PutI32(entry.data() + packed, b->page);
+  PutI32(entry.data() + packed + 4, b->content.p0);
+  WriteNext(fb.dialog, entry.data(), packed + 8);
+  if (Ok()) b->logged = true;
+}
+
+void LogHeader(FileBlock& fb, int k, const std::uint8_t image[kKeyHeaderSize], std::int32_t chain) {
+  std::uint8_t entry[36];
+  PutU16(entry, kHeaderEntryTag);
+  PutU16(entry + 2, static_cast<std::uint16_t>(k));
+  std::memcpy(entry + 4, image, kKeyHeaderSize);
+  PutI32(entry + 32, chain);
+  WriteNext(fb.dialog, entry, sizeof entry);
+}
+
+void FlushSaveLog(FileBlock& fb) {
+  bool reopened = false;
+  FlushFile(fb.dialog, Networked(fb), &reopened);
+  if (Ok() && reopened) fb.dialog.position = FileSize(fb.dialog);
+}
+
+void CommitSaveLog(FileBlock& fb) {
+  WriteAt(fb.dialog, 1, nullptr, 0);  // truncate to the one byte
+  if (Ok() && !Networked(fb)) FlushSaveLog(fb);
+}
+
+namespace {
+
+// Writes one page entry's before-image back to its slot.
+void ReplayPage(FileBlock& fb, std::uint16_t m) {
+  std::uint8_t head[4];
+  ReadNext(fb.dialog, head, sizeof head);
+  if (!Ok()) return;
+  const int k = GetU16(head);
+  if (k < 1 || k > fb.keys || m > kMaxPageSize) return Fail(kRepairFailed);
+  const int l = fb.desc[k].key_length;
+  std::vector<std::uint8_t> stored(6 + static_cast<std::size_t>(m) * (l + 9) + 8);
+  ReadNext(fb.dialog, stored.data() + 6, stored.size() - 6);
+  if (!Ok()) return;
+  const std::size_t trailer = 6 + static_cast<std::size_t>(m) * (l + 9);
+  const std::int32_t page = GetI32(stored.data() + trailer);
+  if (page < 1 || page > fb.sections) return Fail(kRepairFailed);
+  PutU16(stored.data(), m);
+  std::memcpy(stored.data() + 2, stored.data() + trailer + 4, 4);  // p0
+  PageBuffer* b = TakeVictim();
+  if (!b) return;
+  b->owner = nullptr;
+  if (!SpreadPage(stored.data(), l, b->content)) return Fail(kRepairFailed);
+  WriteAt(fb.index, PageOffset(fb, k, page), stored.data(), trailer);
+  GiveUp(b);
+}
+
+void ReplayHeader(FileBlock& fb) {
+  std::uint8_t e[34];
+  ReadNext(fb.dialog, e, sizeof e);
+  if (!Ok()) return;
+  const int k = GetU16(e);
+  if (k < 0 || k > fb.keys) return Fail(kRepairFailed);
+  const std::uint8_t* image = e + 2;
+  const std::int32_t chain = GetI32(e + 30);
+  KeyDescriptor& d = fb.desc[k];
+  if (chain != kNoChain) {
+    const std::int32_t head = GetI32(image);
+    d.free_head = chain;
+    if (head >= 1) {
+      if (head > GetI32(image + 8)) return Fail(kRepairFailed);
+      FreeNumber(fb, k, head);
+      if (!Ok()) return;
+    }
+  }
+  d.free_head = GetI32(image);
+  d.free_count = GetI32(image + 4);
+  d.in_use = GetI32(image + 8);
+  d.size = GetI32(image + 12);
+  if (k == 0) {
+    fb.keys = image[16] <= kMaxKeys ? image[16] : fb.keys;
+  } else {
+    d.root = GetI32(image + 16);
+    d.duplicates = image[20] != 0;
+    d.keys_stored = GetI32(image + 22);
+  }
+  WriteHeader(fb, k, 0);
+  d.dirty = false;
+}
+
+}  // namespace
+
+void ReplaySaveLog(FileBlock& fb) {
+  if (fb.read_only) return Fail(kNoRepairReadOnly);
+  ResetStatus();
+  DiscardPages(fb);
+  const std::uint8_t zero = 0;
+  WriteAt(fb.dialog, 0, &zero, 1);
+  if (!Ok()) return Fail(kRepairFailed);
+  bool clean_end = false;
+  for (;;) {
+    std::uint8_t tag_bytes[2];
+    ReadNext(fb.dialog, tag_bytes, 2);
+    if (!Ok()) break;
+    const std::uint16_t tag = GetU16(tag_bytes);
+    if (tag >= 1 && tag <= kMaxPageSize) {
+      ReplayPage(fb, tag);
+    } else if (tag == kHeaderEntryTag) {
+      ReplayHeader(fb);
+    } else if (tag == kEndTag) {
+      clean_end = true;
+      break;
+    } else {
+      Fail(kRepairFailed);
+    }
+    if (!Ok()) break;
+  }
+  if (clean_end) {
+    if (!Networked(fb)) {
+      if (fb.desc[0].dirty || !fb.save_mode) WriteHeader(fb, 0, 0);
+      if (Ok()) FlushFile(fb.data, false);
+      if (Ok() && fb.keys > 0) FlushFile(fb.index, false);
+    }
+    if (Ok()) CommitSaveLog(fb);
+    return;
+  }
+  if (IsamErrorCode == kReadError) {
+    ResetStatus();
+    CommitSaveLog(fb);
+    return;
+  }
+  Fail(kRepairFailed);
+}
+
+}  // namespace isam

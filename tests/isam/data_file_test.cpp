@@ -1,0 +1,163 @@
+// The data file: header bytes, record slots, the free chain, the in-use mark, names.
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "isam/names.h"
+
+namespace {
+
+using isam_test::EngineTest;
+using isam_test::I32;
+using isam_test::ReadBytes;
+
+class DataFileTest : public EngineTest {};
+
+TEST_F(DataFileTest, NewFileIsOneHeaderSlot) {
+  KeySpecification spec;
+  IsamCreateFileBlock(Base(), 200, 0, spec);
+  ASSERT_TRUE(IsamSuccess);
+  const auto b = ReadBytes(Base() + ".DAT");
+  ASSERT_EQ(b.size(), 200u);
+  EXPECT_EQ(I32(b, 0), -1);
+  EXPECT_EQ(I32(b, 4), 0);
+  EXPECT_EQ(I32(b, 8), 0);
+  EXPECT_EQ(I32(b, 12), 200);
+  EXPECT_EQ(I32(b, 16), 0);
+  for (std::size_t i = 20; i < b.size(); ++i) ASSERT_EQ(b[i], 0) << i;
+  EXPECT_FALSE(std::filesystem::exists(Base() + ".IX"));  // no keys, no index file
+}
+
+TEST_F(DataFileTest, FreeChainIsLastInFirstOut) {
+  FileBlock* fb = CreateOpen(30, {});
+  std::vector<std::uint8_t> rec(30, 0);
+  std::int32_t n = 0;
+  for (int i = 1; i <= 10; ++i) {
+    rec[4] = static_cast<std::uint8_t>(i);
+    IsamAddRecord(fb, n, rec.data());
+    ASSERT_EQ(n, i);
+  }
+  IsamDeleteRecord(fb, 5);
+  IsamDeleteRecord(fb, 9);
+  ASSERT_TRUE(IsamSuccess);
+  IsamCloseFileBlock(fb);
+  auto b = ReadBytes(Base() + ".DAT");
+  ASSERT_EQ(b.size(), 11u * 30);
+  EXPECT_EQ(I32(b, 0), 9);         // head
+  EXPECT_EQ(I32(b, 4), 2);         // count
+  EXPECT_EQ(I32(b, 8), 10);        // slots in use
+  EXPECT_EQ(b[20], 0);             // closed properly
+  EXPECT_EQ(I32(b, 9 * 30), 5);    // record 9 links to 5
+  EXPECT_EQ(I32(b, 5 * 30), -1);   // record 5 ends the chain
+  EXPECT_EQ(b[5 * 30 + 4], 5);     // the rest of a freed record stays
+
+  IsamOpenFileBlock(fb, Base(), false, false, false, false);
+  IsamAddRecord(fb, n, rec.data());
+  EXPECT_EQ(n, 9);
+  IsamAddRecord(fb, n, rec.data());
+  EXPECT_EQ(n, 5);
+  IsamAddRecord(fb, n, rec.data());
+  EXPECT_EQ(n, 11);
+  IsamCloseFileBlock(fb);
+}
+
+TEST_F(DataFileTest, BrokenFreeChainIsRefused) {
+  FileBlock* fb = CreateOpen(30, {});
+  std::vector<std::uint8_t> rec(30, 0);
+  std::int32_t n = 0;
+  for (int i = 0; i < 3; ++i) IsamAddRecord(fb, n, rec.data());
+  IsamDeleteRecord(fb, 2);
+  IsamCloseFileBlock(fb);
+  struct Damage {
+    const char* name;
+    std::size_t at;
+    std::int32_t value;
+    std::int32_t code;
+  };
+  const Damage cases[] = {
+      {"link of -2", 2 * 30, -2, 10170},
+      {"link above slots", 2 * 30, 7, 10170},
+      {"link of 0", 2 * 30, 0, 10170},
+      {"head above slots", 0, 9, 10170},
+      {"negative slot count", 8, -3, 10010},  // refused already at open
+  };
+  const auto sound = ReadBytes(Base() + ".DAT");
+  for (const auto& c : cases) {
+    auto b = sound;
+    for (int i = 0; i < 4; ++i) b[c.at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(c.value) >> (8 * i));
+    isam_test::WriteBytes(Base() + ".DAT", b);
+    IsamOpenFileBlock(fb, Base(), false, false, false, false);
+    if (c.code == 10010) {
+      EXPECT_EQ(IsamErrorCode, c.code) << c.name;
+      EXPECT_EQ(fb, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(IsamSuccess) << c.name;
+    n = 0;
+    IsamAddRecord(fb, n, rec.data());
+    EXPECT_EQ(IsamErrorCode, c.code) << c.name;
+    IsamDeleteRecord(fb, 1);  // still usable afterwards
+    EXPECT_TRUE(IsamSuccess) << c.name;
+    IsamCloseFileBlock(fb);
+  }
+}
+
+TEST_F(DataFileTest, InUseMarkStopsTheNextOpen) {
+  FileBlock* fb = CreateOpen(30, {});
+  std::vector<std::uint8_t> rec(30, 0);
+  std::int32_t n = 0;
+  IsamAddRecord(fb, n, rec.data());
+  EXPECT_EQ(ReadBytes(Base() + ".DAT")[20], 1);  // written at the first change
+  // A second handle sees the mark while the first still holds the file: the
+  // process that would have died.
+  IsamCloseFileBlock(fb);
+  auto b = ReadBytes(Base() + ".DAT");
+  b[20] = 1;
+  isam_test::WriteBytes(Base() + ".DAT", b);
+  IsamOpenFileBlock(fb, Base(), false, false, false, false);
+  EXPECT_EQ(IsamErrorCode, 10010);
+  EXPECT_EQ(fb, nullptr);
+}
+
+TEST_F(DataFileTest, RecordOperationsStatus) {
+  FileBlock* fb = CreateOpen(30, {});
+  std::vector<std::uint8_t> rec(30, 0);
+  std::int32_t n = 0;
+  IsamAddRecord(fb, n, rec.data());
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(ReadBytes(Base() + ".DAT").size(), 60u);
+  IsamDeleteRecord(fb, 0);
+  EXPECT_EQ(IsamErrorCode, 10135);
+  IsamDeleteRecord(fb, 2);
+  EXPECT_EQ(IsamErrorCode, 10135);
+  IsamDeleteRecord(fb, 1);
+  EXPECT_TRUE(IsamSuccess);
+  EXPECT_EQ(IsamErrorCode, 0);
+  IsamCloseFileBlock(fb);
+}
+
+TEST(FileNames, BaseNameRules) {
+  struct Case {
+    const char* base;
+    const char* data;
+    const char* index;
+    const char* dialog;
+  };
+  const Case cases[] = {
+      {"APFILE01", "APFILE01.DAT", "APFILE01.IX", "APFILE01.DIA"},
+      {"APFILE01;APINDEX", "APFILE01.DAT", "APINDEX.IX", "APFILE01.DIA"},
+      {"A;B;C", "A.DAT", "B.IX", "A.DIA"},
+      {"FOO.BAK", "FOO.DAT", "FOO.IX", "FOO.DIA"},
+      {"/x/A.B/APFILE01", "/x/A.B/APFILE01.DAT", "/x/A.B/APFILE01.IX", "/x/A.B/APFILE01.DIA"},
+  };
+  for (const auto& c : cases) {
+    const auto names = isam::SplitBaseName(c.base);
+    EXPECT_EQ(names.data, c.data) << c.base;
+    EXPECT_EQ(names.index, c.index) << c.base;
+    EXPECT_EQ(names.dialog, c.dialog) << c.base;
+  }
+  const std::string long_base(63, 'X');
+  EXPECT_EQ(isam::BuildFileName(long_base, "DAT"), long_base + ".");
+  EXPECT_EQ(isam::BuildFileName(std::string(70, 'Y'), "IX").size(), 64u);
+}
+
+}  // namespace

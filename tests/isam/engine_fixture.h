@@ -1,0 +1,91 @@
+// A temporary directory and a started engine for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "isam/isam.h"
+
+namespace isam_test {
+
+inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::int32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 |
+                                   static_cast<std::uint32_t>(b.at(at + 3)) << 24);
+}
+inline int U16(const std::vector<std::uint8_t>& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
+
+// Key strings of fixed width that sort as their numbers.
+inline std::string NumberKey(int i, int width = 6) {
+  std::string s = std::to_string(i);
+  return std::string(static_cast<std::size_t>(width) - s.size(), '0') + s;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/isamXXXXXX";
+    dir_ = mkdtemp(pattern);
+    ASSERT_GT(IsamInit(0, 64), 0);
+  }
+  void TearDown() override {
+    IsamExit();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Base(const std::string& name = "FB") const { return dir_ + "/" + name; }
+
+  // Creates and opens a fileblock with the given keys (length, duplicates).
+  FileBlock* CreateOpen(std::int32_t record_length, std::vector<std::pair<int, bool>> keys,
+                        const std::string& name = "FB") {
+    KeySpecification spec;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      spec.Set(static_cast<int>(i + 1), static_cast<std::uint8_t>(keys[i].first), keys[i].second);
+    IsamCreateFileBlock(Base(name), record_length, static_cast<std::uint16_t>(keys.size()), spec);
+    EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
+    FileBlock* fb = nullptr;
+    IsamOpenFileBlock(fb, Base(name), false, false, false, false);
+    EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
+    return fb;
+  }
+
+  void Reopen(FileBlock*& fb, const std::string& name = "FB") {
+    IsamCloseFileBlock(fb);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    IsamOpenFileBlock(fb, Base(name), false, false, false, false);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  }
+
+  // Every entry of index k in key order, read through the engine.
+  std::vector<std::pair<std::string, std::int32_t>> List(FileBlock* fb, int k) {
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    std::string key;
+    std::int32_t n = 0;
+    SearchKeyPath(fb, k, key, n);
+    for (;;) {
+      NextKeyStep(fb, k, n, key);
+      if (!IsamSuccess) break;
+      out.emplace_back(key, n);
+    }
+    EXPECT_EQ(IsamErrorCode, 10250);
+    return out;
+  }
+
+  std::string dir_;
+};
+
+}  // namespace isam_test
