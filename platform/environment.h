@@ -24,7 +24,8 @@ bool IsRemovableDrive(const std::string& root);
 std::string ProgramDirectory();
 
 // Starts `program` with the given arguments, each passed as one argument and
-// never through a shell; does not wait. Returns 0 or a Windows error number.
+// never through a shell; does not wait. Returns 0 or a Windows error number
+// (2 when the program is not found, 5 when it may not be run).
 std::uint32_t StartDetached(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace platform

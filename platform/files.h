@@ -23,7 +23,21 @@
 // file and vanish when the handle is closed or the process dies. The layer
 // keeps a table per handle so that, as on Windows, a range that overlaps one
 // the same handle already holds is refused (33), and unlocking a range that is
-// not held exactly so is refused (158, "not locked").
+// not held exactly so is refused (158, "not locked"). A range must have a
+// length of at least 1, start at 0 or above, end at 2^63-1 at the latest and
+// leave the sentinel byte alone (87 otherwise).
+//
+// A handle opened read-only is, where the file allows it, backed by a
+// descriptor opened for writing (writes through the handle are still refused
+// with 5), because an exclusive lock needs one. Where the file cannot be
+// opened for writing at all (no permission, read-only file system), the handle
+// falls back to read locks: an exclusive open then keeps out writers and other
+// exclusive opens but not shared readers, and two such handles do not exclude
+// each other on a range. Nobody can write such a file anyway.
+//
+// As on Windows, a file that any handle (of any process) holds open cannot be
+// deleted or renamed (32), and an open or create of it that conflicts with
+// that handle's share mode never changes it.
 //
 // The interface is a class so that tests can wrap it to fail or shorten the
 // n-th call (see SetFiles). It is used from one thread.
@@ -48,6 +62,7 @@ enum WinError : std::uint32_t {
   kInvalidHandle = 6,
   kNotEnoughMemory = 8,
   kInvalidAccess = 12,
+  kNotSameDevice = 17,
   kWriteProtect = 19,
   kSharingViolation = 32,
   kLockViolation = 33,
@@ -56,6 +71,7 @@ enum WinError : std::uint32_t {
   kFileExists = 80,
   kInvalidParameter = 87,
   kDiskFull = 112,
+  kInvalidName = 123,
   kNotLocked = 158,
   kAlreadyExists = 183,
   kGeneralFailure = 31,
@@ -85,7 +101,7 @@ class Files {
                                 std::size_t& done) = 0;
   virtual std::uint32_t Truncate(FileHandle h, std::int64_t size) = 0;
   virtual std::uint32_t Size(FileHandle h, std::int64_t& size) = 0;
-  // Forces the file's buffers to the disk.
+  // Forces the file's buffers to the disk (5 on a handle opened read-only, as on Windows).
   virtual std::uint32_t Flush(FileHandle h) = 0;
 
   // Exclusive, non-waiting lock of [offset, offset + length); 33 when somebody holds any of it.
@@ -111,7 +127,7 @@ bool FileExists(const std::string& name);       // a regular file (or anything n
 bool DirectoryExists(const std::string& name);
 std::uint32_t CreateDirectory(const std::string& name);  // 183 when it exists already
 std::uint32_t GetFileSize(const std::string& name, std::int64_t& size);
-std::string CurrentDirectory();  // without a trailing separator
+std::string CurrentDirectory();  // without a trailing separator ("/" stays); empty when it was removed
 std::uint32_t SetCurrentDirectory(const std::string& name);
 
 // The native folder separator ("\" on Windows).
