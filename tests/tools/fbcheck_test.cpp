@@ -1,0 +1,145 @@
+// The fbcheck program as support staff run it: exit codes, what it prints, and
+// that it leaves the files as they were.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "tests/tools/fileblock_builder.h"
+
+namespace {
+
+using fixture::BlockSpec;
+using fixture::ItemSpec;
+using fixture::KeySpec;
+using fixture::PageSpec;
+
+// VENDORS: record length 30, records 1..5; key 1 (length 10, unique) one root
+// page holding the given keys for records 1, 2 ...
+BlockSpec SmallBlock(const std::vector<std::string>& keys) {
+  BlockSpec block;
+  block.record_length = 30;
+  block.slots_in_use = 5;
+  KeySpec key;
+  key.key_length = 10;
+  key.root = 1;
+  key.pages_in_use = 1;
+  key.stored = static_cast<std::int32_t>(keys.size());
+  key.pages = {PageSpec{1, 0, {}, -1}};
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    key.pages[0].items.push_back(ItemSpec{static_cast<std::int32_t>(i + 1), 0, keys[i], -1});
+  block.key_specs = {key};
+  return block;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class FbcheckTest : public ::testing::Test {
+ protected:
+  std::string Base() const { return dir_.path() + "/VENDORS"; }
+
+  // Runs the built program; its exit status comes back through the shell.
+  Outcome Fbcheck(const std::vector<std::string>& args) {
+    const std::string out = dir_.path() + "/out.txt", err = dir_.path() + "/err.txt", rc = dir_.path() + "/rc.txt";
+    std::string command = Quote(IMPVND_BIN_DIR "/fbcheck");
+    for (const std::string& arg : args) command += " " + Quote(arg);
+    command += " >" + Quote(out) + " 2>" + Quote(err) + "; echo $? >" + Quote(rc);
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return Outcome{std::atoi(fixture::ReadFile(rc).c_str()), fixture::ReadFile(out), fixture::ReadFile(err)};
+  }
+
+  fixture::TempDir dir_;
+};
+
+TEST_F(FbcheckTest, SoundFileBlockExitsZeroWithSummary) {
+  fixture::WriteFileBlock(dir_.path(), "VENDORS", SmallBlock({"A", "B", "C"}));
+  const Outcome run = Fbcheck({Base()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, Base() + ".DAT: record length 30, 5 slots in use, 0 free records, 1 keys\n" + Base() +
+                         ".IX key 1: length 10, unique, root 1, height 1, 1 pages in use (1 in the tree, 0 free), "
+                         "3 keys stored, 3 found\n"
+                         "sound\n");
+}
+
+TEST_F(FbcheckTest, FaultsExitOneAndAreListed) {
+  BlockSpec block = SmallBlock({"B", "A"});
+  block.in_use = 1;
+  fixture::WriteFileBlock(dir_.path(), "VENDORS", block);
+  const Outcome run = Fbcheck({Base()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("VENDORS.DAT header: in use: not closed properly\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("VENDORS.IX key 1 page 1 item 2: out of order\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("unsound: 2 faults\n"), std::string::npos) << run.out;
+}
+
+TEST_F(FbcheckTest, UnreadableFilesExitTwo) {
+  Outcome run = Fbcheck({Base()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "fbcheck: " + Base() + ".DAT: cannot open: file not found\n");
+  run = Fbcheck({"--keys", Base(), "1"});
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(FbcheckTest, ListsKeysAsUtf8WithEveryByteTold) {
+  const std::string thai = platform::Utf8ToCp874("\xE0\xB8\x81");  // ko kai, 0xA1 in code page 874
+  fixture::WriteFileBlock(dir_.path(), "VENDORS", SmallBlock({"A\x01", "a\\b", "b c ", thai, "\xFF"}));
+  const Outcome run = Fbcheck({"--keys", Base(), "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1\tA\\x01\n2\ta\\\\b\n3\tb c \n4\t\xE0\xB8\x81\n5\t\\xFF\n");
+}
+
+TEST_F(FbcheckTest, ListingOfADamagedTreeExitsOne) {
+  fixture::WriteFileBlock(dir_.path(), "VENDORS", SmallBlock({"B", "A"}));
+  const Outcome run = Fbcheck({"--keys", Base(), "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "1\tB\n2\tA\n");
+  EXPECT_EQ(run.err, "VENDORS.IX key 1 page 1 item 2: out of order\n");
+}
+
+TEST_F(FbcheckTest, CommandLineMistakesExitThree) {
+  fixture::WriteFileBlock(dir_.path(), "VENDORS", SmallBlock({"A"}));
+  const std::vector<std::vector<std::string>> wrong = {
+      {}, {"--keys", Base()}, {"--keys", Base(), "x"}, {"--keys", Base(), "1x"}, {Base(), Base()}, {"--bogus"},
+      {"--keys", Base(), "2"}};
+  for (const auto& args : wrong) {
+    const Outcome run = Fbcheck(args);
+    EXPECT_EQ(run.status, 3) << (args.empty() ? std::string() : args.back());
+    EXPECT_FALSE(run.err.empty());
+  }
+  EXPECT_NE(Fbcheck({"--keys", Base(), "2"}).err.find("no key 2, the fileblock has 1"), std::string::npos);
+}
+
+TEST_F(FbcheckTest, HelpTellsUsageAndExitCodes) {
+  const Outcome run = Fbcheck({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("fbcheck --keys BASE K"), std::string::npos);
+  EXPECT_NE(run.out.find("2 the files cannot be opened or read"), std::string::npos);
+}
+
+TEST_F(FbcheckTest, LeavesTheFilesAsTheyWere) {
+  BlockSpec block = SmallBlock({"B", "A"});
+  block.in_use = 1;
+  fixture::WriteFileBlock(dir_.path(), "VENDORS", block);
+  const std::string data = fixture::ReadFile(Base() + ".DAT");
+  const std::string index = fixture::ReadFile(Base() + ".IX");
+  Fbcheck({Base()});
+  Fbcheck({"--keys", Base(), "1"});
+  EXPECT_EQ(fixture::ReadFile(Base() + ".DAT"), data);
+  EXPECT_EQ(fixture::ReadFile(Base() + ".IX"), index);
+  EXPECT_FALSE(std::filesystem::exists(Base() + ".DIA"));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// fbcheck: checks a fileblock's data and index files, or lists one index in key
+// order. Read-only: it opens both files for reading, shared, and writes nothing.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "isam/checker.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr int kExitSound = 0;
+constexpr int kExitFaults = 1;
+constexpr int kExitUnreadable = 2;
+constexpr int kExitUsage = 3;
+
+constexpr const char* kUsage =
+    "usage: fbcheck BASE           check the fileblock BASE (BASE.DAT and BASE.IX)\n"
+    "       fbcheck --keys BASE K  list index K of BASE in key order\n"
+    "       fbcheck --help         show this text\n"
+    "\n"
+    "BASE names the fileblock as the suite does: \"APFILE01\", a path to it, or\n"
+    "\"DATA;INDEX\" when the index file has a base of its own. A base that has an\n"
+    "extension (APFILE01.BAK) has it replaced.\n"
+    "\n"
+    "The check proves the data header, the record free chain and, for every key,\n"
+    "its header, its page free chain and its B-tree (order, fill, depth, counts).\n"
+    "It prints a summary, then every fault with its place, for example\n"
+    "  APFILE01.IX key 2 page 12 item 3: out of order\n"
+    "--keys prints one entry a line: the record number, a tab, the key as UTF-8\n"
+    "(control bytes, bytes without a character and \\ are written as \\xNN and \\\\).\n"
+    "\n"
+    "Nothing is ever written. The files are opened shared: a fileblock that a\n"
+    "program holds open without sharing cannot be read until it is closed.\n"
+    "\n"
+    "exit status: 0 sound (or the index listed in full)\n"
+    "             1 faults found, listed (a listing stopped or disturbed by damage)\n"
+    "             2 the files cannot be opened or read\n"
+    "             3 wrong command line, or a key number the fileblock does not have\n";
+
+// Program text is code page 874; the terminal speaks UTF-8.
+void Print(std::FILE* out, const std::string& cp874_line) {
+  const std::string line = platform::Cp874ToUtf8(cp874_line);
+  std::fprintf(out, "%s\n", line.c_str());
+}
+
+void PrintSummary(const isam::CheckReport& report) {
+  Print(stdout, report.data_name + ": record length " + std::to_string(report.record_length) + ", " +
+                    std::to_string(report.slots_in_use) + " slots in use, " + std::to_string(report.free_records) +
+                    " free records, " + std::to_string(report.number_of_keys) + " keys");
+  for (const isam::CheckedKey& key : report.keys) {
+    Print(stdout, report.index_name + " key " + std::to_string(key.key_number) + ": length " +
+                      std::to_string(key.key_length) + (key.duplicates ? ", duplicates" : ", unique") + ", root " +
+                      std::to_string(key.root) + ", height " + std::to_string(key.height) + ", " +
+                      std::to_string(key.pages_in_use) + " pages in use (" + std::to_string(key.pages_in_tree) +
+                      " in the tree, " + std::to_string(key.free_pages) + " free), " +
+                      std::to_string(key.keys_stored) + " keys stored, " + std::to_string(key.entries_found) +
+                      " found");
+  }
+}
+
+int RunCheck(const std::string& base) {
+  const isam::CheckReport report = isam::CheckFileBlock(base);
+  if (!report.readable) {
+    Print(stderr, "fbcheck: " + report.unreadable);
+    return kExitUnreadable;
+  }
+  PrintSummary(report);
+  if (report.Sound()) {
+    std::printf("sound\n");
+    return kExitSound;
+  }
+  for (const std::string& fault : report.faults) Print(stdout, fault);
+  if (report.fault_count > static_cast<std::int64_t>(report.faults.size()))
+    std::printf("... and %lld more\n",
+                static_cast<long long>(report.fault_count - static_cast<std::int64_t>(report.faults.size())));
+  std::printf("unsound: %lld faults\n", static_cast<long long>(report.fault_count));
+  return kExitFaults;
+}
+
+// A key as one line of UTF-8 that still tells every byte apart.
+std::string ShowKey(const std::string& key) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      shown += "\\\\";
+      continue;
+    }
+    if (byte >= 0x20 && byte != 0x7F) {
+      const std::string character = platform::Cp874ToUtf8(std::string_view(&c, 1));
+      if (character != "\xEF\xBF\xBD") {  // U+FFFD: no character for this byte
+        shown += character;
+        continue;
+      }
+    }
+    shown += "\\x";
+    shown += kHex[byte >> 4];
+    shown += kHex[byte & 0xF];
+  }
+  return shown;
+}
+
+int RunKeys(const std::string& base, int key_number) {
+  const isam::KeyListing listing = isam::ListKeys(base, key_number);
+  for (const isam::KeyEntry& entry : listing.entries)
+    std::printf("%d\t%s\n", static_cast<int>(entry.record), ShowKey(entry.key).c_str());
+  for (const std::string& fault : listing.faults) Print(stderr, fault);
+  if (!listing.error.empty()) Print(stderr, "fbcheck: " + listing.error);
+  if (!listing.readable) return kExitUnreadable;
+  if (listing.no_such_key) return kExitUsage;
+  return listing.complete ? kExitSound : kExitFaults;
+}
+
+bool ParseKeyNumber(std::string_view text, int& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return kExitSound;
+  }
+  if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return RunCheck(platform::Utf8ToCp874(args[0]));
+  int key_number = 0;
+  if (args.size() == 3 && args[0] == "--keys" && ParseKeyNumber(args[2], key_number))
+    return RunKeys(platform::Utf8ToCp874(args[1]), key_number);
+  return Usage();
+}
