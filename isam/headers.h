@@ -27,7 +27,7 @@
 //    8      4     pages in use: highest page number handed out   0
 //   12      4     page size P(k)                                 6 + 62(l + 9)
 //   16      4     root page, 0 for an empty tree                 0
-//   20      1     duplicates allowed (1) or not (0)              from the key spec
+//   20      1     duplicates allowed (1) or not (0)              from the key key_spec
 //   21      1     reserved, written as 0                         0
 //   22      4     keys stored in this index                      0
 //   26      2     items per page, 0 read as 62                   62

@@ -40,7 +40,7 @@ void IsamExit();
 
 // Creates the data and index files of a fileblock (both left closed).
 void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, std::uint16_t keys,
-                         const KeySpecification& spec);
+                         const KeySpecification& key_spec);
 // Opens a fileblock; `fb` is nullptr on failure.
 void IsamOpenFileBlock(FileBlock*& fb, const std::string& name, bool read_only, bool no_net_locks,
                        bool save_mode, bool net_use);

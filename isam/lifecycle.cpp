@@ -242,7 +242,7 @@ void IsamExit() {
 }
 
 void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, std::uint16_t keys,
-                         const KeySpecification& spec) {
+                         const KeySpecification& key_spec) {
   if (!EntryCheck(nullptr, kNoFlags, 0, false)) return;
   std::int32_t code = 0;
   if (record_length < 21) code = kBadRecordLength;
@@ -274,7 +274,7 @@ void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, st
     index_created = Ok();
     for (int k = 1; k <= keys && Ok(); ++k) {
       KeyDescriptor& d = fb->desc[k];
-      const std::uint8_t l = spec.bytes[static_cast<std::size_t>(2 * (k - 1))];
+      const std::uint8_t l = key_spec.bytes[static_cast<std::size_t>(2 * (k - 1))];
       if (l == 0 || l > kMaxKeyLen) {
         Fail(kKeyTooLongAtCreate);
         break;
@@ -282,7 +282,7 @@ void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, st
       d.key_length = l;
       d.size = PageSizeFor(l);
       d.slot_offset = static_cast<std::int32_t>(fb->section_size);
-      d.duplicates = spec.bytes[static_cast<std::size_t>(2 * (k - 1) + 1)] != 0;
+      d.duplicates = key_spec.bytes[static_cast<std::size_t>(2 * (k - 1) + 1)] != 0;
       d.dirty = true;
       fb->section_size += d.size;
     }

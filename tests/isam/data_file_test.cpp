@@ -13,8 +13,8 @@ using isam_test::ReadBytes;
 class DataFileTest : public EngineTest {};
 
 TEST_F(DataFileTest, NewFileIsOneHeaderSlot) {
-  KeySpecification spec;
-  IsamCreateFileBlock(Base(), 200, 0, spec);
+  KeySpecification key_spec;
+  IsamCreateFileBlock(Base(), 200, 0, key_spec);
   ASSERT_TRUE(IsamSuccess);
   const auto b = ReadBytes(Base() + ".DAT");
   ASSERT_EQ(b.size(), 200u);

@@ -52,10 +52,10 @@ class EngineTest : public ::testing::Test {
   // Creates and opens a fileblock with the given keys (length, duplicates).
   FileBlock* CreateOpen(std::int32_t record_length, std::vector<std::pair<int, bool>> keys,
                         const std::string& name = "FB") {
-    KeySpecification spec;
+    KeySpecification key_spec;
     for (std::size_t i = 0; i < keys.size(); ++i)
-      spec.Set(static_cast<int>(i + 1), static_cast<std::uint8_t>(keys[i].first), keys[i].second);
-    IsamCreateFileBlock(Base(name), record_length, static_cast<std::uint16_t>(keys.size()), spec);
+      key_spec.Set(static_cast<int>(i + 1), static_cast<std::uint8_t>(keys[i].first), keys[i].second);
+    IsamCreateFileBlock(Base(name), record_length, static_cast<std::uint16_t>(keys.size()), key_spec);
     EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
     FileBlock* fb = nullptr;
     IsamOpenFileBlock(fb, Base(name), false, false, false, false);

@@ -100,8 +100,8 @@ TEST(EngineLifeCycle, InitAndExit) {
   EXPECT_EQ(IsamErrorCode, 10451);
   EXPECT_EQ(IsamInit(1, 50), 0);
   EXPECT_EQ(IsamErrorCode, 10310);
-  KeySpecification spec;
-  IsamCreateFileBlock("/tmp/never", 30, 0, spec);
+  KeySpecification key_spec;
+  IsamCreateFileBlock("/tmp/never", 30, 0, key_spec);
   EXPECT_EQ(IsamErrorCode, 10455);
   isam::SetPageBufferLimit(300);
   EXPECT_EQ(IsamInit(2, 500), 300);
@@ -115,19 +115,19 @@ TEST(EngineLifeCycle, InitAndExit) {
 }
 
 TEST_F(OperationsTest, CreateChecksItsArguments) {
-  KeySpecification spec;
-  IsamCreateFileBlock(Base(), 20, 0, spec);
+  KeySpecification key_spec;
+  IsamCreateFileBlock(Base(), 20, 0, key_spec);
   EXPECT_EQ(IsamErrorCode, 10020);
-  IsamCreateFileBlock(Base(), 21, 0, spec);
+  IsamCreateFileBlock(Base(), 21, 0, key_spec);
   EXPECT_TRUE(IsamSuccess);
-  spec.Set(1, 10, false);
-  spec.Set(2, 0, false);
-  spec.Set(3, 10, false);
-  IsamCreateFileBlock(Base("BAD"), 30, 3, spec);
+  key_spec.Set(1, 10, false);
+  key_spec.Set(2, 0, false);
+  key_spec.Set(3, 10, false);
+  IsamCreateFileBlock(Base("BAD"), 30, 3, key_spec);
   EXPECT_EQ(IsamErrorCode, 10055);
   EXPECT_FALSE(std::filesystem::exists(Base("BAD") + ".DAT"));
   EXPECT_FALSE(std::filesystem::exists(Base("BAD") + ".IX"));
-  IsamCreateFileBlock(Base("BAD"), 30, 101, spec);
+  IsamCreateFileBlock(Base("BAD"), 30, 101, key_spec);
   EXPECT_EQ(IsamErrorCode, 10050);
 }
 

@@ -20,10 +20,10 @@ class SharedUseTest : public ::testing::Test {
     char pattern[] = "/tmp/isamnetXXXXXX";
     dir_ = mkdtemp(pattern);
     ASSERT_GT(IsamInit(2, 64), 0);
-    KeySpecification spec;
-    spec.Set(1, 10, false);
-    spec.Set(2, 10, true);
-    IsamCreateFileBlock(dir_ + "/FB", 40, 2, spec);
+    KeySpecification key_spec;
+    key_spec.Set(1, 10, false);
+    key_spec.Set(2, 10, true);
+    IsamCreateFileBlock(dir_ + "/FB", 40, 2, key_spec);
     ASSERT_TRUE(IsamSuccess);
   }
   void TearDown() override {
