@@ -36,6 +36,9 @@ struct RecoveryOffer {
 // steps runs. Not an error report: the report was shown before.
 struct OperationEnded {};
 
+// Callers use the procedures of ui/Messages.h rather than these methods:
+// they apply the question mark rule and answer "cancel" themselves once the
+// end of the application has been requested.
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -56,9 +59,23 @@ class Ui {
   bool quit_requested_ = false;
 };
 
-// The installed Ui; a console one when nothing was installed.
+// The installed Ui; a console one (questions answered "No") when nothing
+// was installed.
 Ui& CurrentUi();
 // Installs `ui` (not owned; nullptr restores the default); returns the previous one.
 Ui* SetUi(Ui* ui);
+
+// Installs a Ui for the lifetime of this object and restores the previous
+// one afterwards (tests, the command-line main).
+class ScopedUi {
+ public:
+  explicit ScopedUi(Ui& ui) : previous_(SetUi(&ui)) {}
+  ~ScopedUi() { SetUi(previous_); }
+  ScopedUi(const ScopedUi&) = delete;
+  ScopedUi& operator=(const ScopedUi&) = delete;
+
+ private:
+  Ui* previous_;
+};
 
 }  // namespace ui

@@ -1,0 +1,46 @@
+#include "ui/ConsoleUi.h"
+
+#include <iostream>
+
+#include "platform/text.h"
+
+namespace ui {
+
+namespace {
+
+const char* KindPrefix(std::int32_t kind) {
+  switch (kind) {
+    case kInformation: return "Information: ";
+    case kError: return "Error: ";
+    case kWarning: return "Warning: ";
+    default: return "Message: ";
+  }
+}
+
+const char* AnswerText(bool yes) { return yes ? " [Yes]" : " [No]"; }
+
+}  // namespace
+
+ConsoleUi::ConsoleUi(bool answer_yes, std::ostream* out)
+    : out_(out != nullptr ? *out : std::cerr), answer_yes_(answer_yes) {}
+
+void ConsoleUi::ShowMessageBox(std::int32_t kind, const std::string& text) {
+  out_ << KindPrefix(kind) << platform::Cp874ToUtf8(text) << std::endl;
+}
+
+bool ConsoleUi::AskQuestion(std::int32_t kind, const std::string& text) {
+  out_ << "Confirm: " << platform::Cp874ToUtf8(text) << AnswerText(answer_yes_) << std::endl;
+  return answer_yes_;
+}
+
+bool ConsoleUi::AskRecovery(const RecoveryOffer& offer) {
+  out_ << "Confirm: restore " << platform::Cp874ToUtf8(offer.temporary_name) << " (" << offer.temporary_size
+       << " bytes) over " << platform::Cp874ToUtf8(offer.original_name);
+  if (offer.original_size >= 0) out_ << " (" << offer.original_size << " bytes)";
+  out_ << AnswerText(answer_yes_) << std::endl;
+  return answer_yes_;
+}
+
+void ConsoleUi::EndOperation() { throw OperationEnded{}; }
+
+}  // namespace ui

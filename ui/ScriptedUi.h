@@ -1,0 +1,68 @@
+// A Ui for tests: records every message, question and recovery offer, in
+// order, and answers from queues.
+//
+// Questions take the next queued answer, else the default answer; recovery
+// offers take the next queued recovery answer, else the default answer.
+// EndOperation counts the call and throws OperationEnded. The texts are
+// recorded as the Ui received them (after the question mark rule).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/Ui.h"
+
+namespace ui {
+
+class ScriptedUi : public Ui {
+ public:
+  struct Message {
+    std::int32_t kind;
+    std::string text;
+  };
+  struct Question {
+    std::int32_t kind;
+    std::string text;
+    bool answer;
+  };
+  struct Recovery {
+    RecoveryOffer offer;
+    bool answer;
+  };
+  // One line per call in the order of the calls: "message <kind>: <text>",
+  // "question <kind>: <text>", "recovery: <temporary name>", "end operation".
+  std::vector<std::string> transcript;
+
+  explicit ScriptedUi(bool default_answer = false) : default_answer_(default_answer) {}
+
+  void QueueAnswer(bool yes) { answers_.push_back(yes); }
+  void QueueRecoveryAnswer(bool yes) { recovery_answers_.push_back(yes); }
+  void SetDefaultAnswer(bool yes) { default_answer_ = yes; }
+
+  const std::vector<Message>& messages() const { return messages_; }
+  const std::vector<Question>& questions() const { return questions_; }
+  const std::vector<Recovery>& recoveries() const { return recoveries_; }
+  int end_operation_calls() const { return end_operation_calls_; }
+  // Queued answers not used yet.
+  std::size_t unused_answers() const { return answers_.size() + recovery_answers_.size(); }
+
+  void ShowMessageBox(std::int32_t kind, const std::string& text) override;
+  bool AskQuestion(std::int32_t kind, const std::string& text) override;
+  bool AskRecovery(const RecoveryOffer& offer) override;
+  void EndOperation() override;
+
+ private:
+  bool NextAnswer(std::deque<bool>& queue);
+
+  bool default_answer_;
+  std::deque<bool> answers_;
+  std::deque<bool> recovery_answers_;
+  std::vector<Message> messages_;
+  std::vector<Question> questions_;
+  std::vector<Recovery> recoveries_;
+  int end_operation_calls_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+#include "ui/StartupUtilities.h"
+
+#include <cstdlib>
+
+#include "company/CompanyList.h"
+#include "platform/files.h"
+
+namespace ui {
+
+namespace {
+
+bool& NewerWindowsFlag() {
+  static bool flag = false;
+  return flag;
+}
+
+}  // namespace
+
+bool IsFileHeldByOther(const std::string& name) {
+  if (!platform::FileExists(name)) return false;
+  platform::FileHandle h = platform::kNoHandle;
+  if (platform::files().Open(name, platform::Access::kReadWrite, platform::Share::kExclusive, h) != platform::kOk)
+    return true;
+  platform::files().Close(h);
+  return false;
+}
+
+bool RunUtilitiesStartup() {
+  if (IsFileHeldByOther(kSingleRunGuardFile)) return false;
+  company::SetListFolder(platform::CurrentDirectory());
+  company::ApplyListRedirect();
+  NewerWindowsFlag() = true;
+  return true;
+}
+
+void InitialiseUtilities() {
+  if (!RunUtilitiesStartup()) std::exit(0);
+}
+
+bool NewerWindows() { return NewerWindowsFlag(); }
+
+DialogPlacement PlaceDialog(int screen_width, int screen_height, int width, int height, bool newer_windows) {
+  DialogPlacement p;
+  p.left = screen_width / 2 - width / 2;
+  p.top = screen_height / 2 - height / 2 - (newer_windows ? 5 : 3);
+  return p;
+}
+
+}  // namespace ui
