@@ -1,0 +1,27 @@
+// Opening and closing every accounting file of the company, in the order
+// of AccountFileOrder.h, through the data-access wrapper.
+//
+// Not built yet: it needs the wrapper (filer/MyFiler.h) and the engine
+// (isam/isam.h). See AccountFiles.cpp for the calls it expects of them.
+#pragma once
+
+#include "datasets/AccountFileOrder.h"
+#include "isam/isam.h"
+
+namespace datasets {
+
+// Opens every fileblock and loads every plain file, in the open order. On
+// return all are open and loaded; a fileblock that can neither be opened nor
+// created ends the program through the wrapper's failure report, a plain
+// file that exists but cannot be read raises config::FileError.
+void OpenAccountFiles();
+
+// Closes every fileblock and writes the plain files back, in the close order.
+// Safe after a partial open: what was not opened or loaded is left alone.
+void CloseAccountFiles();
+
+// The open fileblock of `file` (nullptr before the open or after the close).
+// REQUIRES: IsFileBlock(file).
+FileBlock*& AccountFileBlock(AccountFile file);
+
+}  // namespace datasets

@@ -1,0 +1,140 @@
+#include "datasets/ApFile.h"
+
+#include "datasets/Conversions.h"
+#include "platform/environment.h"
+#include "platform/text.h"
+
+namespace datasets {
+namespace {
+
+const std::string& TradeVendorTypeName() {
+  static const std::string name = platform::Utf8ToCp874("เจ้าหนี้การค้า");
+  return name;
+}
+
+const std::string& OtherVendorTypeName() {
+  static const std::string name = platform::Utf8ToCp874("เจ้าหนี้อื่น");
+  return name;
+}
+
+void ThrowOnFailure(const PlainRecordFile& file, std::uint32_t code) {
+  if (code != platform::kOk) throw config::FileError(code, file.name());
+}
+
+}  // namespace
+
+std::string WriteBackFailureText(const std::string& name, std::uint32_t code) {
+  static const std::string cannot_save = platform::Utf8ToCp874("ไม่สามารถบันทึกแฟ้มข้อมูล ");
+  static const std::string at_end = platform::Utf8ToCp874(" ได้");
+  return cannot_save + name + at_end + " (I/O error " + std::to_string(code) + ")";
+}
+
+ApFileSet::ApFileSet()
+    : info_(apinfo::kName, apinfo::kLength, 1),
+      types_(aptype::kName, aptype::kLength, aptype::kSlots),
+      buffer_(aptbuf::kName, aptbuf::kLength, aptbuf::kSlots) {}
+
+void ApFileSet::SetInfoDefaults() {
+  const Bytes record = info_.Slot(1);
+  Put(record, apinfo::kByte482, 1);
+  Put(record, apinfo::kByte483, 1);
+  Put(record, apinfo::kReal894, 7.0);
+  Put(record, apinfo::kByte906, 1);
+}
+
+void ApFileSet::LoadInfo(RetryPolicy busy) {
+  info_.ClearSlots();
+  SetInfoDefaults();
+  bool created = false;
+  const ScopedFile file = OpenForLoading(info_, busy, created);
+  if (!created) {
+    ReadOrThrow(info_, file.get());
+    if (info_.records_read() > 0) MigrateInfo(file.get());
+  }
+  info_.set_loaded(true);
+}
+
+// Older versions of the suite kept two values in other fields; a record
+// that still has them there is brought up to date and written at once.
+void ApFileSet::MigrateInfo(platform::FileHandle handle) {
+  const Bytes record = info_.Slot(1);
+  const std::int16_t old_value = Get(record, apinfo::kOldReal894);
+  if (IsReal10Zero(Get(record, apinfo::kReal894)) && old_value != 0) {
+    Put(record, apinfo::kReal894, static_cast<double>(old_value));
+    WriteOrThrow(info_, handle, 1);
+  }
+  const std::uint8_t old_byte = Get(record, apinfo::kOldByte943);
+  if (Get(record, apinfo::kByte943) == 0 && old_byte != 0) {
+    Put(record, apinfo::kByte943, old_byte);
+    WriteOrThrow(info_, handle, 1);
+  }
+}
+
+void ApFileSet::LoadTypes() {
+  types_.ClearSlots();
+  LoadOrThrow(types_, kNoRetry);
+  DefaultTypes();
+}
+
+// A company without vendor types gets the two the suite starts with: trade
+// creditors and other creditors, with the codes the information record holds.
+void ApFileSet::DefaultTypes() {
+  const Bytes first = types_.Slot(1);
+  const Bytes second = types_.Slot(2);
+  const bool all_empty = Get(first, aptype::kTypeName).empty() && Get(first, aptype::kTypeCode).empty() &&
+                         Get(second, aptype::kTypeName).empty() && Get(second, aptype::kTypeCode).empty();
+  if (!all_empty) return;
+
+  const Bytes info = info_.Slot(1);
+  Put(first, aptype::kTypeName, TradeVendorTypeName());
+  Put(first, aptype::kTypeCode, CutText(Get(info, apinfo::kType1Code), aptype::kDefaultCodeLength));
+  Put(second, aptype::kTypeName, OtherVendorTypeName());
+  Put(second, aptype::kTypeCode, CutText(Get(info, apinfo::kType2Code), aptype::kDefaultCodeLength));
+  ThrowOnFailure(types_, types_.Rewrite(aptype::kSlots));
+
+  if (!Get(info, apinfo::kType2Code).empty() && info_.loaded()) {
+    Put(info, apinfo::kType2Code, "");
+    ThrowOnFailure(info_, info_.Rewrite(1, kBusyRetry));
+  }
+}
+
+void ApFileSet::LoadBuffer() {
+  buffer_.ClearSlots();
+  buffer_read_failed_ = false;
+  bool created = false;
+  const ScopedFile file = OpenForLoading(buffer_, kNoRetry, created);
+  if (!created && buffer_.ReadFrom(file.get()) != platform::kOk) {
+    buffer_.ClearSlots();
+    buffer_read_failed_ = true;
+  }
+  buffer_.set_loaded(true);
+}
+
+std::optional<std::string> ApFileSet::WriteBackInfo(RetryPolicy retry) {
+  if (!info_.loaded()) return std::nullopt;
+  Put(info_.Slot(1), apinfo::kLastRunDate, TodayText());
+  std::uint32_t code = platform::kOk;
+  for (int attempt = 1;; ++attempt) {
+    code = info_.Rewrite(1);
+    if (code == platform::kOk) return std::nullopt;
+    if (attempt >= retry.attempts) break;
+    if (retry.pause_milliseconds > 0) platform::SleepMilliseconds(retry.pause_milliseconds);
+  }
+  return WriteBackFailureText(info_.name(), code);
+}
+
+std::optional<std::string> ApFileSet::WriteBackBuffer() {
+  if (!buffer_.loaded() || buffer_read_failed_) return std::nullopt;
+  const std::uint32_t code = buffer_.Rewrite(buffer_.records_read());
+  if (code == platform::kOk) return std::nullopt;
+  return WriteBackFailureText(buffer_.name(), code);
+}
+
+void ApFileSet::Release() {
+  info_.Release();
+  types_.Release();
+  buffer_.Release();
+  buffer_read_failed_ = false;
+}
+
+}  // namespace datasets
