@@ -216,6 +216,17 @@ bool Sound(TreeOp& op, const PageBuffer* b, bool ok) {
   return ok;
 }
 
+// Fetches the neighbour b of an underflowed page a and logs parent, page and
+// neighbour before any of them changes; nullptr (status set) when it cannot be used.
+PageBuffer* Neighbour(TreeOp& op, PageBuffer* cb, PageBuffer* ab, std::int32_t b) {
+  PageBuffer* bb = Fetch(op, b);
+  if (!bb || !Sound(op, bb, bb->content.count >= H && bb != ab && bb != cb)) return nullptr;
+  Log(op, cb);
+  Log(op, ab);
+  Log(op, bb);
+  return Ok() ? bb : nullptr;
+}
+
 // Page a, the child left of item s + 1 of c, has H - 1 items.
 void Underflow(TreeOp& op, std::int32_t c, std::int32_t a, int s) {
   PageBuffer* cb = Fetch(op, c);
@@ -225,12 +236,8 @@ void Underflow(TreeOp& op, std::int32_t c, std::int32_t a, int s) {
   if (!Sound(op, cb, C.count >= 1 && ab->content.count == H - 1)) return;
   if (s < C.count) {
     ++s;
-    PageBuffer* bb = Fetch(op, C.Item(s).child);
-    if (!bb || !Sound(op, bb, bb->content.count >= H && bb != ab && bb != cb)) return;
-    Log(op, cb);
-    Log(op, ab);
-    Log(op, bb);
-    if (!Ok()) return;
+    PageBuffer* bb = Neighbour(op, cb, ab, C.Item(s).child);
+    if (!bb) return;
     TreePage& A = ab->content;
     TreePage& B = bb->content;
     const int k = (B.count - H + 1) / 2;
@@ -256,12 +263,8 @@ void Underflow(TreeOp& op, std::int32_t c, std::int32_t a, int s) {
     }
     MarkDirty(ab);
   } else {
-    PageBuffer* bb = Fetch(op, C.ChildAfter(s - 1));
-    if (!bb || !Sound(op, bb, bb->content.count >= H && bb != ab && bb != cb)) return;
-    Log(op, cb);
-    Log(op, ab);
-    Log(op, bb);
-    if (!Ok()) return;
+    PageBuffer* bb = Neighbour(op, cb, ab, C.ChildAfter(s - 1));
+    if (!bb) return;
     TreePage& A = ab->content;
     TreePage& B = bb->content;
     const int k = (B.count - H + 1) / 2;
