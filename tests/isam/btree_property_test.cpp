@@ -66,7 +66,9 @@ TEST_P(BtreePropertyTest, MatchesTheModel) {
     auto m = model.begin();
     for (const auto& [k, n] : listed) {
       ASSERT_EQ(k, m->first);
-      if (pc.duplicates) ASSERT_EQ(n, m->second);
+      if (pc.duplicates) {
+        ASSERT_EQ(n, m->second);
+      }
       ++m;
     }
     ASSERT_EQ(IsamKeysStored(fb, 1), static_cast<std::int32_t>(model.size()));
