@@ -17,7 +17,7 @@
 #pragma once
 
 #include "datasets/FieldKinds.h"
-#include "datasets/FileBlockSpec.h"
+#include "datasets/FileBlockLayout.h"
 #include "datasets/PlainRecordFile.h"
 
 namespace datasets {

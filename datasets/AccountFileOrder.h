@@ -33,7 +33,7 @@
 
 #include "datasets/AccFile.h"
 #include "datasets/ApFile.h"
-#include "datasets/FileBlockSpec.h"
+#include "datasets/FileBlockLayout.h"
 #include "datasets/InvFile.h"
 #include "datasets/PoFile.h"
 

@@ -30,7 +30,7 @@ void RunStep(const AccountFileStep& step) {
     case StepAction::kOpenFileBlock: {
       const FileBlockSpec& key_spec = FileBlockOf(step.file);
       FilerOpen(AccountFileBlock(step.file), std::string(key_spec.name), key_spec.record_length, key_spec.key_count(),
-                key_spec.Specification());
+                key_spec.KeyLayout());
       break;
     }
     case StepAction::kCloseByEngine:

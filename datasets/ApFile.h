@@ -37,7 +37,7 @@
 #include <string>
 
 #include "datasets/FieldKinds.h"
-#include "datasets/FileBlockSpec.h"
+#include "datasets/FileBlockLayout.h"
 #include "datasets/PlainRecordFile.h"
 
 namespace datasets {

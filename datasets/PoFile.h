@@ -6,7 +6,7 @@
 // Only opened (created when missing) and closed; this program never reads it.
 #pragma once
 
-#include "datasets/FileBlockSpec.h"
+#include "datasets/FileBlockLayout.h"
 
 namespace datasets {
 

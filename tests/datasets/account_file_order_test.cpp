@@ -100,7 +100,7 @@ TEST_P(FileBlockTable, GivesTheWrapperTheNameLengthAndKeySpecification) {
   EXPECT_EQ(key_spec.key_count(), c.key_spec.size() / 2);
   std::array<std::uint8_t, 200> expected{};
   std::copy(c.key_spec.begin(), c.key_spec.end(), expected.begin());
-  EXPECT_EQ(key_spec.Specification().bytes, expected);
+  EXPECT_EQ(key_spec.KeyLayout().bytes, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(AccountFiles, FileBlockTable, ::testing::ValuesIn(kFileBlocks),

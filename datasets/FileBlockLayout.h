@@ -35,7 +35,7 @@ struct FileBlockSpec {
   constexpr std::uint16_t key_count() const { return static_cast<std::uint16_t>(keys.size()); }
 
   // The engine's key specification (isam/isam.h) of these keys.
-  KeySpecification Specification() const {
+  KeySpecification KeyLayout() const {
     KeySpecification key_spec;
     for (std::size_t i = 0; i < keys.size() && i < kMaxKeys; ++i) {
       key_spec.Set(static_cast<int>(i + 1), keys[i].length, keys[i].duplicates);
