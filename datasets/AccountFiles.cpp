@@ -1,12 +1,3 @@
-// Wiring of the file sets to the wrapper and the engine.
-//
-// Expected of the other modules (adapt the calls in RunStep if their final
-// signatures differ):
-//   filer/MyFiler.h: void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_length,
-//                                   std::uint16_t key_count, const KeySpecification& keys);
-//                    void FilerClose(FileBlock*& handle);
-//   isam/isam.h:     void IsamCloseFileBlock(FileBlock*& handle);  (present)
-//   ui/Messages.h:   void ui::ShowError(const std::string& text);  (present)
 #include "datasets/AccountFiles.h"
 
 #include <array>

@@ -1,8 +1,5 @@
 // Opening and closing every accounting file of the company, in the order
 // of AccountFileOrder.h, through the data-access wrapper.
-//
-// Not built yet: it needs the wrapper (filer/MyFiler.h) and the engine
-// (isam/isam.h). See AccountFiles.cpp for the calls it expects of them.
 #pragma once
 
 #include "datasets/AccountFileOrder.h"

@@ -34,10 +34,10 @@ bool ConsoleUi::AskQuestion(std::int32_t kind, const std::string& text) {
 }
 
 bool ConsoleUi::AskRecovery(const RecoveryOffer& offer) {
-  out_ << "Confirm: restore " << platform::Cp874ToUtf8(offer.temporary_name) << " (" << offer.temporary_size
-       << " bytes) over " << platform::Cp874ToUtf8(offer.original_name);
-  if (offer.original_size >= 0) out_ << " (" << offer.original_size << " bytes)";
-  out_ << AnswerText(answer_yes_) << std::endl;
+  out_ << "Confirm: a file left by an interrupted repair was found: " << platform::Cp874ToUtf8(offer.file_name)
+       << " (" << platform::Cp874ToUtf8(offer.saved_size) << "), the file in use has "
+       << platform::Cp874ToUtf8(offer.regular_size) << ". Move it back into place" << AnswerText(answer_yes_)
+       << std::endl;
   return answer_yes_;
 }
 

@@ -24,7 +24,7 @@ bool ScriptedUi::AskQuestion(std::int32_t kind, const std::string& text) {
 bool ScriptedUi::AskRecovery(const RecoveryOffer& offer) {
   const bool answer = NextAnswer(recovery_answers_);
   recoveries_.push_back({offer, answer});
-  transcript.push_back("recovery: " + offer.temporary_name);
+  transcript.push_back("recovery: " + offer.file_name);
   return answer;
 }
 

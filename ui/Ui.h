@@ -22,13 +22,12 @@ enum MessageKind : std::int32_t { kInformation = 1, kError = 2, kWarning = 3 };
 // Kinds of the question box.
 enum QuestionKind : std::int32_t { kQuestion = 1, kQuestionWarning = 2 };
 
-// One left-over repair file pair found before a fileblock is opened: the
-// recovery question shows both names with their sizes.
+// One left-over repair file found before a fileblock is opened, as the
+// recovery dialog shows it: the three texts of its bold labels.
 struct RecoveryOffer {
-  std::string temporary_name;   // the ".SAV" or ".IX~" file
-  std::int64_t temporary_size;
-  std::string original_name;    // the file it would be moved back to
-  std::int64_t original_size;   // -1 when the original does not exist
+  std::string file_name;     // the ".SAV" or ".IX~" file, e.g. "GLFILE01.SAV"
+  std::string saved_size;    // its size, e.g. "100,000 byte(s)" (index files: "100,000")
+  std::string regular_size;  // the size of the ".DAT" or ".IX" file beside it, same form
 };
 
 // Thrown by `EndOperation` and caught at the event-handler boundary (or the

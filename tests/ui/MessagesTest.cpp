@@ -65,16 +65,16 @@ TEST_F(MessagesTest, AfterTheEndRequestEveryBoxCancelsAtOnce) {
   EXPECT_TRUE(ui::ApplicationEndRequested());
   ui::ShowError("not shown");
   EXPECT_FALSE(ui::AskYesNo("not asked"));
-  EXPECT_FALSE(ui::AskRecovery({"APFILE01.SAV", 10, "APFILE01.DAT", 20}));
+  EXPECT_FALSE(ui::AskRecovery({"APFILE01.SAV", "10 byte(s)", "20 byte(s)"}));
   EXPECT_TRUE(ui_.transcript.empty());
 }
 
 TEST_F(MessagesTest, RecoveryOffersAreRecorded) {
   ui_.QueueRecoveryAnswer(true);
-  EXPECT_TRUE(ui::AskRecovery({"APFILE01.SAV", 100000, "APFILE01.DAT", -1}));
-  EXPECT_FALSE(ui::AskRecovery({"APFILE01.IX~", 50000, "APFILE01.IX", 4096}));
+  EXPECT_TRUE(ui::AskRecovery({"APFILE01.SAV", "100,000 byte(s)", "0 byte(s)"}));
+  EXPECT_FALSE(ui::AskRecovery({"APFILE01.IX~", "50,000", "4,096"}));
   ASSERT_EQ(ui_.recoveries().size(), 2u);
-  EXPECT_EQ(ui_.recoveries()[0].offer.original_size, -1);
+  EXPECT_EQ(ui_.recoveries()[0].offer.saved_size, "100,000 byte(s)");
   EXPECT_EQ(ui_.transcript[1], "recovery: APFILE01.IX~");
 }
 
@@ -107,20 +107,21 @@ TEST(ConsoleUiTest, WritesUtf8WithKindPrefixesAndAnswersFromItsSetting) {
   ui::ShowError("10230: Cannot add duplicate key");
   ui::ShowMessageBox(ui::kWarning, "careful");
   EXPECT_FALSE(ui::AskYesNo("Go on"));
-  EXPECT_FALSE(ui::AskRecovery({"A.SAV", 1, "A.DAT", 2}));
+  EXPECT_FALSE(ui::AskRecovery({"A.SAV", "1 byte(s)", "2 byte(s)"}));
   EXPECT_THROW(ui::EndOperation(), ui::OperationEnded);
   EXPECT_EQ(out.str(),
             "Information: การทำงานเสร็จเรียบร้อยแล้ว\n"
             "Error: 10230: Cannot add duplicate key\n"
             "Warning: careful\n"
             "Confirm: Go on? [No]\n"
-            "Confirm: restore A.SAV (1 bytes) over A.DAT (2 bytes) [No]\n");
+            "Confirm: a file left by an interrupted repair was found: A.SAV (1 byte(s)), the file in use has 2 byte(s). "
+            "Move it back into place [No]\n");
 
   std::ostringstream yes_out;
   ui::ConsoleUi yes(true, &yes_out);
   ui::ScopedUi installed_yes(yes);
   EXPECT_TRUE(ui::AskYesNo("Go on"));
-  EXPECT_TRUE(ui::AskRecovery({"A.SAV", 1, "A.DAT", -1}));
+  EXPECT_TRUE(ui::AskRecovery({"A.SAV", "1 byte(s)", "0 byte(s)"}));
 }
 
 TEST(CurrentUiTest, DefaultIsAConsoleThatAnswersNo) {

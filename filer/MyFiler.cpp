@@ -1,0 +1,148 @@
+#include "filer/MyFiler.h"
+
+#include "company/CompanyChoice.h"
+#include "config/TextFile.h"
+#include "filer/SavedFileRecovery.h"
+#include "platform/text.h"
+#include "ui/Messages.h"
+
+bool FilerOK = false;
+bool FilerSaveMode = false;
+bool FilerFlushAfterAdd = false;
+
+namespace {
+
+constexpr std::size_t kMaxKeyLength = 100;
+
+int lock_retry_count = 0;
+FilerStop last_stop = FilerStop::kNone;
+
+std::string CutKey(const std::string& key) { return key.substr(0, std::min(key.size(), kMaxKeyLength)); }
+
+// The company whose files cannot be opened must not be picked on its own at
+// the next start. A settings file that cannot be written must not hide the
+// failure report that follows, so its error is dropped here.
+void DisableAutoSelectQuietly() {
+  try {
+    company::DisableAutoSelect();
+  } catch (const config::FileError&) {
+  }
+}
+
+void FlushAfterAdd(FileBlock* handle) {
+  if (!FilerSaveMode && FilerFlushAfterAdd) IsamFlushFileBlock(handle);
+}
+
+[[noreturn]] void EndProgram(FilerStop why) {
+  last_stop = why;
+  ui::EndOperation();
+}
+
+// Removes keys 1 .. last of a record whose key `last + 1` was refused, then
+// the record itself.
+void WithdrawRecord(FileBlock* handle, FilerKeyBuilder build_key, int last, std::int32_t record_number,
+                    std::span<const std::uint8_t> record) {
+  for (int k = 1; k <= last; ++k) {
+    IsamDeleteKey(handle, k, record_number, CutKey(build_key(record, k)));
+    if (!IsamSuccess) FilerFailure(IsamErrorCode, "");
+  }
+  IsamDeleteRecord(handle, record_number);
+}
+
+}  // namespace
+
+FilerStop LastFilerStop() { return last_stop; }
+
+void FilerFailure(std::int32_t code, const std::string& message) {
+  ui::ShowError(std::to_string(code) + ": " + IsamErrorText(code));
+  if (!message.empty()) ui::ShowError(message);
+  ui::ShowErrorExplanation(static_cast<std::uint16_t>(code));
+  EndProgram(FilerStop::kFailure);
+}
+
+bool RetryAfterLockConflict(bool may_ask) {
+  if (IsamSuccess || IsamErrorGroup() != 2) {
+    lock_retry_count = 0;
+    return false;
+  }
+  if (++lock_retry_count <= kFilerLockRetries) return true;
+  lock_retry_count = 0;
+  if (!may_ask) return false;
+  static const std::string question = platform::Utf8ToCp874(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง");
+  if (ui::AskYesNo("(" + std::to_string(IsamErrorCode) + question)) return true;
+  EndProgram(FilerStop::kDeclined);
+}
+
+void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_length, std::uint16_t key_count,
+               const KeySpecification& keys) {
+  if (record_length > kFilerMaxRecordLength) {
+    ui::ShowError(name + ": Record size too big.! (Size = " + std::to_string(record_length) +
+                  ", Max = " + std::to_string(kFilerMaxRecordLength) + ")");
+    EndProgram(FilerStop::kFailure);
+  }
+  CheckSavedDataFile(name);
+  CheckSavedIndexFile(name);
+  FilerOK = false;
+  for (bool created = false;;) {
+    IsamOpenFileBlock(handle, name, false, false, FilerSaveMode, true);
+    if (IsamSuccess) {
+      FilerOK = true;
+      return;
+    }
+    // Files that are still missing right after a successful create would
+    // loop for ever: from the second attempt on, 9903 is a plain failure.
+    if (IsamErrorCode != isam::kFileNotFound || created) break;
+    IsamCreateFileBlock(name, record_length, key_count, keys);
+    if (!IsamSuccess) {
+      const std::int32_t code = IsamErrorCode;
+      DisableAutoSelectQuietly();
+      FilerFailure(code, platform::Utf8ToCp874("ไม่สามารถสร้างแฟ้มข้อมูล ") + name);
+    }
+    created = true;
+  }
+  const std::int32_t code = IsamErrorCode;
+  DisableAutoSelectQuietly();
+  FilerFailure(code, platform::Utf8ToCp874("ไม่สามารถเปิดแฟ้มข้อมูล ") + name + platform::Utf8ToCp874(" ได้."));
+}
+
+void FilerClose(FileBlock*& handle) {
+  IsamCloseFileBlock(handle);
+  FilerOK = IsamSuccess;
+}
+
+void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::int32_t& record_number,
+              std::span<const std::uint8_t> record) {
+  FilerOK = false;
+  do {
+    IsamLockFileBlock(handle);
+  } while (RetryAfterLockConflict(true));
+  // Tried even when the lock was not obtained: the engine refuses a change
+  // to a shared fileblock that is not locked, so nothing is written then.
+  IsamAddRecord(handle, record_number, record.data());
+  if (!IsamSuccess) {
+    FlushAfterAdd(handle);
+    IsamUnlockFileBlock(handle);
+    return;
+  }
+  for (int k = 1; k <= key_count; ++k) {
+    IsamAddKey(handle, k, record_number, CutKey(build_key(record, k)));
+    if (!IsamSuccess) {
+      WithdrawRecord(handle, build_key, k - 1, record_number, record);
+      FlushAfterAdd(handle);
+      IsamUnlockFileBlock(handle);
+      return;
+    }
+  }
+  FlushAfterAdd(handle);
+  IsamUnlockFileBlock(handle);
+  FilerOK = true;
+}
+
+void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, const std::string& key) {
+  const std::string cut = CutKey(key);
+  FilerOK = false;
+  do {
+    IsamFindKey(handle, key_number, record_number, cut);
+  } while (RetryAfterLockConflict(true));
+  FilerOK = IsamSuccess;
+}

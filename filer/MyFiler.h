@@ -1,0 +1,77 @@
+// The program's layer over the fileblock engine.
+//
+// Turns the engine's status pair into this program's conventions:
+//   - a fileblock whose files are missing is created and then opened;
+//   - a record is added with all of its keys or not at all;
+//   - a lock conflict (an engine error of class 2) is retried 900 times at
+//     once, then put to the user, whose "No" ends the program;
+//   - an engine failure the program cannot live with is reported (two error
+//     boxes, the explanation from the message file) and ends the program.
+//
+// Results travel in the program-wide flag `FilerOK`, read by the caller after
+// each call, beside the engine's own `IsamSuccess` / `IsamErrorCode`.
+//
+// "Ends the program" means ui::EndOperation(): the main window is closed once
+// (its close steps write the files back) and ui::OperationEnded unwinds the
+// operation in progress, so that none of its later steps runs.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "isam/isam.h"
+
+// Result of the last FilerOpen, FilerClose, FilerAdd or FilerFind.
+extern bool FilerOK;
+
+// The two switches of the flush after an add. The flush runs only when save
+// mode is off and the flush switch is on; save mode is also the option every
+// open passes to the engine. The program's start-up sets both off.
+extern bool FilerSaveMode;
+extern bool FilerFlushAfterAdd;
+
+// Largest record length a fileblock may have.
+inline constexpr std::int32_t kFilerMaxRecordLength = 6000;
+// Lock conflicts retried at once before the user is asked.
+inline constexpr int kFilerLockRetries = 900;
+
+// Builds key `key_number` (from 1) of a record.
+using FilerKeyBuilder = std::string (*)(std::span<const std::uint8_t> record, int key_number);
+
+// Opens the fileblock `name` (bare name, no extension, current directory),
+// creating its files first when they are missing. Before the first attempt
+// it runs the checks for files left by an interrupted repair. Never returns
+// without the fileblock open: a record length above the limit, a failed
+// create or any other open failure ends the program.
+void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_length, std::uint16_t key_count,
+               const KeySpecification& keys);
+
+// Closes the fileblock; FilerOK takes the engine's success flag. Nothing is
+// reported.
+void FilerClose(FileBlock*& handle);
+
+// Stores `record` (of the fileblock's record length) under the fileblock
+// lock together with keys 1 .. key_count built by `build_key`; on any refusal
+// withdraws the keys already added and the record. FilerOK tells which.
+void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::int32_t& record_number,
+              std::span<const std::uint8_t> record);
+
+// Exact lookup of `key` (cut to 100 bytes) in index `key_number`: FilerOK true
+// and `record_number` set when found; any failure reads as "not found".
+void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, const std::string& key);
+
+// The failure report: "<code>: <engine text>", then `message` when not empty,
+// then the explanation of the code from the message file; ends the program.
+[[noreturn]] void FilerFailure(std::int32_t code, const std::string& message);
+
+// Asked after an engine call: true when the call should be tried again. A
+// success or an error of another class resets the retry count. After 900
+// consecutive conflicts the user is asked when `may_ask` (Yes: go on trying;
+// No: the program ends); otherwise the count restarts and the answer is no.
+bool RetryAfterLockConflict(bool may_ask);
+
+// Why the last operation that ended the program did so (for the command-line
+// importer's exit code).
+enum class FilerStop { kNone, kFailure, kDeclined };
+FilerStop LastFilerStop();

@@ -1,1 +1,0 @@
-// intentionally empty until this folder has sources

@@ -1,0 +1,301 @@
+// The wrapper over the engine: open or create, add with all keys or none,
+// lookup, the failure report and the lock-conflict retry with a real second
+// process holding the fileblock lock.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../datasets/company_folder.h"
+#include "config/MyConfig.h"
+#include "config/StartupFolders.h"
+#include "filer/MyFiler.h"
+#include "isam/locking.h"
+#include "ui/ScriptedUi.h"
+
+namespace {
+
+using datasets_test::CompanyFolder;
+using datasets_test::Thai;
+
+constexpr std::int32_t kLength = 40;
+
+// Test records: key k is the text at offset 4 + 10 (k - 1), up to 10 bytes.
+std::string TestKey(std::span<const std::uint8_t> record, int k) {
+  const auto* start = reinterpret_cast<const char*>(record.data()) + 4 + 10 * (k - 1);
+  return std::string(start, strnlen(start, 10));
+}
+
+std::vector<std::uint8_t> TestRecord(const std::string& key1, const std::string& key2) {
+  std::vector<std::uint8_t> record(kLength, 0);
+  std::memcpy(record.data() + 4, key1.data(), key1.size());
+  std::memcpy(record.data() + 14, key2.data(), key2.size());
+  return record;
+}
+
+class FilerTest : public CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    config::paths().UserSettingsPath = Path("KTLGR.CFG").string();
+    config::settings().OPENCOMPANY_SELECT = true;
+    config::settings().OPENCOMPANY_DIR = "/data/company";
+    ASSERT_GT(IsamInit(2, 64), 0);
+    scoped_ = std::make_unique<ui::ScopedUi>(ui_);
+  }
+  void TearDown() override {
+    scoped_.reset();
+    IsamExit();
+    CompanyFolder::TearDown();
+  }
+  // A fileblock with two unique keys of 10 bytes, created by the open.
+  FileBlock* OpenTestFile(const std::string& name = "TESTFB") {
+    KeySpecification keys;
+    keys.Set(1, 10, false);
+    keys.Set(2, 10, false);
+    FileBlock* fb = nullptr;
+    FilerOpen(fb, name, kLength, 2, keys);
+    return fb;
+  }
+  bool Find(FileBlock* fb, int k, const std::string& key) {
+    std::int32_t n = 0;
+    FilerFind(fb, k, n, key);
+    return FilerOK;
+  }
+  std::int32_t Add(FileBlock* fb, const std::string& key1, const std::string& key2) {
+    std::int32_t n = 0;
+    const auto record = TestRecord(key1, key2);
+    FilerAdd(fb, TestKey, 2, n, record);
+    return n;
+  }
+  std::string UserSettings() const {
+    std::ifstream in(Path("KTLGR.CFG"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  ui::ScriptedUi ui_;
+  std::unique_ptr<ui::ScopedUi> scoped_;
+};
+
+TEST_F(FilerTest, OpenCreatesMissingFilesAndOpensThemInOneCall) {
+  FileBlock* fb = OpenTestFile();
+  ASSERT_NE(fb, nullptr);
+  EXPECT_TRUE(FilerOK);
+  EXPECT_TRUE(Exists("TESTFB.DAT"));
+  EXPECT_TRUE(Exists("TESTFB.IX"));
+  EXPECT_EQ(IsamRecordLength(fb), kLength);
+  FilerClose(fb);
+  EXPECT_TRUE(FilerOK);
+  EXPECT_EQ(fb, nullptr);
+  EXPECT_TRUE(ui_.transcript.empty());
+}
+
+TEST_F(FilerTest, RecordLengthAboveTheLimitEndsTheProgram) {
+  FileBlock* fb = nullptr;
+  EXPECT_THROW(FilerOpen(fb, "APFILE09", 7000, 1, KeySpecification{}), ui::OperationEnded);
+  EXPECT_EQ(ui_.transcript, (std::vector<std::string>{
+                                "message 2: APFILE09: Record size too big.! (Size = 7000, Max = 6000)",
+                                "end operation"}));
+  EXPECT_EQ(LastFilerStop(), FilerStop::kFailure);
+  EXPECT_FALSE(Exists("APFILE09.DAT"));
+}
+
+// A data file the engine refuses (here: the in-use mark left by a process
+// that died while changing it) is reported, the automatic choice of the
+// company is switched off in the user settings, and the program ends.
+TEST_F(FilerTest, OpenFailureReportsSwitchesAutoSelectOffAndEnds) {
+  FileBlock* fb = OpenTestFile();
+  ASSERT_NE(fb, nullptr);
+  FilerClose(fb);
+  auto data = Read("TESTFB.DAT");
+  data[20] = 1;
+  Write("TESTFB.DAT", data);
+  EXPECT_THROW(OpenTestFile(), ui::OperationEnded);
+  ASSERT_EQ(ui_.messages().size(), 2u);
+  EXPECT_EQ(ui_.messages()[0].text, "10010: " + IsamErrorText(10010));
+  EXPECT_EQ(ui_.messages()[1].text, Thai("ไม่สามารถเปิดแฟ้มข้อมูล TESTFB ได้."));
+  EXPECT_EQ(ui_.end_operation_calls(), 1);
+  EXPECT_FALSE(config::settings().OPENCOMPANY_SELECT);
+  EXPECT_NE(UserSettings().find("OPENCOMPANY_SELECT=0"), std::string::npos);
+  EXPECT_NE(UserSettings().find("OPENCOMPANY_DIR=/data/company"), std::string::npos);
+}
+
+TEST_F(FilerTest, AddStoresTheRecordWithAllKeys) {
+  FileBlock* fb = OpenTestFile();
+  const std::int32_t n = Add(fb, "A1", "B1");
+  EXPECT_TRUE(FilerOK);
+  EXPECT_EQ(n, 1);
+  std::int32_t found = 0;
+  FilerFind(fb, 2, found, "B1");
+  EXPECT_TRUE(FilerOK);
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(Find(fb, 1, "A1"));
+  EXPECT_FALSE(Find(fb, 1, "A2"));
+  EXPECT_TRUE(ui_.transcript.empty());
+}
+
+// Key 1 refused: the record goes again. Key 2 refused: key 1 goes first, then
+// the record. Either way nothing of the refused record stays and nothing is shown.
+TEST_F(FilerTest, RefusedKeyWithdrawsEverything) {
+  FileBlock* fb = OpenTestFile();
+  Add(fb, "A1", "B1");
+  struct Case {
+    const char* key1;
+    const char* key2;
+  };
+  for (const Case& c : {Case{"A1", "B9"}, Case{"A9", "B1"}}) {
+    Add(fb, c.key1, c.key2);
+    EXPECT_FALSE(FilerOK) << c.key1;
+    EXPECT_EQ(IsamKeysStored(fb, 1), 1);
+    EXPECT_EQ(IsamKeysStored(fb, 2), 1);
+  }
+  EXPECT_FALSE(Find(fb, 1, "A9"));
+  EXPECT_FALSE(Find(fb, 2, "B9"));
+  EXPECT_TRUE(ui_.transcript.empty());
+  // The withdrawn record's number is free again: the next add reuses it.
+  EXPECT_EQ(Add(fb, "A2", "B2"), 2);
+  EXPECT_TRUE(FilerOK);
+}
+
+TEST_F(FilerTest, KeysAreCutToOneHundredBytes) {
+  KeySpecification keys;
+  keys.Set(1, 100, false);
+  FileBlock* fb = nullptr;
+  FilerOpen(fb, "LONGKEY", 200, 1, keys);
+  std::vector<std::uint8_t> record(200, 0);
+  std::int32_t n = 0;
+  FilerAdd(fb, [](std::span<const std::uint8_t>, int) { return std::string(150, 'K'); }, 1, n, record);
+  ASSERT_TRUE(FilerOK);
+  EXPECT_TRUE(Find(fb, 1, std::string(100, 'K') + "anything after the hundredth byte"));
+}
+
+TEST_F(FilerTest, FailureReportShowsCodeTextMessageAndEnds) {
+  EXPECT_THROW(FilerFailure(10230, "more"), ui::OperationEnded);
+  EXPECT_EQ(ui_.transcript, (std::vector<std::string>{"message 2: 10230: Cannot add duplicate key",
+                                                      "message 2: more", "end operation"}));
+  EXPECT_THROW(FilerFailure(10230, ""), ui::OperationEnded);
+  EXPECT_EQ(ui_.messages().size(), 3u);  // no box for an empty message
+}
+
+// Another workstation holds the fileblock lock for as long as this process
+// says. The engine's pauses between lock attempts are replaced by a counter,
+// so 900 conflicts take no time; at a chosen pause the holder is told to let go.
+class LockConflictTest : public FilerTest {
+ protected:
+  void SetUp() override {
+    FilerTest::SetUp();
+    fb_ = OpenTestFile();
+    ASSERT_NE(fb_, nullptr);
+    Add(fb_, "A1", "B1");
+    ASSERT_EQ(pipe(to_child_), 0);
+    ASSERT_EQ(pipe(from_child_), 0);
+    holder_ = fork();
+    if (holder_ == 0) HoldLock();
+    char ready = 0;
+    ASSERT_EQ(read(from_child_[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'L');
+    pauses_ = 0;
+    release_at_ = -1;
+    current_ = this;
+    previous_sleep_ = isam::SetLockSleep(CountPause);
+    // The pauses one refused engine lock call takes, to place the release.
+    IsamLockFileBlock(fb_);
+    ASSERT_FALSE(IsamSuccess);
+    pauses_per_call_ = pauses_;
+    ASSERT_GT(pauses_per_call_, 0);
+    pauses_ = 0;
+  }
+  void TearDown() override {
+    isam::SetLockSleep(previous_sleep_);
+    Release();
+    int status = 0;
+    waitpid(holder_, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    FilerTest::TearDown();
+  }
+  [[noreturn]] void HoldLock() {
+    FileBlock* mine = nullptr;
+    IsamOpenFileBlock(mine, "TESTFB", false, false, false, true);
+    IsamLockFileBlock(mine);
+    const char ready = IsamSuccess ? 'L' : 'F';
+    if (write(from_child_[1], &ready, 1) != 1) _exit(2);
+    char go = 0;
+    if (read(to_child_[0], &go, 1) != 1) _exit(3);
+    IsamUnlockFileBlock(mine);
+    const char done = 'U';
+    if (write(from_child_[1], &done, 1) != 1) _exit(4);
+    _exit(0);  // NOLINT: no clean-up in the forked child
+  }
+  void Release() {
+    if (released_) return;
+    released_ = true;
+    const char go = 'G';
+    ASSERT_EQ(write(to_child_[1], &go, 1), 1);
+    char done = 0;
+    ASSERT_EQ(read(from_child_[0], &done, 1), 1);
+  }
+  static void CountPause(unsigned) {
+    if (++current_->pauses_ == current_->release_at_) current_->Release();
+  }
+
+  static inline LockConflictTest* current_ = nullptr;
+  FileBlock* fb_ = nullptr;
+  pid_t holder_ = -1;
+  int to_child_[2]{};
+  int from_child_[2]{};
+  bool released_ = false;
+  long pauses_ = 0;
+  long release_at_ = -1;
+  long pauses_per_call_ = 0;
+  isam::SleepFunction previous_sleep_ = nullptr;
+};
+
+std::string LockQuestion(std::int32_t code) {
+  return "(" + std::to_string(code) + Thai(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง?");
+}
+
+TEST_F(LockConflictTest, NoAfterNineHundredConflictsEndsTheProgram) {
+  ui_.QueueAnswer(false);
+  EXPECT_THROW(Add(fb_, "A2", "B2"), ui::OperationEnded);
+  ASSERT_EQ(ui_.questions().size(), 1u);
+  EXPECT_EQ(ui_.questions()[0].text, LockQuestion(isam::kLockFailed));
+  EXPECT_EQ(ui_.end_operation_calls(), 1);
+  EXPECT_EQ(LastFilerStop(), FilerStop::kDeclined);
+  EXPECT_FALSE(FilerOK);
+  Release();
+  EXPECT_FALSE(Find(fb_, 1, "A2"));
+}
+
+TEST_F(LockConflictTest, ConflictThatClearsWithinTheRetriesIsNeverShown) {
+  release_at_ = 500 * pauses_per_call_;
+  Add(fb_, "A2", "B2");
+  EXPECT_TRUE(FilerOK);
+  EXPECT_TRUE(ui_.transcript.empty());
+  EXPECT_TRUE(Find(fb_, 1, "A2"));
+}
+
+// The first attempt and 900 retries are refused before the question; after a
+// Yes the holder lets go in the middle of the second round.
+TEST_F(LockConflictTest, YesKeepsTryingUntilTheLockIsFree) {
+  ui_.QueueAnswer(true);
+  release_at_ = 901 * pauses_per_call_ + 450 * pauses_per_call_;
+  Add(fb_, "A2", "B2");
+  EXPECT_TRUE(FilerOK);
+  ASSERT_EQ(ui_.questions().size(), 1u);
+  EXPECT_EQ(ui_.questions()[0].text, LockQuestion(isam::kLockFailed));
+  EXPECT_TRUE(Find(fb_, 1, "A2"));
+}
+
+TEST_F(LockConflictTest, LookupConflictsAreRetriedAndAsked) {
+  ui_.QueueAnswer(false);
+  EXPECT_THROW(Find(fb_, 1, "A1"), ui::OperationEnded);
+  ASSERT_EQ(ui_.questions().size(), 1u);
+}
+
+}  // namespace
