@@ -1,0 +1,321 @@
+#include "app/SheetGrid.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace app {
+
+namespace {
+
+// Files from this size upwards are refused: every count fits an int and every
+// offset a uint32 below it.
+constexpr std::int64_t kLargestSheet = std::int64_t{std::numeric_limits<int>::max()} - 1;
+// Bytes asked for per read; the buffer itself is allocated once.
+constexpr std::size_t kReadBlock = std::size_t{16} << 20;
+
+// Closes the file handle on every way out of the load.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& name) {
+    if (platform::files().Open(name, platform::Access::kReadOnly, platform::Share::kShared, handle_) !=
+        platform::kOk)
+      throw SheetError("Cannot open file " + name);
+  }
+  ~OpenFile() { platform::files().Close(handle_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  platform::FileHandle handle() const { return handle_; }
+
+ private:
+  platform::FileHandle handle_ = platform::kNoHandle;
+};
+
+// The whole file in one buffer. A file that grows while it is read is read to
+// its new end, one that shrinks to where it ends.
+std::string ReadWholeFile(const std::string& name) {
+  OpenFile file(name);
+  std::int64_t size = 0;
+  if (platform::files().Size(file.handle(), size) != platform::kOk) throw SheetError("Cannot read file " + name);
+  const auto too_large = [&](std::int64_t n) {
+    if (n >= kLargestSheet) throw SheetError("Cannot load file " + name + ": larger than 2 GB");
+  };
+  too_large(size);
+  // One byte beyond the size lets the loop see the end without a second buffer.
+  std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      too_large(static_cast<std::int64_t>(filled));
+      bytes.resize(bytes.size() * 2);
+    }
+    const std::size_t want = std::min(kReadBlock, bytes.size() - filled);
+    std::size_t done = 0;
+    if (platform::files().ReadAt(file.handle(), static_cast<std::int64_t>(filled), bytes.data() + filled, want,
+                                 done) != platform::kOk)
+      throw SheetError("Cannot read file " + name);
+    if (done == 0) break;
+    filled += done;
+  }
+  too_large(static_cast<std::int64_t>(filled));
+  bytes.resize(filled);
+  return bytes;
+}
+
+// Turns the raw file in `bytes` into the cell layout of SheetGrid, in place.
+// Invariant: out <= in, since no field's text is longer than the field; so the
+// text written never overtakes the bytes still to be read.
+class SheetParser {
+ public:
+  SheetParser(std::string& bytes, std::vector<std::uint32_t>& cell_start, std::vector<std::uint32_t>& row_start)
+      : data_(bytes.data()), size_(bytes.size()), cell_start_(cell_start), row_start_(row_start) {}
+
+  // Returns the largest number of fields in a row; bytes are left to be cut
+  // to out().
+  int Parse() {
+    Reserve();
+    int widest = 0;
+    while (in_ < size_) widest = std::max(widest, ParseRow());
+    row_start_.push_back(static_cast<std::uint32_t>(cell_start_.size()));
+    cell_start_.push_back(static_cast<std::uint32_t>(out_));
+    return widest;
+  }
+  std::size_t out() const { return out_; }
+
+ private:
+  // Every comma and LF may start a cell, every LF a row: enough room that the
+  // tables never grow (and so never hold twice their size while copying).
+  void Reserve() {
+    std::size_t commas = 0, lines = 0;
+    for (std::size_t i = 0; i < size_; ++i) {
+      commas += data_[i] == ',';
+      lines += data_[i] == '\n';
+    }
+    cell_start_.reserve(commas + lines + 2);
+    row_start_.reserve(lines + 2);
+  }
+
+  // REQUIRES: in_ < size_. Leaves in_ after the row's line end.
+  int ParseRow() {
+    row_start_.push_back(static_cast<std::uint32_t>(cell_start_.size()));
+    int fields = 0;
+    for (;;) {
+      cell_start_.push_back(static_cast<std::uint32_t>(out_));
+      ++fields;
+      ParseField();
+      if (in_ < size_ && data_[in_] == ',') {
+        ++in_;
+        continue;
+      }
+      if (in_ < size_) in_ += data_[in_] == '\r' ? 2 : 1;  // CR LF or LF
+      return fields;
+    }
+  }
+
+  // Leaves in_ at the comma, the line end (its CR when CR LF) or the end.
+  void ParseField() {
+    if (in_ < size_ && data_[in_] == '"') {
+      const std::size_t close = ClosingQuote(in_ + 1);
+      if (close != size_) {
+        CopyQuoted(in_ + 1, close);
+        in_ = close + 1;
+      }
+      // Without a closing quote the field is read as unquoted, quote and all.
+    }
+    CopyUnquoted();
+  }
+
+  // The quote that ends a quoted field whose text starts at `from`, or size_.
+  std::size_t ClosingQuote(std::size_t from) const {
+    for (std::size_t i = from; i < size_;) {
+      const void* hit = std::memchr(data_ + i, '"', size_ - i);
+      if (hit == nullptr) return size_;
+      const std::size_t q = static_cast<const char*>(hit) - data_;
+      if (q + 1 < size_ && data_[q + 1] == '"') {
+        i = q + 2;
+        continue;
+      }
+      return q;
+    }
+    return size_;
+  }
+
+  // Copies the quoted text [from, close) with doubled quotes made single.
+  void CopyQuoted(std::size_t from, std::size_t close) {
+    while (from < close) {
+      const void* hit = std::memchr(data_ + from, '"', close - from);
+      const std::size_t q = hit ? static_cast<const char*>(hit) - data_ : close;
+      Emit(from, q);
+      if (q == close) break;
+      data_[out_++] = '"';  // the first of a doubled pair
+      from = q + 2;
+    }
+  }
+
+  // Copies bytes from in_ up to the next comma or line end.
+  void CopyUnquoted() {
+    std::size_t end = in_;
+    while (end < size_ && data_[end] != ',' && data_[end] != '\n') ++end;
+    // CR LF: the CR belongs to the line end.
+    if (end < size_ && data_[end] == '\n' && end > in_ && data_[end - 1] == '\r') --end;
+    Emit(in_, end);
+    in_ = end;
+  }
+
+  void Emit(std::size_t from, std::size_t to) {
+    if (to > from && out_ != from) std::memmove(data_ + out_, data_ + from, to - from);
+    out_ += to - from;
+  }
+
+  char* data_;
+  std::size_t size_;
+  std::vector<std::uint32_t>& cell_start_;
+  std::vector<std::uint32_t>& row_start_;
+  std::size_t in_ = 0;
+  std::size_t out_ = 0;
+};
+
+// ---- number reading ----
+
+[[noreturn]] void NotANumber() { throw SheetError("Cell does not contain a float value"); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Currency signs a spreadsheet puts before an amount: dollar, baht, euro.
+bool IsCurrencySign(char c) { return c == '$' || c == '\xDF' || c == '\x80'; }
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The text before the first digit: sign marks and dropped characters.
+struct NumberPrefix {
+  bool negative = false;
+  int minus_signs = 0;
+  int other_signs = 0;  // "(" and "+"
+  std::size_t length = 0;
+};
+
+NumberPrefix ReadPrefix(std::string_view text) {
+  NumberPrefix p;
+  for (; p.length < text.size(); ++p.length) {
+    const char c = text[p.length];
+    if (c == '-' && p.minus_signs == 0) {
+      p.negative = true;
+      ++p.minus_signs;
+    } else if (c == '(' && p.other_signs == 0) {
+      p.negative = true;
+      ++p.other_signs;
+    } else if (c == '+' && p.other_signs == 0) {
+      ++p.other_signs;
+    } else if (!IsCurrencySign(c) && c != ' ') {
+      break;
+    }
+  }
+  return p;
+}
+
+// Gathers the number at the start of `text` in the plain form
+// "digits[.digits][e[-]digits]" that from_chars reads; empty without a digit.
+std::string NormaliseNumber(std::string_view text, const config::UserNumberFormat& format) {
+  std::string plain;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    if (IsDigit(text[i]))
+      plain += text[i];
+    else if (text[i] == format.decimal_separator || text[i] != format.thousands_separator)
+      break;
+  }
+  if (i < text.size() && text[i] == format.decimal_separator) {
+    std::string fraction;
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) fraction += text[i];
+    if (!fraction.empty()) plain += (plain.empty() ? "0." : ".") + fraction;
+  }
+  if (plain.empty()) return plain;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exponent += text[j++];
+    const std::size_t first_digit = j;
+    for (; j < text.size() && IsDigit(text[j]); ++j) exponent += text[j];
+    if (j > first_digit) plain += exponent;
+  }
+  return plain;
+}
+
+}  // namespace
+
+void SheetGrid::Clear() {
+  std::string().swap(bytes_);
+  std::vector<std::uint32_t>().swap(cell_start_);
+  std::vector<std::uint32_t>().swap(row_start_);
+}
+
+void SheetGrid::LoadFromFile(const std::string& path) {
+  std::string bytes = ReadWholeFile(path);
+  std::vector<std::uint32_t> cell_start;
+  std::vector<std::uint32_t> row_start;
+  SheetParser parser(bytes, cell_start, row_start);
+  const int widest = parser.Parse();
+  bytes.resize(parser.out());
+
+  bytes_.swap(bytes);
+  cell_start_.swap(cell_start);
+  row_start_.swap(row_start);
+  row_count_ = static_cast<int>(row_start_.size()) - 1;
+  col_count_ = std::max(col_count_, widest);
+}
+
+std::string_view SheetGrid::Cell(int col, int row) const {
+  if (row < 0 || col < 0 || static_cast<std::size_t>(row) + 1 >= row_start_.size()) return {};
+  const std::uint32_t first = row_start_[row];
+  if (static_cast<std::uint32_t>(col) >= row_start_[row + 1] - first) return {};
+  const std::uint32_t begin = cell_start_[first + col];
+  return std::string_view(bytes_).substr(begin, cell_start_[first + col + 1] - begin);
+}
+
+double SheetGrid::Floats(int col, int row) const { return ReadSheetNumber(Cell(col, row), config::UserLocale()); }
+
+double ReadSheetNumber(std::string_view text, const config::UserNumberFormat& format) {
+  text = Trim(text);
+  const NumberPrefix prefix = ReadPrefix(text);
+  const std::string plain = NormaliseNumber(text.substr(prefix.length), format);
+  if (plain.empty()) {
+    const bool nothing_else = prefix.length == text.size() && prefix.other_signs == 0;
+    if (nothing_else && prefix.minus_signs <= 1) return 0.0;  // empty, or a lone minus
+    NotANumber();
+  }
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error != std::errc() || end != plain.data() + plain.size()) NotANumber();
+  if (value == 0.0) return 0.0;
+  return prefix.negative ? -value : value;
+}
+
+bool SheetHeaderAccepted(const SheetGrid& grid) {
+  struct Required {
+    int column;
+    std::string text;  // code page 874
+  };
+  static const Required kRequired[] = {
+      {0, platform::Utf8ToCp874("รหัสเจ้าหนี้")},
+      {1, platform::Utf8ToCp874("ชื่อเจ้าหนี้/ร้านค้า")},
+      {7, platform::Utf8ToCp874("ประเภทเจ้าหนี้")},
+  };
+  if (grid.ColCount() <= 11) return false;
+  for (const Required& r : kRequired) {
+    const std::string_view cell = grid.Cell(r.column, 0);
+    if (cell.empty() || r.text.find(cell) == std::string::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace app

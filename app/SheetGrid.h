@@ -1,0 +1,145 @@
+// The sheet grid: the vendor sheet held as rows and columns of text, the
+// check of its header row, and the grid's reading of a cell as a number.
+//
+// The grid is the main window's invisible `AdvStringGrid1` as plain data. It
+// has no window and no Qt; one thread uses it.
+//
+// SHEET FORMAT (what LoadFromFile accepts)
+//
+//   - Any bytes. They are taken as they stand: code page 874 in practice, but
+//     nothing is decoded, re-encoded, trimmed or case-changed. A NUL byte is an
+//     ordinary byte.
+//   - Fields are separated by commas; there is no other separator.
+//   - A line ends at LF or at CR LF; the line end is not part of any cell. A CR
+//     that is not followed by LF is an ordinary byte of its cell.
+//   - Every line is one grid row, in file order, from row 0; a blank line is a
+//     row with one empty cell. The last line needs no line end; a line end at
+//     the very end of the file does not start another row. An empty file gives
+//     no rows.
+//   - A field that begins with a double quote (its very first byte: a space
+//     before the quote makes the field unquoted) is quoted. Its text runs to
+//     the next quote that is not doubled; inside it a doubled quote stands for
+//     one quote, and commas and line ends are text, so one grid row may span
+//     several lines of the file (a spreadsheet writes a cell holding a line
+//     break this way; splitting it would turn the rest of the address into a
+//     row of its own). Bytes between the closing quote and the next comma or
+//     line end are added to the cell as they stand ("ab"cd gives abcd).
+//   - A quoted field whose closing quote never comes before the end of the
+//     file is read as unquoted instead: its opening quote is kept as a byte
+//     and the field ends at the next comma or line end, so one stray quote
+//     cannot swallow the rest of the sheet.
+//   - In an unquoted field every byte is text, quotes included: a"b and a""b
+//     are kept as they are.
+//   - An empty field is an empty cell; a trailing comma adds one empty cell.
+//
+// The row count is the number of rows read. The column count is the largest
+// number of fields in any row of any sheet loaded since the grid was made: a
+// load never lowers it (the header check depends on this, see
+// SheetHeaderAccepted). Cells beyond the end of a short row, and cells outside
+// the grid, are empty.
+//
+// MEMORY LAYOUT
+//
+//   bytes_       every cell's text, unquoted, row after row, cell after cell,
+//                with nothing between them.
+//   cell_start_  one uint32 per cell plus one: cell k is
+//                bytes_[cell_start_[k], cell_start_[k + 1]).
+//   row_start_   one uint32 per row plus one: row r holds the cells
+//                row_start_[r] .. row_start_[r + 1] - 1, so its field count is
+//                the difference.
+//
+// A load reads the whole file into one buffer and unquotes it in place (a
+// cell's text is never longer than its field), so its peak is the file size
+// plus the offset tables, which are reserved once from a count of commas and
+// line ends; the time is linear in the file size. Files from 2 GiB upwards
+// are refused (int counts and uint32 offsets hold everything below that).
+//
+// ERRORS
+//
+// Every failure throws SheetError; what() is code page 874 text:
+//   "Cannot open file " + name           the file cannot be opened for reading
+//   "Cannot read file " + name           a read failed part-way
+//   "Cannot load file " + name + ": larger than 2 GB"
+//   "Cell does not contain a float value"  Floats of a cell that is no number
+// A load that throws leaves the grid as it was.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/StartupFolders.h"
+
+namespace app {
+
+// The grid's own error; what() is code page 874 text.
+class SheetError : public std::runtime_error {
+ public:
+  explicit SheetError(const std::string& text) : std::runtime_error(text) {}
+};
+
+class SheetGrid {
+ public:
+  SheetGrid() = default;
+
+  // Empties every cell; the row and column counts stay.
+  void Clear();
+
+  // Replaces all cells by those of the sheet file `path` (code page 874
+  // name, resolved against the current directory). Row count = rows read;
+  // column count = the larger of the old one and the widest row.
+  // Throws SheetError (see above); the grid is then unchanged.
+  void LoadFromFile(const std::string& path);
+
+  int RowCount() const { return row_count_; }
+  int ColCount() const { return col_count_; }
+
+  // The text of a cell; empty for any cell that holds nothing, including
+  // negative or too large indices. The view is valid until the next Clear or
+  // LoadFromFile.
+  std::string_view Cell(int col, int row) const;
+
+  // The cell read as a number with the user's separators
+  // (config::UserLocale()), as ReadSheetNumber describes.
+  // Throws SheetError("Cell does not contain a float value").
+  double Floats(int col, int row) const;
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> cell_start_;
+  std::vector<std::uint32_t> row_start_;
+  int row_count_ = 0;
+  int col_count_ = 0;
+};
+
+// The grid's reading of a cell text as a number:
+//   1. Spaces (and other bytes up to 0x20) at both ends are trimmed.
+//   2. Before the first digit, a currency sign ($, the baht sign 0xDF, the
+//      euro sign 0x80) and spaces are dropped; a minus or an opening
+//      parenthesis there makes the number negative (both together still give
+//      one minus); a plus is allowed. Any other byte there (a letter, say)
+//      means the text is no number.
+//   3. The number: digits with thousands separators anywhere among them
+//      (dropped), then optionally the decimal separator and digits, then
+//      optionally an exponent (e or E, an optional sign, digits). Reading
+//      stops at the first byte that cannot continue the number, so "12abc"
+//      reads 12 and "(12.5)" reads -12.5 (the closing parenthesis is not
+//      required). When both separators are the same byte it is the decimal one.
+//   4. Nothing left after steps 1 and 2, or a lone minus, reads 0 (an
+//      accounting sheet shows zero as "-" or "$ -").
+//   5. Otherwise, no digit at all, or a value beyond the range of a double,
+//      throws SheetError("Cell does not contain a float value").
+// Zero is never negative.
+double ReadSheetNumber(std::string_view text, const config::UserNumberFormat& format);
+
+// The header test of a loaded sheet, in this order, stopping at the first
+// that fails: more than 11 columns; cell (0,0) occurs within "รหัสเจ้าหนี้";
+// (1,0) within "ชื่อเจ้าหนี้/ร้านค้า"; (7,0) within "ประเภทเจ้าหนี้". "Occurs
+// within" is a bytewise substring search of the non-empty cell text inside the
+// required text (code page 874): a part of the required text passes, the text
+// with anything more does not, an empty cell fails.
+bool SheetHeaderAccepted(const SheetGrid& grid);
+
+}  // namespace app

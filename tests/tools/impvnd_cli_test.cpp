@@ -1,0 +1,320 @@
+// The command-line importer end to end: a company holding only "APINFO.DAT",
+// a sheet that walks through every way a row can go, and then the bytes the
+// program left in the company's files.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kVendorLength = 2322;
+
+std::string Cp(const char* utf8) { return platform::Utf8ToCp874(utf8); }
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Bytes ReadBytes(const fs::path& path) {
+  const std::string text = ReadText(path);
+  return Bytes(text.begin(), text.end());
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Today's date as the program stores it, "yymmdd" with the Buddhist-era year.
+std::string StoredToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%02d%02d", (local.tm_year + 1900 + 543) % 100, local.tm_mon + 1,
+                local.tm_mday);
+  return text;
+}
+
+std::string DisplayFromStored(const std::string& s) {
+  return s.substr(4, 2) + "/" + s.substr(2, 2) + "/" + s.substr(0, 2);
+}
+
+// The 80-bit extended real of `value`, from the compiler's own long double
+// on this platform (x86-64), as an independent reference.
+Bytes Extended(double value) {
+  static_assert(LDBL_MANT_DIG == 64, "needs the x87 extended format");
+  const long double wide = value;
+  Bytes out(10);
+  std::memcpy(out.data(), &wide, 10);
+  return out;
+}
+
+// A vendor record built at the documented offsets.
+class ExpectedVendor {
+ public:
+  ExpectedVendor() : bytes_(kVendorLength, 0) {}
+  ExpectedVendor& Text(std::size_t offset, const std::string& text) {
+    bytes_[offset] = static_cast<std::uint8_t>(text.size());
+    std::memcpy(&bytes_[offset + 1], text.data(), text.size());
+    return *this;
+  }
+  ExpectedVendor& Raw(std::size_t offset, const Bytes& raw) {
+    std::copy(raw.begin(), raw.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+    return *this;
+  }
+  ExpectedVendor& Int(std::size_t offset, std::int64_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes_[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return *this;
+  }
+  const Bytes& bytes() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+};
+
+class ImportCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Short: the engine cuts the names of a fileblock's files to 64 characters.
+    static int counter = 0;
+    root_ = fs::temp_directory_path() / ("ivc" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::remove_all(root_);
+    fs::create_directories(Company());
+    fs::create_directories(root_ / "appdata");
+    fs::create_directories(root_ / "temp");
+    std::ofstream(Company() / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path Company() const { return root_ / "co"; }
+
+  void WriteSheet(const std::vector<std::vector<std::string>>& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+      for (std::size_t c = 0; c < row.size(); ++c) {
+        const bool quoted = row[c].find(',') != std::string::npos;
+        text += (c ? "," : "") + (quoted ? "\"" + row[c] + "\"" : row[c]);
+      }
+      text += "\r\n";
+    }
+    std::ofstream(root_ / "sheet.csv", std::ios::binary) << text;
+  }
+
+  // Runs a built program from the scratch folder, with its own profile and
+  // temporary folders, and collects its exit status and output.
+  Outcome Run(const std::string& program, const std::vector<std::string>& args) {
+    const fs::path out = root_ / "out.txt", err = root_ / "err.txt", rc = root_ / "rc.txt";
+    std::string command = "cd " + Quote(root_.string()) + " && APPDATA=" + Quote((root_ / "appdata").string()) +
+                          " TEMP=" + Quote((root_ / "temp").string()) + " " + Quote(std::string(IMPVND_BIN_DIR "/") + program);
+    for (const std::string& arg : args) command += " " + Quote(arg);
+    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + "; echo $? >" + Quote(rc.string());
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return Outcome{std::atoi(ReadText(rc).c_str()), ReadText(out), ReadText(err)};
+  }
+  Outcome Import(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"import", "co", "sheet.csv"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run("impvnd-cli", args);
+  }
+  Bytes Record(std::int32_t n) {
+    const Bytes data = ReadBytes(Company() / "APFILE01.DAT");
+    const std::size_t at = static_cast<std::size_t>(n) * kVendorLength;
+    if (data.size() < at + kVendorLength) return {};
+    return Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                 data.begin() + static_cast<std::ptrdiff_t>(at + kVendorLength));
+  }
+  void ExpectSound(const std::string& base) {
+    const Outcome check = Run("fbcheck", {"co/" + base});
+    EXPECT_EQ(check.status, 0) << base << "\n" << check.out << check.err;
+  }
+
+  fs::path root_;
+};
+
+std::vector<std::string> Header() {
+  return {Cp("รหัสเจ้าหนี้"), Cp("ชื่อเจ้าหนี้/ร้านค้า"), "c2", "c3", "c4", "c5", "c6",
+          Cp("ประเภทเจ้าหนี้"), "c8", "c9", "c10", "c11", "c12", "c13", "c14"};
+}
+
+// code, name, type, col 9, col 10, col 11, col 12, col 13
+std::vector<std::string> Row(const std::string& code, const std::string& name, const std::string& type = "",
+                             const std::string& c9 = "", const std::string& c10 = "", const std::string& c11 = "",
+                             const std::string& c12 = "", const std::string& c13 = "") {
+  return {code, name, "two", "three", "four", "five", "six", type, "eight", c9, c10, c11, c12, c13, "31/12/66"};
+}
+
+std::string Summary(int rows, int added, int empty, int too_long, int known, int refused) {
+  return "rows read: " + std::to_string(rows) + "\nvendors added: " + std::to_string(added) +
+         "\nskipped, empty code: " + std::to_string(empty) + "\nskipped, code longer than 10 bytes: " +
+         std::to_string(too_long) + "\nskipped, code already stored: " + std::to_string(known) +
+         "\nrefused by the engine: " + std::to_string(refused) + "\n";
+}
+
+TEST_F(ImportCliTest, ImportsEveryKindOfRowAndLeavesTheFilesAsTheSuiteExpects) {
+  WriteSheet({Header(),
+              Row("ab01", Cp("แสงทอง การค้า"), "0", "1,500", "05/01/67", "70000", "12.5", "5/1/67"),
+              Row("AB01", "known by the lookup", "", "", "", "", "abc"),
+              Row("ab01", "refused by key 1"),
+              Row("", "no code", "", "", "", "", "abc"),
+              Row("ABCDEFGHIJK", "eleven bytes", "", "", "", "", "abc"),
+              Row("ABCDEFGHIJ", "ten bytes", "60", "12abc", "5/1/67", "", ""),
+              Row("v61", "type 61", "61", "", "12:30:45", "", "(1,000.25)"),
+              Row("vabc", "type abc", "abc", "", "5/1/2024")});
+  const std::string before = StoredToday();
+  const Outcome run = Import();
+  const std::string after = StoredToday();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Summary(8, 4, 1, 1, 1, 1));
+  EXPECT_NE(run.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << run.err;
+
+  // The run may have crossed midnight: its today is the day before or after.
+  const Bytes ten_bytes = Record(2);
+  ASSERT_EQ(ten_bytes.size(), kVendorLength);
+  const std::string stored(ten_bytes.begin() + 1645, ten_bytes.begin() + 1651);
+  const std::string today = stored == after ? after : before;
+  auto common = [](ExpectedVendor v, const std::string& code, const std::string& name) {
+    return v.Text(4, code).Text(15, name).Text(116, "two").Text(217, "three").Text(318, "four")
+        .Text(440, "five").Text(1654, "six").Text(419, "eight").Text(590, "661231");
+  };
+  const ExpectedVendor first = common(ExpectedVendor(), "AB01", Cp("แสงทอง การค้า"))
+                                   .Int(552, 1, 1).Int(1756, 1500, 4).Text(1644, "670105")
+                                   .Int(553, 4464, 2).Raw(573, Extended(12.5));
+  const ExpectedVendor second = common(ExpectedVendor(), "ABCDEFGHIJ", "ten bytes")
+                                    .Int(552, 60, 1).Int(1756, 12, 4).Text(1644, today).Raw(573, Extended(0));
+  const ExpectedVendor third = common(ExpectedVendor(), "V61", "type 61")
+                                   .Int(552, 1, 1).Text(1644, "123045").Raw(573, Extended(-1000.25));
+  const ExpectedVendor fourth = common(ExpectedVendor(), "VABC", "type abc")
+                                    .Int(552, 1, 1).Text(1644, "24/25/").Raw(573, Extended(0));
+  EXPECT_EQ(Record(1), first.bytes());
+  EXPECT_EQ(Record(2), second.bytes());
+  EXPECT_EQ(Record(3), third.bytes());
+  EXPECT_EQ(Record(4), fourth.bytes());
+  // The refused "ab01" took record 2 for a moment and gave it back.
+  EXPECT_EQ(ReadBytes(Company() / "APFILE01.DAT").size(), 5 * kVendorLength);
+
+  const Outcome keys1 = Run("fbcheck", {"--keys", "co/APFILE01", "1"});
+  EXPECT_EQ(keys1.out, "1\tAB01\n2\tABCDEFGHIJ\n3\tV61\n4\tVABC\n");
+  const Outcome keys2 = Run("fbcheck", {"--keys", "co/APFILE01", "2"});
+  EXPECT_NE(keys2.out.find("1\tสแงทองการค้า                  \n"), std::string::npos) << keys2.out;
+  for (const char* base : {"APFILE01", "APFILE02", "APFILE03", "APFILE04", "APFILE05", "POFILE01", "GLFILE01"})
+    ExpectSound(base);
+
+  const std::map<std::string, std::uintmax_t> plain_sizes = {
+      {"APINFO.DAT", 1487}, {"APTYPE.DAT", 60 * 52}, {"GLINFO.DAT", 0},
+      {"GLBOOK.DAT", 30 * 270}, {"ICINFO.DAT", 0}, {"ICSUBW.DAT", 150 * 141}};
+  for (const auto& [name, size] : plain_sizes) EXPECT_EQ(fs::file_size(Company() / name), size) << name;
+  const Bytes info = ReadBytes(Company() / "APINFO.DAT");
+  EXPECT_EQ(std::string(info.begin() + 446, info.begin() + 455), "\x08" + DisplayFromStored(today));
+}
+
+TEST_F(ImportCliTest, SecondRunOfTheSameSheetAddsNothing) {
+  WriteSheet({Header(), Row("ab01", "one"), Row("CD02", "two")});
+  ASSERT_EQ(Import().status, 0);
+  const Outcome again = Import();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, Summary(2, 0, 0, 0, 1, 1));  // "ab01" is refused by key 1, "CD02" found
+  EXPECT_EQ(Run("fbcheck", {"--keys", "co/APFILE01", "1"}).out, "1\tAB01\n2\tCD02\n");
+  ExpectSound("APFILE01");
+}
+
+// A non-number in column 12 of a row that would be added stops the run
+// there; the rows before it stay, and the files are closed properly.
+TEST_F(ImportCliTest, NonNumberInColumnTwelveStopsAtThatRow) {
+  WriteSheet({Header(), Row("A1", "kept", "", "", "", "", "1"), Row("A2", "stops", "", "", "", "", "abc"),
+              Row("A3", "never read")});
+  const Outcome run = Import();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cell does not contain a float value"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0));
+  const Outcome keys = Run("fbcheck", {"--keys", "co/APFILE01", "1"});
+  EXPECT_EQ(keys.out, "1\tA1\n");
+  ExpectSound("APFILE01");
+  EXPECT_EQ(ReadBytes(Company() / "APFILE01.DAT")[20], 0);  // no in-use mark
+}
+
+TEST_F(ImportCliTest, RejectedSheetWritesNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> rows;
+  };
+  std::vector<std::string> eleven = Header();
+  eleven.resize(11);
+  std::vector<std::string> spaced = Header();
+  spaced[0] += " ";
+  for (const Case& c : {Case{"eleven columns", {eleven}}, Case{"header with a space", {spaced}},
+                        Case{"empty file", {}}}) {
+    WriteSheet(c.rows);
+    const Outcome run = Import();
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_NE(run.err.find("Can not load file."), std::string::npos) << c.what << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Company()), fs::directory_iterator()), 1) << c.what;
+  }
+  fs::remove(root_ / "sheet.csv");
+  const Outcome missing = Import();
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("Cannot open file "), std::string::npos) << missing.err;
+}
+
+TEST_F(ImportCliTest, CompanyWithoutApInfoIsRefused) {
+  fs::remove(Company() / "APINFO.DAT");
+  WriteSheet({Header(), Row("A1", "x")});
+  const Outcome run = Import();
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(Company()));
+  EXPECT_EQ(Run("impvnd-cli", {"import", "no-such-dir", "sheet.csv"}).status, 2);
+}
+
+// Files left by an interrupted repair: without --yes the question is
+// answered No and the program ends after its start-up, leaving them alone.
+TEST_F(ImportCliTest, RecoveryNoEndsWithCodeFourYesRestores) {
+  WriteSheet({Header(), Row("A1", "x")});
+  ASSERT_EQ(Import().status, 0);
+  const Bytes index = ReadBytes(Company() / "APFILE01.IX");
+  fs::copy_file(Company() / "APFILE01.IX", Company() / "APFILE01.IX~");
+  WriteSheet({Header(), Row("B2", "y")});
+  const Outcome no = Import();
+  EXPECT_EQ(no.status, 4) << no.err;
+  EXPECT_NE(no.err.find("APFILE01.IX~"), std::string::npos) << no.err;
+  EXPECT_TRUE(fs::exists(Company() / "APFILE01.IX~"));
+  const Outcome yes = Import({"--yes"});
+  EXPECT_EQ(yes.status, 0) << yes.err;
+  EXPECT_FALSE(fs::exists(Company() / "APFILE01.IX~"));
+  ExpectSound("APFILE01");
+}
+
+TEST_F(ImportCliTest, HelpDocumentsTheExitCodes) {
+  const Outcome help = Run("impvnd-cli", {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* line : {"0  done", "1  sheet rejected", "2  company directory unusable", "3  engine failure",
+                           "4  ended by a No"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+}
+
+}  // namespace
