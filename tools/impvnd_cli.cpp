@@ -17,14 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "app/CompanySession.h"
 #include "app/SheetGrid.h"
 #include "app/VendorImport.h"
 #include "config/MyConfig.h"
 #include "config/StartupFolders.h"
 #include "config/TextFile.h"
-#include "datasets/AccountFiles.h"
 #include "filer/MyFiler.h"
-#include "isam/isam.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/ConsoleUi.h"
@@ -99,51 +98,23 @@ int LoadSheet(const std::string& path, app::SheetGrid& grid) {
   return kDone;
 }
 
-int EnterCompany(const std::string& dir) {
-  if (platform::SetCurrentDirectory(dir) != platform::kOk) {
-    Report("Cannot enter the company directory " + dir);
-    return kCompanyUnusable;
-  }
-  if (!platform::FileExists("APINFO.DAT")) {
-    ui::ShowError(platform::Utf8ToCp874("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"));
-    return kCompanyUnusable;
-  }
-  return kDone;
-}
-
 int StopCode() { return LastFilerStop() == FilerStop::kDeclined ? kEndedByNo : kEngineFailure; }
 
-// The close of the window program: fileblocks closed, information files
-// written back, the engine stopped. Runs once whatever ended the run.
-void CloseEverything() {
-  datasets::CloseAccountFiles();
-  IsamExit();
-}
-
-int OpenFiles() {
-  if (IsamInit(2, 500) == 0) {
-    Report("The engine could not start: " + std::to_string(IsamErrorCode) + ": " + IsamErrorText(IsamErrorCode));
-    return kEngineFailure;
+int OpenCompany(const std::string& dir) {
+  switch (app::OpenCompanySession(dir)) {
+    case app::SessionStart::kReady:
+      return kDone;
+    case app::SessionStart::kCannotEnter:
+      Report("Cannot enter the company directory " + dir);
+      return kCompanyUnusable;
+    case app::SessionStart::kNoApInfo:
+      return kCompanyUnusable;
+    case app::SessionStart::kEnded:
+      return StopCode();
+    case app::SessionStart::kRecoveryDeclined:
+      return kEndedByNo;
   }
-  FilerSaveMode = false;
-  FilerFlushAfterAdd = false;
-  try {
-    datasets::OpenAccountFiles();
-  } catch (const ui::OperationEnded&) {
-    CloseEverything();
-    return StopCode();
-  } catch (const config::FileError& e) {
-    Report(e.what());
-    CloseEverything();
-    return kEngineFailure;
-  }
-  if (ui::ApplicationEndRequested()) {
-    // A No to the recovery question: the program ends after its start-up
-    // without the close steps; only the engine lets go of its files.
-    IsamExit();
-    return kEndedByNo;
-  }
-  return kDone;
+  return kEngineFailure;
 }
 
 int Import(const app::SheetGrid& grid, app::ImportCounts& counts) {
@@ -154,10 +125,10 @@ int Import(const app::SheetGrid& grid, app::ImportCounts& counts) {
     Report(std::string(e.what()) + " (row " + std::to_string(counts.rows) + ")");
     code = kSheetRejected;
   } catch (const ui::OperationEnded&) {
-    CloseEverything();
+    app::CloseCompanySession();
     return StopCode();
   }
-  CloseEverything();
+  app::CloseCompanySession();
   return code;
 }
 
@@ -180,9 +151,7 @@ int RunImport(const Arguments& args) {
   config::ReadSettings();
   app::SheetGrid grid;
   if (const int code = LoadSheet(Absolute(args.sheet), grid)) return code;
-  if (const int code = EnterCompany(args.company_dir)) return code;
-  config::ReadSettings();
-  if (const int code = OpenFiles()) return code;
+  if (const int code = OpenCompany(args.company_dir)) return code;
   app::ImportCounts counts;
   const int code = Import(grid, counts);
   PrintSummary(counts);

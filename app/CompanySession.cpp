@@ -1,0 +1,62 @@
+#include "app/CompanySession.h"
+
+#include "config/MyConfig.h"
+#include "config/TextFile.h"
+#include "datasets/AccountFiles.h"
+#include "filer/MyFiler.h"
+#include "isam/isam.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "ui/Messages.h"
+
+namespace app {
+namespace {
+
+bool engine_started = false;
+
+void StartEngine() {
+  if (IsamInit(2, kPageBuffers) == 0) FilerFailure(IsamErrorCode, "");
+  engine_started = true;
+  FilerSaveMode = false;
+  FilerFlushAfterAdd = false;
+}
+
+}  // namespace
+
+SessionStart OpenCompanySession(const std::string& directory) {
+  if (platform::SetCurrentDirectory(directory) != platform::kOk) return SessionStart::kCannotEnter;
+  if (!platform::FileExists("APINFO.DAT")) {
+    ui::ShowError(platform::Utf8ToCp874("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"));
+    return SessionStart::kNoApInfo;
+  }
+  config::ReadSettings();
+  try {
+    StartEngine();
+    datasets::OpenAccountFiles();
+  } catch (const ui::OperationEnded&) {
+    CloseCompanySession();
+    return SessionStart::kEnded;
+  } catch (const config::FileError& e) {
+    // An information file that exists but cannot be read.
+    ui::ShowError(e.what());
+    CloseCompanySession();
+    return SessionStart::kEnded;
+  }
+  if (ui::ApplicationEndRequested()) {
+    // The program ends after its start-up without the close steps; the
+    // engine still lets go of its files and locks.
+    IsamExit();
+    engine_started = false;
+    return SessionStart::kRecoveryDeclined;
+  }
+  return SessionStart::kReady;
+}
+
+void CloseCompanySession() {
+  if (!engine_started) return;
+  engine_started = false;
+  datasets::CloseAccountFiles();
+  IsamExit();
+}
+
+}  // namespace app
