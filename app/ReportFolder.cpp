@@ -1,0 +1,41 @@
+#include "app/ReportFolder.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "config/StartupFolders.h"
+#include "platform/files.h"
+
+namespace app {
+namespace {
+
+constexpr const char* kReportFolder = "ktlgr_report_temp";
+
+ReportMoment Now() {
+  // One thread: the shared result of std::localtime is read at once.
+  const std::time_t now = std::time(nullptr);
+  const std::tm& local = *std::localtime(&now);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace
+
+ReportNames PrepareReportFolder(const std::string& temp_dir, const ReportMoment& m) {
+  std::string folder = temp_dir + kReportFolder + platform::kSeparator;
+  const std::uint32_t made = platform::CreateDirectory(temp_dir + kReportFolder);
+  if (made != platform::kOk && made != platform::kAlreadyExists) folder = temp_dir;
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "~%02d%02d%04d%02d%02d%02d", m.day, m.month, m.year, m.hour, m.minute,
+                m.second);
+  ReportNames names;
+  names.base = folder + stamp;
+  names.columns = names.base + ".col";
+  return names;
+}
+
+const ReportNames& PrepareReportFolder() {
+  static const ReportNames names = PrepareReportFolder(config::paths().TempDir, Now());
+  return names;
+}
+
+}  // namespace app

@@ -1,0 +1,52 @@
+// impvnd: the vendor import window program.
+//
+// Start-up, in this order, all on the window thread: the start-up folders and
+// the user's number format; the utilities' initialisation (the single-run
+// guard ends the program at once with exit code 0 while another program holds
+// "scpbat32.dat"; the company list folder and its redirect); the report work
+// folder; then the application object and the main window, whose creation
+// runs the company selection and opens the company's files. The program ends
+// when the main window closes.
+#include <QApplication>
+
+#include "app/ReportFolder.h"
+#include "app/impvndmain.h"
+#include "company/CompanySelectionRules.h"
+#include "company/forms/QX_OpenCompany.h"
+#include "config/StartupFolders.h"
+#include "filer/forms/QX_FixRecov.h"
+#include "ui/StartupUtilities.h"
+#include "ui/forms/FormParts.h"
+#include "ui/forms/QtUi.h"
+
+namespace {
+
+std::optional<std::string> ChooseCompany() {
+  if (!company::RunCompanySelection()) return std::nullopt;
+  return company::SelectedDir();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  config::ResolveStartupFolders();
+  config::SetUserLocale();
+  ui::InitialiseUtilities();
+  app::PrepareReportFolder();
+
+  QApplication application(argc, argv);
+  ui::QtUi qt_ui(filer::ShowRecoveryDialog);
+  ui::ScopedUi installed(qt_ui);
+  app::TForm1 Form1;
+  qt_ui.SetMainWindowCloser([&Form1] { Form1.close(); });
+  switch (Form1.FormCreate(ChooseCompany)) {
+    case app::TForm1::Start::kReady:
+      break;
+    case app::TForm1::Start::kExit:
+    case app::TForm1::Start::kClosed:
+      return 0;
+  }
+  ui::CentreOnScreen(Form1);
+  Form1.show();
+  return qt_ui.RunMainLoop();
+}

@@ -1,0 +1,53 @@
+// The Ui of the window program: shows the message box, the question box and
+// the recovery dialog as real windows.
+//
+// Once the end of the application has been requested, every box and dialog
+// answers "cancel" at once without being shown, and the main loop is left as
+// soon as it is reached (RunMainLoop). EndOperation closes the main window
+// once, through the closer the window program sets, then unwinds the failed
+// operation with ui::OperationEnded.
+//
+// Window thread only. Needs a QApplication.
+#pragma once
+
+#include <functional>
+
+#include "ui/Ui.h"
+
+namespace ui {
+
+// The recovery dialog: true only when the user agreed to move the temporary
+// file back (the dialog lives in the data-access wrapper's forms).
+using RecoveryDialog = std::function<bool(const RecoveryOffer&)>;
+
+class QtUi : public Ui {
+ public:
+  // Without a recovery dialog every recovery offer is answered "No" (files
+  // stay as they are and the application ends).
+  explicit QtUi(RecoveryDialog recovery_dialog = {});
+
+  void ShowMessageBox(std::int32_t kind, const std::string& text) override;
+  bool AskQuestion(std::int32_t kind, const std::string& text) override;
+  bool AskRecovery(const RecoveryOffer& offer) override;
+  // Sets the flag; when the main loop is running, also leaves it.
+  void RequestQuit() override;
+  // Runs the main window's closer (at most once in the process), then throws
+  // OperationEnded.
+  [[noreturn]] void EndOperation() override;
+
+  // How EndOperation closes the main window; the window program sets it when
+  // its main window exists.
+  void SetMainWindowCloser(std::function<void()> closer);
+
+  // The application's main loop: returns 0 at once when the end of the
+  // application was requested before it was reached, else QApplication::exec().
+  int RunMainLoop();
+
+ private:
+  RecoveryDialog recovery_dialog_;
+  std::function<void()> main_window_closer_;
+  bool main_window_closed_ = false;
+  bool main_loop_running_ = false;
+};
+
+}  // namespace ui
