@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test, then builds
-# the libraries and their tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them once more.
+# everything but the windows again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs those tests once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
