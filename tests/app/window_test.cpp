@@ -127,6 +127,12 @@ TEST_F(WindowTest, SheetLoadingEnablesImportOnlyForTheRightHeader) {
   EXPECT_EQ(form_->Inp_2->text().toStdString(), (root_ / "good.csv").string());
   EXPECT_TRUE(ui_.transcript.empty());
 
+  // A cancelled choice keeps the accepted sheet.
+  form_->SetSheetChooser([](QWidget&) { return std::optional<std::string>(); });
+  form_->cxButtonEdit1PropertiesButtonClick();
+  EXPECT_TRUE(form_->cxButton1->isEnabled());
+  EXPECT_FALSE(form_->Inp_2->text().isEmpty());
+
   WriteSheet("bad.csv", {"code,name,2,3,4,5,6,7,8,9,10,11", "A1,one"});
   Load("bad.csv");
   EXPECT_FALSE(form_->cxButton1->isEnabled());
@@ -137,6 +143,18 @@ TEST_F(WindowTest, SheetLoadingEnablesImportOnlyForTheRightHeader) {
   form_->SetSheetChooser([](QWidget&) { return std::optional<std::string>(); });
   form_->cxButtonEdit1PropertiesButtonClick();
   EXPECT_TRUE(form_->Inp_2->text().isEmpty());
+  form_->close();
+}
+
+TEST_F(WindowTest, EnterOnAFreshWindowDoesNothing) {
+  ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
+  form_->show();
+  QApplication::setActiveWindow(form_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  EXPECT_TRUE(form_->Inp_2->hasFocus());
+  QTest::keyClick(form_->Inp_2, Qt::Key_Return);
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(ui_.transcript.empty());
   form_->close();
 }
 
