@@ -199,6 +199,9 @@ void TForm1::ImportRows() {
 std::optional<std::string> ShowOpenDialog1(QWidget& parent) {
   QFileDialog OpenDialog1(&parent);
   OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+  // The toolkit's own dialog: the same on every desktop, and one the
+  // program's tests can drive.
+  OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
   OpenDialog1.setNameFilters({"*.txt; *.csv (*.txt *.csv)", "*.* (*)"});
   if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) return std::nullopt;
   return platform::Utf8ToCp874(OpenDialog1.selectedFiles().first().toStdString());
