@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ inline constexpr int kMaxKeyLen = 100;    // longest key string
 inline constexpr int kMaxHeight = 8;      // depth of the key path, least number of page buffers
 inline constexpr int kMaxKeys = 100;      // indexes per fileblock
 inline constexpr std::uint32_t kValidityMarker = 0x11195851;
+inline constexpr int kHeaderEntrySize = 36;  // a header entry of the save log
 
 // One level of a search path: the page and the item index (0 = leftmost child).
 struct PathStep {
@@ -63,6 +65,9 @@ struct FileBlock {
   bool read_only = false;
   bool save_mode = false;
   std::unique_ptr<NetState> net;     // present when opened with NetUse
+  // Save mode: the first header entry of each key in the log since its last
+  // commit or replay (see LogReusedPage in save_log.h).
+  std::map<int, std::array<std::uint8_t, kHeaderEntrySize>> first_header_entries;
 
   ~FileBlock();
 };

@@ -337,7 +337,11 @@ void IsamOpenFileBlock(FileBlock*& out, const std::string& name, bool read_only,
   const int slot_size = SlotSizeFor(fb->keys);
   std::int64_t table_size = static_cast<std::int64_t>(slot_size) * (e.highest_workstation + 1);
   int state;
-  if (existed) {
+  if (existed || created) {
+    // A dialog file this open created holds one byte (state 1), unless
+    // another workstation that opened at the same moment has written its
+    // table meanwhile: examined under the open guard, that table counts, and
+    // this open needs no exclusive use.
     state = ExamineDialogFile(*fb, slot_size, net_use && e.mode == 2, table_size);
     if (!Ok()) return fail();
   } else {

@@ -57,8 +57,10 @@ bool LockRange(EngineFile& f, std::int64_t offset, std::int64_t length, unsigned
     ++it->uses;
     return true;
   }
-  if (ranges.size() >= kTableLimit || held.size() > kTableLimit) return false;
-  if (!TryLock(f, offset, length, budget_ms, delay_ms)) {
+  // A handle's list is created by the lookup above; a refused lock must not
+  // leave an empty one behind to count against the limit.
+  if (ranges.size() >= kTableLimit || held.size() > kTableLimit ||
+      !TryLock(f, offset, length, budget_ms, delay_ms)) {
     if (ranges.empty()) held.erase(f.handle);
     return false;
   }

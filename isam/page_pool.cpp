@@ -174,8 +174,17 @@ PageBuffer* NewPage(FileBlock& fb, int k) {
   b->owner = nullptr;
   b->dirty = false;
   b->logged = false;
+  std::uint8_t image[kKeyHeaderSize];
+  if (fb.save_mode) HeaderImage(fb, k, image);
   const std::int32_t p = AllocateNumber(fb, k);
   if (!Ok()) return nullptr;
+  if (fb.save_mode && fb.desc[k].reused_last) {
+    // The page's slot holds the free chain's link until the page is written:
+    // the log restores it, so it must reach the disk first (see WritePage).
+    LogReusedPage(fb, k, image, fb.desc[k].free_head);
+    if (!Ok()) return nullptr;
+    b->logged = true;
+  }
   b->owner = &fb;
   b->page = p;
   b->key = k;
@@ -186,7 +195,15 @@ PageBuffer* NewPage(FileBlock& fb, int k) {
 }
 
 void ReleasePage(PageBuffer* b) {
-  FreeNumber(*b->owner, b->key, b->page);
+  FileBlock& fb = *b->owner;
+  // Freeing writes the chain link over the page's first bytes at once: as for
+  // a page write, its before-image must be on disk first.
+  if (b->logged && fb.save_mode && !Networked(fb)) {
+    FlushSaveLog(fb);
+    if (!Ok()) return;
+    ClearLoggedMarks();
+  }
+  FreeNumber(fb, b->key, b->page);
   b->owner = nullptr;
   b->dirty = false;
   ReorderRing();
@@ -245,6 +262,13 @@ void DiscardPages(FileBlock& fb, int k) {
     b.dirty = false;
     b.logged = false;
   }
+}
+
+int BufferedPages(const FileBlock& fb, int k) {
+  int count = 0;
+  for (const auto& up : pool.buffers)
+    if (up->owner == &fb && (k < 1 || up->key == k)) ++count;
+  return count;
 }
 
 void ClearLoggedMarks() {

@@ -91,6 +91,10 @@ std::size_t PackPage(const TreePage& page, int key_length, std::uint8_t* out);
 // length (item count above 62, a key length byte above l).
 bool SpreadPage(const std::uint8_t* in, int key_length, TreePage& page);
 
+// How many buffers hold pages of the fileblock (of key k only when k >= 1).
+// Read-only; for tests and diagnostics.
+int BufferedPages(const FileBlock& fb, int k = -1);
+
 // Limits how many buffers CreatePagePool can obtain (tests of memory shortage); -1 = no limit.
 void SetPageBufferLimit(int limit);
 

@@ -1,5 +1,6 @@
 #include "isam/save_log.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -30,13 +31,33 @@ void LogPage(PageBuffer* b) {
   if (Ok()) b->logged = true;
 }
 
-void LogHeader(FileBlock& fb, int k, const std::uint8_t image[kKeyHeaderSize], std::int32_t chain) {
-  std::uint8_t entry[36];
+namespace {
+
+void EncodeHeaderEntry(int k, const std::uint8_t image[kKeyHeaderSize], std::int32_t chain,
+                       std::uint8_t entry[kHeaderEntrySize]) {
   PutU16(entry, kHeaderEntryTag);
   PutU16(entry + 2, static_cast<std::uint16_t>(k));
   std::memcpy(entry + 4, image, kKeyHeaderSize);
   PutI32(entry + 32, chain);
-  WriteNext(fb.dialog, entry, sizeof entry);
+}
+
+}  // namespace
+
+void LogHeader(FileBlock& fb, int k, const std::uint8_t image[kKeyHeaderSize], std::int32_t chain) {
+  std::array<std::uint8_t, kHeaderEntrySize> entry;
+  EncodeHeaderEntry(k, image, chain, entry.data());
+  WriteNext(fb.dialog, entry.data(), entry.size());
+  if (Ok()) fb.first_header_entries.emplace(k, entry);
+}
+
+void LogReusedPage(FileBlock& fb, int k, const std::uint8_t image[kKeyHeaderSize], std::int32_t chain) {
+  const auto first = fb.first_header_entries.find(k);
+  if (first == fb.first_header_entries.end()) return;
+  // One request, so that an interruption never leaves the first entry without its repetition.
+  std::uint8_t entries[2 * kHeaderEntrySize];
+  EncodeHeaderEntry(k, image, chain, entries);
+  std::memcpy(entries + kHeaderEntrySize, first->second.data(), kHeaderEntrySize);
+  WriteNext(fb.dialog, entries, sizeof entries);
 }
 
 void FlushSaveLog(FileBlock& fb) {
@@ -46,11 +67,26 @@ void FlushSaveLog(FileBlock& fb) {
 }
 
 void CommitSaveLog(FileBlock& fb) {
+  fb.first_header_entries.clear();
   WriteAt(fb.dialog, 1, nullptr, 0);  // truncate to the one byte
   if (Ok() && !Networked(fb)) FlushSaveLog(fb);
 }
 
 namespace {
+
+// A header image can only be the before-image of this fileblock's header k
+// when its layout (number of keys, record length, page size) is this
+// fileblock's and its counts are ones the open would accept. Anything else is
+// damage or a log of another fileblock: replaying it would write a header that
+// breaks the file, and sizes taken from it would be used to read pages.
+bool ImageFits(const FileBlock& fb, int k, const std::uint8_t* image) {
+  const KeyDescriptor& d = fb.desc[static_cast<std::size_t>(k)];
+  const std::int32_t free_count = GetI32(image + 4), in_use = GetI32(image + 8), size = GetI32(image + 12);
+  if (size != d.size || free_count < 0 || in_use < 0) return false;
+  if (k == 0) return image[16] == fb.keys;
+  const std::int32_t root = GetI32(image + 16), stored = GetI32(image + 22);
+  return root >= 0 && root <= in_use && stored >= 0;
+}
 
 // Writes one page entry's before-image back to its slot.
 void ReplayPage(FileBlock& fb, std::uint16_t m) {
@@ -65,7 +101,14 @@ void ReplayPage(FileBlock& fb, std::uint16_t m) {
   if (!Ok()) return;
   const std::size_t trailer = 6 + static_cast<std::size_t>(m) * (l + 9);
   const std::int32_t page = GetI32(stored.data() + trailer);
-  if (page < 1 || page > fb.sections) return Fail(kRepairFailed);
+  // The image is of a page that existed before the interrupted operation, so
+  // its slot lies inside the index file. (The in-memory number of sections is
+  // no measure: a workstation repairing at its lock has not seen the pages the
+  // interrupted writer added before.)
+  if (page < 1) return Fail(kRepairFailed);
+  const std::int64_t index_size = FileSize(fb.index);
+  if (!Ok()) return;
+  if (PageOffset(fb, k, page) + fb.desc[k].size > index_size) return Fail(kRepairFailed);
   PutU16(stored.data(), m);
   std::memcpy(stored.data() + 2, stored.data() + trailer + 4, 4);  // p0
   PageBuffer* b = TakeVictim();
@@ -84,6 +127,7 @@ void ReplayHeader(FileBlock& fb) {
   if (k < 0 || k > fb.keys) return Fail(kRepairFailed);
   const std::uint8_t* image = e + 2;
   const std::int32_t chain = GetI32(e + 30);
+  if (!ImageFits(fb, k, image)) return Fail(kRepairFailed);
   KeyDescriptor& d = fb.desc[k];
   if (chain != kNoChain) {
     const std::int32_t head = GetI32(image);
@@ -97,10 +141,7 @@ void ReplayHeader(FileBlock& fb) {
   d.free_head = GetI32(image);
   d.free_count = GetI32(image + 4);
   d.in_use = GetI32(image + 8);
-  d.size = GetI32(image + 12);
-  if (k == 0) {
-    fb.keys = image[16] <= kMaxKeys ? image[16] : fb.keys;
-  } else {
+  if (k > 0) {
     d.root = GetI32(image + 16);
     d.duplicates = image[20] != 0;
     d.keys_stored = GetI32(image + 22);
@@ -114,6 +155,7 @@ void ReplayHeader(FileBlock& fb) {
 void ReplaySaveLog(FileBlock& fb) {
   if (fb.read_only) return Fail(kNoRepairReadOnly);
   ResetStatus();
+  fb.first_header_entries.clear();
   DiscardPages(fb);
   const std::uint8_t zero = 0;
   WriteAt(fb.dialog, 0, &zero, 1);
@@ -136,21 +178,20 @@ void ReplaySaveLog(FileBlock& fb) {
     }
     if (!Ok()) break;
   }
-  if (clean_end) {
-    if (!Networked(fb)) {
-      if (fb.desc[0].dirty || !fb.save_mode) WriteHeader(fb, 0, 0);
-      if (Ok()) FlushFile(fb.data, false);
-      if (Ok() && fb.keys > 0) FlushFile(fb.index, false);
-    }
-    if (Ok()) CommitSaveLog(fb);
-    return;
-  }
-  if (IsamErrorCode == kReadError) {
+  if (!clean_end) {
+    // The end of the file: the usual end of a log left by an interruption,
+    // also in the middle of an entry that was being appended.
+    if (IsamErrorCode != kReadError) return Fail(kRepairFailed);
     ResetStatus();
-    CommitSaveLog(fb);
-    return;
   }
-  Fail(kRepairFailed);
+  // The images written back reach the disk before the log that holds them is
+  // emptied, whichever way the log ended.
+  if (!Networked(fb)) {
+    if (fb.desc[0].dirty || !fb.save_mode) WriteHeader(fb, 0, 0);
+    if (Ok()) FlushFile(fb.data, false);
+    if (Ok() && fb.keys > 0) FlushFile(fb.index, false);
+  }
+  if (Ok()) CommitSaveLog(fb);
 }
 
 }  // namespace isam

@@ -28,9 +28,15 @@
 //
 //   End tag: the 16-bit value 2000 (also where a dialog table's marker stands).
 //
+// Entries are replayed in the order they were written. An operation logs each
+// page and its header once, except that an insert taking several pages from
+// the free chain logs, for every reused page after the first, an entry that
+// restores that page's link followed by its first header entry again.
+//
 // Write-ahead: when the fileblock is not networked, the log is flushed after a
 // record operation wrote its header entry, at the end of each key operation,
-// and before any page whose buffer carries the logged mark is written.
+// and before any page whose buffer carries the logged mark is written or
+// freed (a page taken from the free chain carries the mark too).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +56,15 @@ inline constexpr std::int32_t kNoChain = -2;
 void LogPage(PageBuffer* b);
 // Appends a header entry from an image taken before the change.
 void LogHeader(FileBlock& fb, int k, const std::uint8_t image[kKeyHeaderSize], std::int32_t chain);
+// A page of index k was taken from the free chain (`image` the header before
+// that allocation, `chain` the free head after it). Its slot held the link to
+// the next free page, which the page's new content overwrites. The header
+// entry of an operation restores the link of the first page it reuses only;
+// so when the header is already logged, this appends an entry that restores
+// this page's link, followed by the operation's first header entry again, so
+// that a replay in order still ends with the header as it was before the
+// operation. Both go in one request.
+void LogReusedPage(FileBlock& fb, int k, const std::uint8_t image[kKeyHeaderSize], std::int32_t chain);
 // Flushes the dialog file; moves to its end when the flush had to reopen it.
 void FlushSaveLog(FileBlock& fb);
 // Truncates the log to one byte; unless networked also flushes it.

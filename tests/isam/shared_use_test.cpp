@@ -1,108 +1,515 @@
-// Two real processes share one fileblock through the dialog file's locks.
+// Several real processes share one fileblock through the dialog file's locks.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "engine_fixture.h"
+#include "fault_files.h"
+#include "isam/checker.h"
+#include "isam/locking.h"
+#include "isam/network.h"
+#include "isam/page_pool.h"
+#include "platform/environment.h"
+#include "process_helpers.h"
 
 namespace {
 
+using isam_test::FaultFiles;
 using isam_test::I32;
 using isam_test::NumberKey;
+using isam_test::Op;
+using isam_test::Pipe;
 using isam_test::ReadBytes;
+using isam_test::Spawn;
+using isam_test::WaitFor;
+
+constexpr std::int64_t kWorkstationByte = 2147483647;  // number w is held as the byte 2147483647 - w
 
 class SharedUseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/isamnetXXXXXX";
-    dir_ = mkdtemp(pattern);
+    ASSERT_FALSE(dir_.path().empty());
     ASSERT_GT(IsamInit(2, 64), 0);
-    KeySpecification key_spec;
-    key_spec.Set(1, 10, false);
-    key_spec.Set(2, 10, true);
-    IsamCreateFileBlock(dir_ + "/FB", 40, 2, key_spec);
-    ASSERT_TRUE(IsamSuccess);
   }
-  void TearDown() override {
-    IsamExit();
-    std::filesystem::remove_all(dir_);
+  void TearDown() override { IsamExit(); }
+
+  std::string Base() const { return dir_ / "FB"; }
+  std::string Dialog() const { return dir_ / "FB.DIA"; }
+
+  void Create(std::int32_t record_length, std::vector<std::pair<int, bool>> keys) {
+    KeySpecification key_spec;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      key_spec.Set(static_cast<int>(i + 1), static_cast<std::uint8_t>(keys[i].first), keys[i].second);
+    IsamCreateFileBlock(Base(), record_length, static_cast<std::uint16_t>(keys.size()), key_spec);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
   }
   FileBlock* Open() {
     FileBlock* fb = nullptr;
-    IsamOpenFileBlock(fb, dir_ + "/FB", false, false, false, true);
+    IsamOpenFileBlock(fb, Base(), false, false, false, true);
     EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
     return fb;
   }
-  // One import step as the application does it: record and both keys under the lock.
-  static bool AddUnderLock(FileBlock* fb, int i) {
-    std::vector<std::uint8_t> rec(40, 0);
-    for (int attempt = 0; attempt < 200; ++attempt) {
+  // The fileblock lock, retried as the application retries lock conflicts.
+  static bool Lock(FileBlock* fb, int attempts = 200) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
       IsamLockFileBlock(fb);
-      if (IsamSuccess) break;
+      if (IsamSuccess) return true;
       if (IsamErrorGroup() != 2) return false;
     }
-    if (!IsamSuccess) return false;
-    std::int32_t n = 0;
+    return false;
+  }
+  static bool Find(FileBlock* fb, int k, const std::string& key, std::int32_t& n, int attempts = 200) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      IsamFindKey(fb, k, n, key);
+      if (IsamErrorGroup() != 2) return IsamSuccess;
+    }
+    return false;
+  }
+  // One add as the application does it: record and keys under the lock.
+  static bool AddUnderLock(FileBlock* fb, const std::vector<std::string>& keys, std::int32_t& n) {
+    if (!Lock(fb)) return false;
+    std::vector<std::uint8_t> rec(static_cast<std::size_t>(IsamRecordLength(fb)), 0);
     IsamAddRecord(fb, n, rec.data());
-    const bool ok = IsamSuccess;
-    IsamAddKey(fb, 1, n, NumberKey(i));
-    IsamAddKey(fb, 2, n, "SAME");
+    bool ok = IsamSuccess;
+    for (std::size_t k = 0; k < keys.size() && ok; ++k) {
+      IsamAddKey(fb, static_cast<int>(k + 1), n, keys[k]);
+      ok = IsamSuccess;
+    }
     IsamUnlockFileBlock(fb);
     return ok && IsamSuccess;
   }
-  std::string dir_;
+  std::uint8_t SlotByte(int w) const { return ReadBytes(Dialog()).at(static_cast<std::size_t>(3 + w)); }
+
+  isam_test::TempDir dir_;
 };
 
 TEST_F(SharedUseTest, TwoWritersSeeEachOthersKeys) {
+  Create(40, {{10, false}, {10, true}});
   FileBlock* fb = Open();
   ASSERT_NE(fb, nullptr);
-  const auto dia = ReadBytes(dir_ + "/FB.DIA");
+  const auto dia = ReadBytes(Dialog());
   ASSERT_EQ(dia.size(), 3u + 1001u);  // a fresh table, Z = 1 for two keys
   EXPECT_EQ(isam_test::U16(dia, 1), 2000);
 
-  const pid_t child = fork();
-  if (child == 0) {
-    // The child is another workstation: its own open of the fileblock (own
-    // descriptors, own workstation number). It leaves the inherited one alone,
-    // and _exit runs no clean-up that could touch the parent's locks.
+  const pid_t child = Spawn([&] {
+    // Another workstation: its own open (own descriptors, own number).
     FileBlock* mine = nullptr;
-    IsamOpenFileBlock(mine, dir_ + "/FB", false, false, false, true);
+    IsamOpenFileBlock(mine, Base(), false, false, false, true);
     bool ok = IsamSuccess;
-    for (int i = 0; i < 150 && ok; i += 2) ok = AddUnderLock(mine, i);
-    IsamCloseFileBlock(mine);
-    _exit(ok && IsamSuccess ? 0 : 1);  // NOLINT: no clean-up in the forked child
-  }
-  bool ok = true;
-  for (int i = 1; i < 150 && ok; i += 2) ok = AddUnderLock(fb, i);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(ok) << IsamErrorCode;
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-
-  // Every key of both workstations is found here after the other's changes.
-  for (int i = 0; i < 150; ++i) {
     std::int32_t n = 0;
-    IsamFindKey(fb, 1, n, NumberKey(i));
-    ASSERT_TRUE(IsamSuccess) << i << " " << IsamErrorCode;
+    for (int i = 0; i < 150 && ok; i += 2) ok = AddUnderLock(mine, {NumberKey(i), "SAME"}, n);
+    IsamCloseFileBlock(mine);
+    return ok && IsamSuccess ? 0 : 1;
+  });
+  bool ok = true;
+  std::int32_t n = 0;
+  for (int i = 1; i < 150 && ok; i += 2) ok = AddUnderLock(fb, {NumberKey(i), "SAME"}, n);
+  ASSERT_EQ(WaitFor(child), 0);
+  ASSERT_TRUE(ok) << IsamErrorCode;
+
+  for (int i = 0; i < 150; ++i) {
+    ASSERT_TRUE(Find(fb, 1, NumberKey(i), n)) << i << " " << IsamErrorCode;
   }
   EXPECT_EQ(IsamKeysStored(fb, 1), 150);
   EXPECT_EQ(IsamSlotsInUse(fb), 150);
   IsamCloseFileBlock(fb);
   ASSERT_TRUE(IsamSuccess);
-  const auto dat = ReadBytes(dir_ + "/FB.DAT");
+  const auto dat = ReadBytes(dir_ / "FB.DAT");
   EXPECT_EQ(dat[20], 0);
   EXPECT_EQ(I32(dat, 8), 150);
 }
 
+// Turn by turn: what one workstation stored is seen by the other at its next
+// lock (write lock) or lookup (read lock), although both keep the pages they
+// read before cached.
+TEST_F(SharedUseTest, EachSeesTheOthersNewKeysAfterItsNextLock) {
+  Create(40, {{10, false}});
+  FileBlock* fb = Open();
+  ASSERT_NE(fb, nullptr);
+  std::int32_t n = 0;
+  // A tree of several pages, so that stale pages would be read if not dropped.
+  ASSERT_TRUE(Lock(fb));
+  std::vector<std::uint8_t> rec(40, 0);
+  for (int i = 0; i < 300; ++i) {
+    IsamAddRecord(fb, n, rec.data());
+    IsamAddKey(fb, 1, n, "M" + NumberKey(i * 10));
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  }
+  IsamUnlockFileBlock(fb);
+  ASSERT_TRUE(IsamSuccess);
+
+  constexpr int kRounds = 40;
+  Pipe to_child, to_parent;
+  const pid_t child = Spawn([&] {
+    to_child.CloseWrite();
+    to_parent.CloseRead();
+    FileBlock* mine = nullptr;
+    IsamOpenFileBlock(mine, Base(), false, false, false, true);
+    CHILD_REQUIRE(IsamSuccess);
+    std::int32_t m = 0;
+    for (int r = 0; r < kRounds; ++r) {
+      // Keys land all over the tree, in pages both sides have cached.
+      CHILD_REQUIRE(AddUnderLock(mine, {"M" + NumberKey(r * 70 + 3) + "C"}, m));
+      to_parent.Send('c');
+      CHILD_REQUIRE(to_child.Receive() == 'p');
+      // The parent's key of this round, through the read lock of a lookup.
+      CHILD_REQUIRE(Find(mine, 1, "M" + NumberKey(r * 70 + 5) + "P", m));
+    }
+    IsamCloseFileBlock(mine);
+    CHILD_REQUIRE(IsamSuccess);
+    return 0;
+  });
+  to_child.CloseRead();
+  to_parent.CloseWrite();
+  std::set<std::int32_t> numbers;
+  for (int r = 0; r < kRounds; ++r) {
+    ASSERT_EQ(to_parent.Receive(), 'c') << "the other workstation failed in round " << r;
+    ASSERT_TRUE(Lock(fb));
+    // Under the write lock the lookup takes no read lock: the lock itself
+    // must have brought the cached pages up to date.
+    IsamFindKey(fb, 1, n, "M" + NumberKey(r * 70 + 3) + "C");
+    ASSERT_TRUE(IsamSuccess) << "round " << r << ": " << IsamErrorCode;
+    numbers.insert(n);
+    IsamAddRecord(fb, n, rec.data());
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    numbers.insert(n);
+    IsamAddKey(fb, 1, n, "M" + NumberKey(r * 70 + 5) + "P");
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    IsamUnlockFileBlock(fb);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    to_child.Send('p');
+  }
+  ASSERT_EQ(WaitFor(child), 0);
+  // Record numbers were handed out from one shared header: no number twice.
+  EXPECT_EQ(numbers.size(), 2u * kRounds);
+  EXPECT_EQ(IsamSlotsInUse(fb), 300 + 2 * kRounds);
+  IsamCloseFileBlock(fb);
+  const isam::CheckReport report = isam::CheckFileBlock(Base());
+  EXPECT_TRUE(report.Sound()) << (report.faults.empty() ? report.unreadable : report.faults.front());
+  EXPECT_EQ(report.keys.at(0).entries_found, 300 + 2 * kRounds);
+}
+
+// A writer that changed only index 2 of a 3-key fileblock publishes bits 2 and
+// 4; the other workstation re-reads only header 2, drops only the pages of
+// index 2, and clears its slot.
+TEST_F(SharedUseTest, OnlyTheChangedIndexIsReloaded) {
+  Create(40, {{10, false}, {10, false}, {10, false}});
+  FaultFiles files;  // installed before the open, so it knows the files
+  FileBlock* fb = Open();
+  ASSERT_NE(fb, nullptr);
+  std::int32_t n = 0;
+  ASSERT_TRUE(Lock(fb));
+  std::vector<std::uint8_t> rec(40, 0);
+  for (int i = 0; i < 150; ++i) {
+    IsamAddRecord(fb, n, rec.data());
+    for (int k = 1; k <= 3; ++k) IsamAddKey(fb, k, n, std::string(1, static_cast<char>('A' + k)) + NumberKey(i));
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  }
+  IsamUnlockFileBlock(fb);
+  ASSERT_TRUE(IsamSuccess);
+  const int w = fb->net->workstation;
+  ASSERT_EQ(SlotByte(w), 0);
+  int cached[4];
+  for (int k = 1; k <= 3; ++k) {
+    cached[k] = isam::BufferedPages(*fb, k);
+    ASSERT_GT(cached[k], 1) << k;
+  }
+
+  const pid_t writer = Spawn([&] {
+    FileBlock* mine = nullptr;
+    IsamOpenFileBlock(mine, Base(), false, false, false, true);
+    CHILD_REQUIRE(IsamSuccess);
+    CHILD_REQUIRE(Lock(mine));
+    IsamAddKey(mine, 2, 1, "NEWKEY");
+    CHILD_REQUIRE(IsamSuccess);
+    IsamUnlockFileBlock(mine);
+    CHILD_REQUIRE(IsamSuccess);
+    IsamCloseFileBlock(mine);
+    return IsamSuccess ? 0 : 1;
+  });
+  ASSERT_EQ(WaitFor(writer), 0);
+  EXPECT_EQ(SlotByte(w), 0x14);  // bits 2 and K + 1 = 4
+
+  files.calls.clear();
+  IsamLockFileBlock(fb);
+  ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  const auto index_reads = files.Calls(Op::kRead, "IX");
+  ASSERT_EQ(index_reads.size(), 1u);
+  EXPECT_EQ(index_reads[0].offset, fb->desc[2].slot_offset);  // header 2 and nothing else
+  EXPECT_EQ(index_reads[0].length, 28);
+  EXPECT_TRUE(files.Calls(Op::kRead, "DAT").empty());
+  EXPECT_EQ(isam::BufferedPages(*fb, 1), cached[1]);
+  EXPECT_EQ(isam::BufferedPages(*fb, 2), 0);
+  EXPECT_EQ(isam::BufferedPages(*fb, 3), cached[3]);
+  EXPECT_EQ(SlotByte(w), 0);
+  IsamFindKey(fb, 2, n, "NEWKEY");
+  EXPECT_TRUE(IsamSuccess);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(IsamKeysStored(fb, 2), 151);
+  IsamUnlockFileBlock(fb);
+  EXPECT_TRUE(IsamSuccess);
+  IsamCloseFileBlock(fb);
+  EXPECT_TRUE(isam::CheckFileBlock(Base()).Sound());
+}
+
+// Four workstations add at once with keys that partly collide. Each add is
+// as the application makes it: a lookup of the code (under the read lock),
+// then under the fileblock lock the record, key 1 (a name of its own), key 2
+// (the code: refused when another workstation stored it first, and then the
+// name and the record are withdrawn), unlock.
+//
+// The workers yield the processor between lock attempts instead of pausing
+// 64 ms, and spend 1 ms outside the lock after each add (the rest of a row's
+// work). With the full pause and nothing between adds, the worker holding the
+// lock takes it again long before the others retry, and the four run one
+// after the other; this way the lock changes hands at nearly every add (the
+// workers print how often), which is what this test is about. Neither pause
+// orders anything: the results do not depend on them.
+void ShortPause(unsigned) { sched_yield(); }
+
+TEST_F(SharedUseTest, FourWorkstationsAddAtOnce) {
+  constexpr int kWorkstations = 4;
+  constexpr int kAddsEach = 2000;
+  constexpr int kRecordLength = 40;
+  constexpr int kAttempts = 100000;  // without pauses; the alarm bounds the time
+  Create(kRecordLength, {{12, false}, {12, false}});
+  // Record layout: 4 engine bytes, the name (key 1) at 4, the code (key 2) at 16.
+  auto name_of = [](int p, int i) { return "W" + std::to_string(p) + "-" + NumberKey(i, 5); };
+  auto code_of = [](int p, int i) {
+    return i % 2 == 0 ? "S" + NumberKey(i, 5) : "U" + std::to_string(p) + NumberKey(i, 5);
+  };
+
+  Pipe ready, go;
+  std::vector<pid_t> workers;
+  for (int p = 0; p < kWorkstations; ++p) {
+    workers.push_back(Spawn([&, p] {
+      ready.CloseRead();
+      go.CloseWrite();
+      FileBlock* fb = nullptr;
+      IsamOpenFileBlock(fb, Base(), false, false, false, true);
+      CHILD_REQUIRE(IsamSuccess);
+      isam::SetLockSleep(&ShortPause);
+      ready.Send('r');
+      ready.CloseWrite();
+      CHILD_REQUIRE(go.Receive() == 0);  // the parent closes the pipe: all start together
+      int handovers = 0, refused = 0;
+      std::int32_t slots_left = -1;
+      for (int i = 0; i < kAddsEach; ++i) {
+        const std::string name = name_of(p, i), code = code_of(p, i);
+        std::vector<std::uint8_t> rec(kRecordLength, 0);
+        std::memcpy(rec.data() + 4, name.data(), name.size());
+        std::memcpy(rec.data() + 16, code.data(), code.size());
+        std::int32_t n = 0;
+        const bool seen = Find(fb, 2, code, n, kAttempts);
+        CHILD_REQUIRE(seen || IsamErrorCode == 10200);
+        CHILD_REQUIRE(Lock(fb, kAttempts));
+        if (IsamSlotsInUse(fb) != slots_left) ++handovers;  // another workstation added since
+        IsamAddRecord(fb, n, rec.data());
+        CHILD_REQUIRE(IsamSuccess);
+        IsamAddKey(fb, 1, n, name);
+        CHILD_REQUIRE(IsamSuccess);
+        IsamAddKey(fb, 2, n, code);
+        // A code seen by the lookup cannot be stored again.
+        CHILD_REQUIRE(IsamSuccess == !seen || IsamErrorCode == 10230);
+        if (!IsamSuccess) {
+          CHILD_REQUIRE(IsamErrorCode == 10230 && code[0] == 'S');
+          ++refused;
+          IsamDeleteKey(fb, 1, n, name);
+          CHILD_REQUIRE(IsamSuccess);
+          IsamDeleteRecord(fb, n);
+          CHILD_REQUIRE(IsamSuccess);
+        }
+        slots_left = IsamSlotsInUse(fb);
+        IsamUnlockFileBlock(fb);
+        CHILD_REQUIRE(IsamSuccess);
+        platform::SleepMilliseconds(1);  // the rest of the row's work, outside the lock
+      }
+      std::printf("workstation %d: %d codes refused, the lock came from another workstation %d times\n", p,
+                  refused, handovers);
+      std::fflush(stdout);
+      IsamCloseFileBlock(fb);
+      CHILD_REQUIRE(IsamSuccess);
+      return 0;
+    }, 120));
+  }
+  ready.CloseWrite();
+  go.CloseRead();
+  int opened = 0;
+  while (ready.Receive() == 'r') ++opened;  // end of file once every worker has opened or died
+  if (opened != kWorkstations) {
+    for (pid_t pid : workers) isam_test::KillAndWait(pid);
+    FAIL() << "only " << opened << " workstations could open the fileblock";
+  }
+  const auto start = std::chrono::steady_clock::now();
+  go.CloseWrite();
+  for (pid_t pid : workers) EXPECT_EQ(WaitFor(pid), 0);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d workstations x %d adds: %.2f s\n", kWorkstations, kAddsEach, seconds);
+
+  const isam::CheckReport report = isam::CheckFileBlock(Base());
+  ASSERT_TRUE(report.Sound()) << (report.faults.empty() ? report.unreadable : report.faults.front());
+  EXPECT_FALSE(report.in_use_mark);
+  // Every shared code once, every unique code and every name of a kept record once.
+  const int expected = kAddsEach / 2 + kWorkstations * (kAddsEach / 2);
+  EXPECT_EQ(report.slots_in_use - report.free_records, expected);
+  const auto data = ReadBytes(dir_ / "FB.DAT");
+  auto field = [&](std::int32_t n, int at) {
+    const char* p = reinterpret_cast<const char*>(data.data()) + static_cast<std::size_t>(n) * kRecordLength + at;
+    return std::string(p, strnlen(p, 12));
+  };
+  const isam::KeyListing names = isam::ListKeys(Base(), 1);
+  const isam::KeyListing codes = isam::ListKeys(Base(), 2);
+  ASSERT_TRUE(names.complete && codes.complete);
+  EXPECT_EQ(static_cast<int>(names.entries.size()), expected);
+  EXPECT_EQ(static_cast<int>(codes.entries.size()), expected);
+  EXPECT_EQ(report.keys.at(0).keys_stored, expected);
+  EXPECT_EQ(report.keys.at(1).keys_stored, expected);
+  std::set<std::string> all_codes;
+  std::set<std::int32_t> records;
+  for (const isam::KeyEntry& e : codes.entries) {
+    EXPECT_EQ(field(e.record, 16), e.key) << e.record;
+    all_codes.insert(e.key);
+    records.insert(e.record);
+  }
+  for (int p = 0; p < kWorkstations; ++p)
+    for (int i = 0; i < kAddsEach; ++i) EXPECT_EQ(all_codes.count(code_of(p, i)), 1u) << code_of(p, i);
+  for (const isam::KeyEntry& e : names.entries) {
+    EXPECT_EQ(field(e.record, 4), e.key) << e.record;
+    EXPECT_EQ(records.count(e.record), 1u) << "the name's record holds no code: " << e.key;
+  }
+  EXPECT_EQ(records.size(), static_cast<std::size_t>(expected));
+}
+
+// Workstation numbers are the bytes 2147483647 - w, one lock each; another
+// process holds some or all of them (as other workstations would).
+TEST_F(SharedUseTest, WorkstationNumbers) {
+  Create(40, {{10, false}, {10, false}});
+  FileBlock* fb = Open();  // writes the table, so that later opens need no exclusive use
+  IsamCloseFileBlock(fb);
+  ASSERT_TRUE(IsamSuccess);
+  auto all_but = [](int free) {
+    std::vector<isam_test::ByteRange> ranges;
+    if (free < 1000) ranges.push_back({kWorkstationByte - 1000, 1000 - free});  // numbers free+1..1000
+    if (free > 1) ranges.push_back({kWorkstationByte - (free - 1), free - 1});  // numbers 1..free-1
+    return ranges;
+  };
+  struct Case {
+    int free;  // the one number not held, 0 for none
+  };
+  for (const Case c : {Case{0}, Case{500}, Case{1}, Case{1000}}) {
+    SCOPED_TRACE(c.free);
+    isam_test::LockHolder others(Dialog(), c.free == 0 ? std::vector<isam_test::ByteRange>{{kWorkstationByte - 1000, 1000}}
+                                                       : all_but(c.free));
+    ASSERT_TRUE(others.held());
+    IsamOpenFileBlock(fb, Base(), false, false, false, true);
+    if (c.free == 0) {
+      EXPECT_EQ(IsamErrorCode, 10306);
+      EXPECT_EQ(fb, nullptr);
+      others.Release();
+      // The failed open released what it held (the open guard above all).
+      fb = Open();
+      ASSERT_NE(fb, nullptr);
+    } else {
+      ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+      EXPECT_EQ(fb->net->workstation, c.free);
+    }
+    IsamCloseFileBlock(fb);
+    EXPECT_TRUE(IsamSuccess);
+  }
+}
+
+// A dialog file without a table (a one-byte file, or a save log) makes the
+// open repair or write it, which needs the fileblock for itself.
+TEST_F(SharedUseTest, AnOpenThatMustWriteTheTableNeedsExclusiveUse) {
+  Create(40, {{10, false}});
+  isam_test::WriteBytes(Dialog(), {0});
+  {
+    isam_test::LockHolder other(Dialog(), {{kWorkstationByte - 7, 1}});
+    FileBlock* fb = nullptr;
+    IsamOpenFileBlock(fb, Base(), false, false, false, true);
+    EXPECT_EQ(IsamErrorCode, 10360);
+    EXPECT_EQ(ReadBytes(Dialog()).size(), 1u);  // untouched
+  }
+  FileBlock* fb = Open();
+  ASSERT_NE(fb, nullptr);
+  EXPECT_EQ(ReadBytes(Dialog()).size(), 1004u);
+  IsamCloseFileBlock(fb);
+}
+
+// A fresh table has 1001 slots of Z = (K + 1) div 8 + 1 bytes: the own slot
+// zero, every other one with all change bits 0..K + 1 set.
+TEST_F(SharedUseTest, FreshDialogTable) {
+  struct Case {
+    int keys;
+    std::vector<std::uint8_t> all_bits;
+  };
+  for (const Case& c : {Case{0, {0x03}}, Case{2, {0x0F}}, Case{7, {0xFF, 0x01}}, Case{15, {0xFF, 0xFF, 0x01}}}) {
+    SCOPED_TRACE(c.keys);
+    Create(40, std::vector<std::pair<int, bool>>(static_cast<std::size_t>(c.keys), {8, false}));
+    FileBlock* fb = Open();
+    ASSERT_NE(fb, nullptr);
+    const std::size_t z = c.all_bits.size();
+    const auto dia = ReadBytes(Dialog());
+    ASSERT_EQ(dia.size(), 3 + 1001 * z);
+    EXPECT_EQ(isam_test::U16(dia, 1), 2000);
+    const int w = fb->net->workstation;
+    for (int slot = 1; slot <= 1000; ++slot) {
+      const std::vector<std::uint8_t> bytes(dia.begin() + static_cast<std::ptrdiff_t>(3 + slot * z),
+                                            dia.begin() + static_cast<std::ptrdiff_t>(3 + (slot + 1) * z));
+      ASSERT_EQ(bytes, slot == w ? std::vector<std::uint8_t>(z, 0) : c.all_bits) << "slot " << slot;
+    }
+    IsamCloseFileBlock(fb);
+    ASSERT_TRUE(IsamSuccess);
+  }
+}
+
+// Outside save mode a lock and unlock without changes, and a lookup, leave the
+// dialog file as it was, byte for byte and without a single write.
+TEST_F(SharedUseTest, LockingWithoutChangesLeavesTheDialogFileAlone) {
+  Create(40, {{10, false}, {10, false}});
+  FaultFiles files;
+  FileBlock* fb = Open();
+  ASSERT_NE(fb, nullptr);
+  std::int32_t n = 0;
+  ASSERT_TRUE(AddUnderLock(fb, {"A", "B"}, n));
+  ASSERT_TRUE(Lock(fb));  // takes in nothing: this workstation made the only change
+  IsamUnlockFileBlock(fb);
+  const auto before = ReadBytes(Dialog());
+  files.calls.clear();
+  for (int i = 0; i < 3; ++i) {
+    IsamLockFileBlock(fb);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    IsamFindKey(fb, 1, n, "A");
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    IsamUnlockFileBlock(fb);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    IsamFindKey(fb, 2, n, "B");  // the temporary read lock
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  }
+  EXPECT_TRUE(files.Calls(Op::kWrite, "DIA").empty());
+  EXPECT_TRUE(files.Calls(Op::kTruncate, "DIA").empty());
+  EXPECT_TRUE(files.Calls(Op::kWrite, "DAT").empty());
+  EXPECT_EQ(ReadBytes(Dialog()), before);
+  IsamCloseFileBlock(fb);
+}
+
 TEST_F(SharedUseTest, WritesNeedTheLock) {
+  Create(40, {{10, false}});
   FileBlock* fb = Open();
   std::int32_t n = 0;
   std::vector<std::uint8_t> rec(40, 0);
   IsamAddRecord(fb, n, rec.data());
+  EXPECT_EQ(IsamErrorCode, 10398);
+  IsamAddKey(fb, 1, 1, "A");
   EXPECT_EQ(IsamErrorCode, 10398);
   IsamCloseFileBlock(fb);
 }
