@@ -295,7 +295,12 @@ TEST_F(SharedUseTest, FourWorkstationsAddAtOnce) {
       ready.CloseRead();
       go.CloseWrite();
       FileBlock* fb = nullptr;
-      IsamOpenFileBlock(fb, Base(), false, false, false, true);
+      // Opening at the same moment as the others may meet a dialog file that
+      // another workstation is just setting up: a passing condition (class 2).
+      for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        IsamOpenFileBlock(fb, Base(), false, false, false, true);
+        if (IsamSuccess || IsamErrorGroup() != 2) break;
+      }
       CHILD_REQUIRE(IsamSuccess);
       isam::SetLockSleep(&ShortPause);
       ready.Send('r');
