@@ -1,9 +1,9 @@
 #include "app/ReportFolder.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "config/StartupFolders.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 
 namespace app {
@@ -12,10 +12,8 @@ namespace {
 constexpr const char* kReportFolder = "ktlgr_report_temp";
 
 ReportMoment Now() {
-  // One thread: the shared result of std::localtime is read at once.
-  const std::time_t now = std::time(nullptr);
-  const std::tm& local = *std::localtime(&now);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  const platform::LocalClock now = platform::LocalTimeNow();
+  return {now.year, now.month, now.day, now.hour, now.minute, now.second};
 }
 
 }  // namespace

@@ -47,7 +47,11 @@ void FillVendorRecord(const SheetGrid& grid, int row) {
   r.SetVendorType(VendorTypeOf(cell(7)));
   r.SetCol8Text(cell(8));
   r.SetCol9Number(datasets::TextToInt(cell(9)));
-  r.SetCol10Date(StoredDateOf(cell(10)).value_or(datasets::ToStoredDate(datasets::TodayText()).value_or("")));
+  if (const auto date = StoredDateOf(cell(10))) {
+    r.SetCol10Date(*date);
+  } else {
+    r.SetCol10Date(datasets::ToStoredDate(datasets::TodayText()).value_or(""));
+  }
   r.SetCol11Number(datasets::TextToInt(cell(11)));
   r.SetCol12Value(grid.Floats(12, row));
   if (const auto date = StoredDateOf(cell(13))) r.SetCol13Date(*date);

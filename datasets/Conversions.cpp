@@ -1,5 +1,7 @@
 #include "datasets/Conversions.h"
 
+#include "platform/environment.h"
+
 #include <ctime>
 #include <limits>
 
@@ -50,12 +52,8 @@ DateSource& InstalledDateSource() {
 }
 
 DateValue SystemToday() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  if (local == nullptr) {  // no local time zone to be had: the date in UTC
-    return static_cast<DateValue>(now / 86400 - kDateOrigin);
-  }
-  return MakeDate(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+  const platform::LocalClock now = platform::LocalTimeNow();
+  return MakeDate(now.year, now.month, now.day);
 }
 
 int DigitValue(char c, bool hex) {

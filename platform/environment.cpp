@@ -1,6 +1,8 @@
 // Environment, clock, drives and program start on Linux.
 #include "platform/environment.h"
 
+#include <ctime>
+
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -42,6 +44,17 @@ std::uint64_t MonotonicMilliseconds() {
   struct timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+LocalClock LocalTimeNow() {
+  // localtime_r, unlike localtime, does not look at the time zone file again
+  // on every call; tzset once reads it.
+  static const bool zone_read = (::tzset(), true);
+  (void)zone_read;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (::localtime_r(&now, &local) == nullptr) ::gmtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 namespace {

@@ -17,6 +17,13 @@ void SleepMilliseconds(unsigned milliseconds);
 // Milliseconds from an arbitrary fixed point (for seeding and elapsed time).
 std::uint64_t MonotonicMilliseconds();
 
+// The local wall-clock time, field by field (month and day from 1, the
+// year in full). The time zone is read once per process, not at every call.
+struct LocalClock {
+  int year, month, day, hour, minute, second;
+};
+LocalClock LocalTimeNow();
+
 // True when `root` (a folder path) lies on a removable block device.
 bool IsRemovableDrive(const std::string& root);
 
