@@ -1,0 +1,25 @@
+# Programs of the import benchmark. Included at the end of the top-level
+# directory of a build made by bench/run_bench.sh (see bench/import_bench.cmake);
+# never part of the main build or of ctest. They land in the build's bin/.
+
+find_package(SQLite3 REQUIRED)
+set(dir ${IMPVND_BENCH_COMPARE_DIR})
+
+# Writes the seeded vendor sheets in code page 874.
+add_executable(bench-gen-sheet ${dir}/gen_sheet.cpp)
+target_link_libraries(bench-gen-sheet PRIVATE impvnd_platform)
+
+# Runs a command and reports its wall time, CPU time, peak RSS and I/O counters.
+add_executable(bench-measure ${dir}/measure.cpp)
+
+# Loads a sheet into the grid and checks its header, timing the load alone.
+add_executable(bench-sheet-load ${dir}/sheet_load.cpp)
+target_link_libraries(bench-sheet-load PRIVATE impvnd_sheet impvnd_platform)
+
+# The same rows stored through SQLite.
+add_executable(bench-sqlite-import ${dir}/sqlite_import.cpp)
+target_link_libraries(bench-sqlite-import PRIVATE impvnd_import impvnd_ui SQLite::SQLite3)
+
+# The bare I/O of the locking protocol per row, without any B-tree work.
+add_executable(bench-floor-import ${dir}/floor_import.cpp)
+target_link_libraries(bench-floor-import PRIVATE impvnd_import impvnd_ui)
