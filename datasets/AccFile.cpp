@@ -24,12 +24,12 @@ void GlFileSet::LoadInfo(RetryPolicy busy) {
 
 void GlFileSet::LoadBooks() {
   books_.ClearSlots();
-  LoadOrThrow(books_, kNoRetry);
+  LoadOrThrow(books_, kBusyRetry);
 }
 
 bool GlFileSet::WriteBackBooks() {
   if (!books_.loaded()) return false;
-  return books_.Rewrite(glbook::kSlots) == platform::kOk;
+  return books_.Rewrite(glbook::kSlots, kBusyRetry) == platform::kOk;
 }
 
 void GlFileSet::Release() {

@@ -72,7 +72,7 @@ void ApFileSet::MigrateInfo(platform::FileHandle handle) {
 
 void ApFileSet::LoadTypes() {
   types_.ClearSlots();
-  LoadOrThrow(types_, kNoRetry);
+  LoadOrThrow(types_, kBusyRetry);
   DefaultTypes();
 }
 
@@ -90,7 +90,7 @@ void ApFileSet::DefaultTypes() {
   Put(first, aptype::kTypeCode, CutText(Get(info, apinfo::kType1Code), aptype::kDefaultCodeLength));
   Put(second, aptype::kTypeName, OtherVendorTypeName());
   Put(second, aptype::kTypeCode, CutText(Get(info, apinfo::kType2Code), aptype::kDefaultCodeLength));
-  ThrowOnFailure(types_, types_.Rewrite(aptype::kSlots));
+  ThrowOnFailure(types_, types_.Rewrite(aptype::kSlots, kBusyRetry));
 
   if (!Get(info, apinfo::kType2Code).empty() && info_.loaded()) {
     Put(info, apinfo::kType2Code, "");
@@ -102,7 +102,7 @@ void ApFileSet::LoadBuffer() {
   buffer_.ClearSlots();
   buffer_read_failed_ = false;
   bool created = false;
-  const ScopedFile file = OpenForLoading(buffer_, kNoRetry, created);
+  const ScopedFile file = OpenForLoading(buffer_, kBusyRetry, created);
   if (!created && buffer_.ReadFrom(file.get()) != platform::kOk) {
     buffer_.ClearSlots();
     buffer_read_failed_ = true;
@@ -125,7 +125,7 @@ std::optional<std::string> ApFileSet::WriteBackInfo(RetryPolicy retry) {
 
 std::optional<std::string> ApFileSet::WriteBackBuffer() {
   if (!buffer_.loaded() || buffer_read_failed_) return std::nullopt;
-  const std::uint32_t code = buffer_.Rewrite(buffer_.records_read());
+  const std::uint32_t code = buffer_.Rewrite(buffer_.records_read(), kBusyRetry);
   if (code == platform::kOk) return std::nullopt;
   return WriteBackFailureText(buffer_.name(), code);
 }

@@ -39,7 +39,7 @@ void IcFileSet::LoadWarehouses() {
   warehouses_.ClearSlots();
   Put(warehouses_.Slot(1), icsubw::kWarehouseName, MainWarehouseName());
   bool created = false;
-  const ScopedFile file = OpenForLoading(warehouses_, kNoRetry, created);
+  const ScopedFile file = OpenForLoading(warehouses_, kBusyRetry, created);
   if (created) {
     WriteOrThrow(warehouses_, file.get(), icsubw::kSlots);
   } else {

@@ -40,9 +40,11 @@ std::uint32_t OpenOrCreate(const std::string& name, RetryPolicy retry, platform:
     if (code == platform::kFileNotFound) {
       code = platform::files().Create(name, handle);
       created = code == platform::kOk;
+      // Busy: another program created the file a moment ago and holds it.
+      if (created || !IsBusy(code) || attempt >= retry.attempts) return code;
+    } else if (code == platform::kOk || !IsBusy(code) || attempt >= retry.attempts) {
       return code;
     }
-    if (code == platform::kOk || !IsBusy(code) || attempt >= retry.attempts) return code;
     if (retry.pause_milliseconds > 0) platform::SleepMilliseconds(retry.pause_milliseconds);
   }
 }

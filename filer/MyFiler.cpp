@@ -13,6 +13,8 @@ bool FilerFlushAfterAdd = false;
 namespace {
 
 constexpr std::size_t kMaxKeyLength = 100;
+// Creates of a missing fileblock before its failure is reported.
+constexpr int kCreateAttempts = 3;
 
 int lock_retry_count = 0;
 FilerStop last_stop = FilerStop::kNone;
@@ -83,22 +85,28 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
   CheckSavedDataFile(name);
   CheckSavedIndexFile(name);
   FilerOK = false;
-  for (bool created = false;;) {
-    IsamOpenFileBlock(handle, name, false, false, FilerSaveMode, true);
+  // Several programs of the suite may find the files missing at the same
+  // moment and all create them: a create then finds the files busy (another
+  // program has just made and opened them), or an open finds them half-made
+  // or deleted again by a concurrent create. So a failed create is followed
+  // by another open, and only the last of a few creates is reported. The
+  // bound also stops the loop when files are still missing after a create.
+  for (int creates = 0;;) {
+    do {
+      IsamOpenFileBlock(handle, name, false, false, FilerSaveMode, true);
+    } while (RetryAfterLockConflict(true));
     if (IsamSuccess) {
       FilerOK = true;
       return;
     }
-    // Files that are still missing right after a successful create would
-    // loop for ever: from the second attempt on, 9903 is a plain failure.
-    if (IsamErrorCode != isam::kFileNotFound || created) break;
+    if (IsamErrorCode != isam::kFileNotFound || creates == kCreateAttempts) break;
+    ++creates;
     IsamCreateFileBlock(name, record_length, key_count, keys);
-    if (!IsamSuccess) {
+    if (!IsamSuccess && creates == kCreateAttempts) {
       const std::int32_t code = IsamErrorCode;
       DisableAutoSelectQuietly();
       FilerFailure(code, platform::Utf8ToCp874("ไม่สามารถสร้างแฟ้มข้อมูล ") + name);
     }
-    created = true;
   }
   const std::int32_t code = IsamErrorCode;
   DisableAutoSelectQuietly();

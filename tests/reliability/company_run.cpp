@@ -1,0 +1,225 @@
+#include "tests/reliability/company_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "isam/checker.h"
+#include "platform/text.h"
+
+namespace reliability {
+
+namespace {
+
+constexpr std::size_t kVendorLength = 2322;
+constexpr std::size_t kCodeOffset = 4;  // counted string of 10 bytes
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Cp(const char* utf8) { return platform::Utf8ToCp874(utf8); }
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// "name: 12" -> 12, from the line that starts with `name`.
+std::optional<std::int64_t> Field(const std::string& out, const std::string& name) {
+  const std::size_t at = out.find(name + ": ");
+  if (at == std::string::npos || (at != 0 && out[at - 1] != '\n')) return std::nullopt;
+  return std::stoll(out.substr(at + name.size() + 2));
+}
+
+}  // namespace
+
+const std::vector<std::string>& FileBlockNames() {
+  static const std::vector<std::string> names = {"APFILE01", "APFILE02", "APFILE03", "APFILE04",
+                                                 "APFILE05", "POFILE01", "GLFILE01"};
+  return names;
+}
+
+std::string BinProgram(const std::string& name) { return std::string(IMPVND_BIN_DIR "/") + name; }
+
+std::string Upper(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::optional<Summary> ParseSummary(const std::string& out) {
+  Summary s;
+  const struct {
+    const char* name;
+    std::int64_t* value;
+  } fields[] = {{"rows read", &s.rows},
+                {"vendors added", &s.added},
+                {"skipped, empty code", &s.empty_code},
+                {"skipped, code longer than 10 bytes", &s.too_long},
+                {"skipped, code already stored", &s.known},
+                {"refused by the engine", &s.refused}};
+  for (const auto& f : fields) {
+    const auto value = Field(out, f.name);
+    if (!value) return std::nullopt;
+    *f.value = *value;
+  }
+  return s;
+}
+
+Scratch::Scratch() {
+  static int counter = 0;
+  root_ = fs::temp_directory_path() / ("rl" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+  fs::remove_all(root_);
+  fs::create_directories(Company());
+  fs::create_directories(root_ / "appdata");
+  fs::create_directories(root_ / "temp");
+  std::ofstream(Company() / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  fs::remove_all(root_, ignored);
+}
+
+fs::path Scratch::WriteSheet(const std::string& name, const std::vector<SheetRow>& rows) const {
+  const std::vector<std::string> header = {Cp("รหัสเจ้าหนี้"), Cp("ชื่อเจ้าหนี้/ร้านค้า"), "c2", "c3", "c4",
+                                           "c5", "c6", Cp("ประเภทเจ้าหนี้"), "c8", "c9", "c10", "c11",
+                                           "c12", "c13", "c14"};
+  std::string text;
+  for (std::size_t c = 0; c < header.size(); ++c) text += (c ? "," : "") + header[c];
+  text += "\r\n";
+  for (const SheetRow& row : rows) {
+    text += CsvField(row.code) + "," + CsvField(row.name) +
+            ",street,district,province,10200,02-555-0101,1,tax,30,05/01/67,2,1500.25,01/02/67,31/12/67\r\n";
+  }
+  const fs::path path = root_ / name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+pid_t Scratch::Start(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
+                     unsigned alarm_seconds) const {
+  const std::string out = (root_ / (tag + ".out")).string();
+  const std::string err = (root_ / (tag + ".err")).string();
+  std::vector<std::string> argv_text = {program};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  // The environment of the test, with the scratch profile and temporary folders.
+  std::vector<std::string> env_text = {"APPDATA=" + (root_ / "appdata").string(),
+                                       "TEMP=" + (root_ / "temp").string()};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (!entry.starts_with("APPDATA=") && !entry.starts_with("TEMP=")) env_text.emplace_back(entry);
+  }
+  std::vector<char*> argv, envp;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  for (std::string& e : env_text) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const std::string dir = root_.string();
+
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  // The child: only async-signal-safe calls from here to the exec.
+  const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0 || ::chdir(dir.c_str()) != 0)
+    ::_exit(127);
+  ::alarm(alarm_seconds);  // survives the exec: a hang ends with SIGALRM
+  ::execve(argv[0], argv.data(), envp.data());
+  ::_exit(127);
+}
+
+Outcome Scratch::Wait(pid_t pid, const std::string& tag) const {
+  int raw = 0;
+  Outcome outcome;
+  struct rusage usage {};
+  while (::wait4(pid, &raw, 0, &usage) < 0) {
+    if (errno != EINTR) return outcome;
+  }
+  outcome.max_rss_kb = usage.ru_maxrss;
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+  outcome.out = ReadFile(root_ / (tag + ".out"));
+  outcome.err = ReadFile(root_ / (tag + ".err"));
+  return outcome;
+}
+
+Outcome Scratch::Run(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
+                     unsigned alarm_seconds) const {
+  return Wait(Start(program, args, tag, alarm_seconds), tag);
+}
+
+pid_t Scratch::StartImport(const fs::path& sheet, const std::string& tag, unsigned alarm_seconds) const {
+  return Start(BinProgram("impvnd-cli"), {"import", "co", sheet.string()}, tag, alarm_seconds);
+}
+
+Outcome Scratch::Import(const fs::path& sheet, const std::string& tag, unsigned alarm_seconds) const {
+  return Wait(StartImport(sheet, tag, alarm_seconds), tag);
+}
+
+std::optional<bool> InUseMark(const fs::path& company, const std::string& base) {
+  const std::string data = ReadFile(company / (base + ".DAT"));
+  if (data.size() < 21) return std::nullopt;
+  return data[20] != 0;
+}
+
+std::map<std::string, std::string> UnsoundFileBlocks(const fs::path& company) {
+  std::map<std::string, std::string> unsound;
+  for (const std::string& base : FileBlockNames()) {
+    const isam::CheckReport report = isam::CheckFileBlock((company / base).string());
+    if (report.Sound()) continue;
+    std::string why = report.readable ? "" : report.unreadable;
+    for (std::size_t i = 0; i < report.faults.size() && i < 5; ++i) why += report.faults[i] + "; ";
+    unsound[base] = why;
+  }
+  return unsound;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> VendorCodes(const fs::path& company) {
+  const isam::KeyListing listing = isam::ListKeys((company / "APFILE01").string(), 1);
+  EXPECT_TRUE(listing.readable && listing.complete) << listing.error;
+  std::vector<std::pair<std::string, std::int32_t>> codes;
+  for (const isam::KeyEntry& e : listing.entries) codes.emplace_back(e.key, e.record);
+  return codes;
+}
+
+std::vector<std::string> VendorFileFaults(const fs::path& company) {
+  std::vector<std::string> faults;
+  const std::string base = (company / "APFILE01").string();
+  const isam::CheckReport report = isam::CheckFileBlock(base);
+  const isam::KeyListing key1 = isam::ListKeys(base, 1);
+  const isam::KeyListing key2 = isam::ListKeys(base, 2);
+  const std::int64_t in_use = std::int64_t{report.slots_in_use} - report.free_records;
+  if (key1.entries.size() != key2.entries.size())
+    faults.push_back("key 1 holds " + std::to_string(key1.entries.size()) + " entries, key 2 " +
+                     std::to_string(key2.entries.size()));
+  if (static_cast<std::int64_t>(key1.entries.size()) != in_use)
+    faults.push_back("key 1 holds " + std::to_string(key1.entries.size()) + " entries for " +
+                     std::to_string(in_use) + " records in use");
+  const std::string data = ReadFile(company / "APFILE01.DAT");
+  for (const isam::KeyEntry& e : key1.entries) {
+    const std::size_t at = static_cast<std::size_t>(e.record) * kVendorLength + kCodeOffset;
+    const std::size_t length = at < data.size() ? static_cast<unsigned char>(data[at]) : 0;
+    if (at + 1 + length > data.size() || length > 10 || data.compare(at + 1, length, e.key) != 0)
+      faults.push_back("record " + std::to_string(e.record) + " does not hold the code " + e.key);
+  }
+  return faults;
+}
+
+}  // namespace reliability
