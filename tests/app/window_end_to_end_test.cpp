@@ -132,7 +132,7 @@ TEST(WindowEndToEndTest, CompanyDialogFileDialogEnterAndTheFinalMessage) {
   std::system((fbcheck + " --keys " + (root / "co" / "APFILE01").string() + " 1 >" + keys).c_str());
   EXPECT_EQ(ReadText(keys), "1\tV01\n2\tV02\n");
   const std::string info = ReadText(root / "co" / "APINFO.DAT");
-  char today[16];
+  char today[32];
   const std::tm local = *std::localtime(&before);
   std::snprintf(today, sizeof today, "%02d/%02d/%02d", local.tm_mday, local.tm_mon + 1,
                 (local.tm_year + 1900 + 543) % 100);

@@ -184,7 +184,9 @@ TEST_F(WindowTest, NonNumberInColumnTwelveStopsTheRunAndKeepsTheWindow) {
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w != form_.get()) EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    if (w != form_.get()) {
+      EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+    }
   }
   form_->close();
   EXPECT_EQ(InUseMark(), 0);
