@@ -65,6 +65,12 @@ struct FileBlock {
   bool read_only = false;
   bool save_mode = false;
   std::unique_ptr<NetState> net;     // present when opened with NetUse
+  // Bytes O(1) .. O(K) + 27 of the index file, the key headers and the bytes
+  // between them, as they are on disk: read at open, kept up to date by every
+  // header read and write, so that several dirty headers go out in one write
+  // that rewrites the bytes between them unchanged. Empty when not kept (a
+  // large section, or a fileblock that is being created).
+  std::vector<std::uint8_t> header_area;
   // Save mode: the first header entry of each key in the log since its last
   // commit or replay (see LogReusedPage in save_log.h).
   std::map<int, std::array<std::uint8_t, kHeaderEntrySize>> first_header_entries;

@@ -1,6 +1,9 @@
 #include "isam/headers.h"
 
+#include <array>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "isam/status.h"
 
@@ -14,6 +17,38 @@ std::int64_t SlotOffset(const FileBlock& fb, int k, std::int32_t number) {
 }
 
 EngineFile& FileOf(FileBlock& fb, int k) { return k == 0 ? fb.data : fb.index; }
+
+// Header k's bytes in the header area (which begins at O(1) = 0), or nullptr
+// when the area is not kept.
+std::uint8_t* AreaOf(FileBlock& fb, int k) {
+  const auto at = static_cast<std::size_t>(fb.desc[k].slot_offset);
+  if (fb.header_area.size() < at + kKeyHeaderSize) return nullptr;
+  return fb.header_area.data() + at;
+}
+
+// Writes the dirty headers first..last (and the bytes between them, from the
+// header area) in one request. False when the write failed; those headers are
+// then dirty again, so that the next flush writes them.
+bool WriteHeaderRun(FileBlock& fb, int first, int last) {
+  std::uint8_t single[kKeyHeaderSize];
+  std::array<bool, kMaxKeys + 1> written{};
+  for (int k = first; k <= last; ++k) {
+    KeyDescriptor& d = fb.desc[k];
+    if (!d.dirty) continue;
+    written[static_cast<std::size_t>(k)] = true;
+    d.dirty = false;
+    d.changed_since_lock = true;
+    EncodeKeyHeader(d, AreaOf(fb, k) ? AreaOf(fb, k) : single);
+  }
+  const std::int64_t from = fb.desc[first].slot_offset;
+  const std::int64_t to = fb.desc[last].slot_offset + kKeyHeaderSize;
+  const std::uint8_t* bytes = AreaOf(fb, first) ? AreaOf(fb, first) : single;
+  WriteAt(fb.index, from, bytes, static_cast<std::size_t>(to - from));
+  if (Ok()) return true;
+  for (int k = first; k <= last; ++k)
+    if (written[static_cast<std::size_t>(k)]) fb.desc[k].dirty = true;
+  return false;
+}
 
 // Appends a new page number for key k, growing the index file by one section
 // when the number lies beyond the last one.
@@ -39,6 +74,17 @@ void EncodeDataHeader(const FileBlock& fb, std::uint8_t in_use, std::uint8_t out
   PutI32(out + 12, d.size);
   PutI32(out + 16, fb.keys);
   out[20] = in_use;
+}
+
+void DecodeKeyHeader(const std::uint8_t b[kKeyHeaderSize], KeyDescriptor& d) {
+  d.free_head = GetI32(b + 0);
+  d.free_count = GetI32(b + 4);
+  d.in_use = GetI32(b + 8);
+  d.size = GetI32(b + 12);
+  d.root = GetI32(b + 16);
+  d.duplicates = b[20] != 0;
+  d.keys_stored = GetI32(b + 22);
+  d.items_per_page = GetU16(b + 26);
 }
 
 void EncodeKeyHeader(const KeyDescriptor& d, std::uint8_t out[kKeyHeaderSize]) {
@@ -69,15 +115,43 @@ std::uint8_t ReadHeader(FileBlock& fb, int k) {
   std::uint8_t b[kKeyHeaderSize];
   ReadAt(fb.index, d.slot_offset, b, sizeof b);
   if (!Ok()) return 0;
-  d.free_head = GetI32(b + 0);
-  d.free_count = GetI32(b + 4);
-  d.in_use = GetI32(b + 8);
-  d.size = GetI32(b + 12);
-  d.root = GetI32(b + 16);
-  d.duplicates = b[20] != 0;
-  d.keys_stored = GetI32(b + 22);
-  d.items_per_page = GetU16(b + 26);
+  if (std::uint8_t* area = AreaOf(fb, k)) std::memcpy(area, b, sizeof b);
+  DecodeKeyHeader(b, d);
   return 0;
+}
+
+void ReadHeaderAtOpen(FileBlock& fb, int k) {
+  KeyDescriptor& d = fb.desc[k];
+  std::vector<std::uint8_t>& area = fb.header_area;
+  const std::size_t from = area.size();  // just after header k - 1
+  const std::size_t to = static_cast<std::size_t>(d.slot_offset) + kKeyHeaderSize;
+  if ((k > 1 && area.empty()) || to > kMaxHeaderArea) {
+    area.clear();
+    area.shrink_to_fit();
+    ReadHeader(fb, k);
+    return;
+  }
+  area.resize(to);
+  ReadAt(fb.index, static_cast<std::int64_t>(from), area.data() + from, to - from);
+  if (!Ok()) return;
+  DecodeKeyHeader(area.data() + d.slot_offset, d);
+}
+
+void WriteDirtyKeyHeaders(FileBlock& fb) {
+  for (int first = 1; first <= fb.keys; ++first) {
+    if (!fb.desc[first].dirty) continue;
+    int last = first;
+    if (AreaOf(fb, first)) {
+      for (int k = first + 1; k <= fb.keys; ++k) {
+        if (!fb.desc[k].dirty) continue;
+        const std::int64_t gap = fb.desc[k].slot_offset - (fb.desc[last].slot_offset + kKeyHeaderSize);
+        if (!AreaOf(fb, k) || gap > kMaxHeaderGap) break;
+        last = k;
+      }
+    }
+    if (!WriteHeaderRun(fb, first, last)) return;
+    first = last;
+  }
 }
 
 void WriteHeader(FileBlock& fb, int k, std::uint8_t in_use) {
@@ -90,6 +164,7 @@ void WriteHeader(FileBlock& fb, int k, std::uint8_t in_use) {
   std::uint8_t b[kKeyHeaderSize];
   EncodeKeyHeader(fb.desc[k], b);
   WriteAt(fb.index, fb.desc[k].slot_offset, b, sizeof b);
+  if (std::uint8_t* area = AreaOf(fb, k); area && Ok()) std::memcpy(area, b, sizeof b);
 }
 
 std::int32_t AllocateNumber(FileBlock& fb, int k) {

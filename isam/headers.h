@@ -54,6 +54,23 @@ void WriteHeader(FileBlock& fb, int k, std::uint8_t in_use = 0);
 // Byte images of the headers as they would be written (also the save log's before-images).
 void EncodeDataHeader(const FileBlock& fb, std::uint8_t in_use, std::uint8_t out[kDataHeaderSize]);
 void EncodeKeyHeader(const KeyDescriptor& d, std::uint8_t out[kKeyHeaderSize]);
+void DecodeKeyHeader(const std::uint8_t in[kKeyHeaderSize], KeyDescriptor& d);
+
+// Opening: reads header k >= 1 at the slot offset already set in its
+// descriptor, in one read together with the bytes between header k - 1 and it
+// while the fileblock's header area is kept (see FileBlock::header_area).
+// REQUIRES: headers 1 .. k - 1 read this way, in order.
+void ReadHeaderAtOpen(FileBlock& fb, int k);
+// Writes every dirty key header, 1..K in order: dirty cleared, changed since
+// lock set. Dirty headers close together go out in one write over the bytes
+// between them, taken from the header area; a failed write stops, leaving the
+// headers of that write and of the later ones dirty.
+void WriteDirtyKeyHeaders(FileBlock& fb);
+
+// The header area is kept while it is at most this long, and dirty headers
+// share one write while the bytes between two of them are at most this many.
+inline constexpr std::size_t kMaxHeaderArea = 64 * 1024;
+inline constexpr std::int64_t kMaxHeaderGap = 4096;
 
 // A record number (k = 0) or page number (k >= 1), reused or appended; 0 on failure.
 std::int32_t AllocateNumber(FileBlock& fb, int k);

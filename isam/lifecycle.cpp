@@ -112,7 +112,7 @@ void OpenIndexHeaders(FileBlock& fb) {
   for (int k = 1; k <= fb.keys && Ok(); ++k) {
     KeyDescriptor& d = fb.desc[k];
     d.slot_offset = static_cast<std::int32_t>(fb.section_size);
-    ReadHeader(fb, k);
+    ReadHeaderAtOpen(fb, k);
     if (!Ok()) return;
     const int items = d.items_per_page == 0 ? kMaxPageSize : d.items_per_page;
     if (items > kMaxPageSize) return Fail(kMaxPageSizeTooSmall);

@@ -1,5 +1,6 @@
 #include "isam/network.h"
 
+#include <algorithm>
 #include <random>
 
 #include "isam/headers.h"
@@ -22,12 +23,12 @@ constexpr std::int64_t kAllWorkstationsLength = 65535;
 NetState& Net(FileBlock& fb) { return *fb.net; }
 std::int64_t SlotOffset(const NetState& n, int w) { return 3 + static_cast<std::int64_t>(w) * n.slot_size; }
 
-bool Bit(const std::vector<std::uint8_t>& slot, int i) { return (slot[static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1; }
-void SetBit(std::vector<std::uint8_t>& slot, int i) { slot[static_cast<std::size_t>(i / 8)] |= 1 << (i % 8); }
+bool Bit(const ChangeSlot& slot, int i) { return (slot[static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1; }
+void SetBit(ChangeSlot& slot, int i) { slot[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1 << (i % 8)); }
 
 // Applies the changes another workstation published to this one's slot:
 // re-reads only the changed headers and drops only those indexes' pages.
-void ApplySlot(FileBlock& fb, const std::vector<std::uint8_t>& slot) {
+void ApplySlot(FileBlock& fb, const ChangeSlot& slot) {
   NetState& n = Net(fb);
   if (!Bit(slot, fb.keys + 1)) return;
   if (!fb.read_only) {
@@ -75,22 +76,27 @@ void UnlockOtherSlots(FileBlock& fb) {
   if (own + n.slot_size < end) UnlockRange(fb.dialog, own + n.slot_size, end - own - n.slot_size);
 }
 
-// Reads the marker and, when the table is valid, the own slot.
-bool ReadOwnSlot(FileBlock& fb, std::vector<std::uint8_t>& slot) {
+// Reads the marker and the own slot; true when the table is valid. Both come
+// in one read from offset 0 to the end of the own slot: a file too short for
+// it fails as a short read, and so would the read of the marker or that of
+// the slot have failed; either failure means "no valid table".
+bool ReadOwnSlot(FileBlock& fb, ChangeSlot& slot) {
   NetState& n = Net(fb);
-  std::uint8_t head[3];
-  ReadAt(fb.dialog, 0, head, sizeof head);
+  const auto at = static_cast<std::size_t>(SlotOffset(n, n.workstation));
+  const auto z = static_cast<std::size_t>(n.slot_size);
+  n.head.resize(at + z);
+  ReadAt(fb.dialog, 0, n.head.data(), n.head.size());
   if (!Ok()) return false;
-  if (GetU16(head + 1) != kTableMarker) return false;
-  slot.assign(static_cast<std::size_t>(n.slot_size), 0);
-  ReadAt(fb.dialog, SlotOffset(n, n.workstation), slot.data(), slot.size());
-  return Ok();
+  if (GetU16(n.head.data() + 1) != kTableMarker) return false;
+  slot.fill(0);
+  std::copy_n(n.head.data() + at, z, slot.begin());
+  return true;
 }
 
 // Brings the cached headers and pages up to date after a lock was taken.
 void Synchronise(FileBlock& fb, bool reader) {
   NetState& n = Net(fb);
-  std::vector<std::uint8_t> slot;
+  ChangeSlot slot{};
   const bool valid = ReadOwnSlot(fb, slot);
   if (IsamErrorCode == kUndefinedAccess) return;
   if (valid) {
@@ -178,39 +184,59 @@ bool NobodyElseUses(FileBlock& fb) {
 bool LockOpenGuard(FileBlock& fb) { return LockRange(fb.dialog, 3, 1, kLongBudgetMs); }
 bool UnlockOpenGuard(FileBlock& fb) { return UnlockRange(fb.dialog, 3, 1); }
 
-std::vector<std::uint8_t> FullMask(const FileBlock& fb) {
-  std::vector<std::uint8_t> mask(static_cast<std::size_t>(SlotSizeFor(fb.keys)), 0);
+ChangeSlot FullMask(const FileBlock& fb) {
+  ChangeSlot mask{};
   for (int i = 0; i <= fb.keys + 1; ++i) SetBit(mask, i);
   return mask;
 }
 
-void WriteDialogTable(FileBlock& fb, const std::vector<std::uint8_t>& mask) {
+namespace {
+
+// The table written with a full mask: nothing of the file is read, so the
+// bytes depend only on the workstation, the number of slots and the mask.
+// Slot 0 is zero, the own slot zero, every other slot the mask.
+const std::vector<std::uint8_t>& FullTable(NetState& n, const ChangeSlot& mask) {
+  if (n.table_workstation == n.workstation && n.table_highest == n.highest && n.table_mask == mask) return n.table;
+  const auto z = static_cast<std::size_t>(n.slot_size);
+  n.table.assign(2 + static_cast<std::size_t>(n.highest + 1) * z, 0);
+  PutU16(n.table.data(), kTableMarker);
+  for (int w = 1; w <= n.highest; ++w) {
+    if (w != n.workstation) std::copy_n(mask.begin(), z, n.table.begin() + 2 + static_cast<std::ptrdiff_t>(w * z));
+  }
+  n.table_workstation = n.workstation;
+  n.table_highest = n.highest;
+  n.table_mask = mask;
+  return n.table;
+}
+
+// The table as on disk with the mask ORed into every slot but slot 0 and the
+// own slot, which becomes zero. (A failed read leaves the file untouched; the
+// marker it would have rewritten is already there, since the table was found
+// valid or written when the lock was taken.)
+const std::vector<std::uint8_t>* MergedTable(FileBlock& fb, const ChangeSlot& mask) {
   NetState& n = Net(fb);
-  std::uint8_t marker[2];
-  PutU16(marker, kTableMarker);
-  WriteAt(fb.dialog, 1, marker, 2);
-  if (!Ok()) return;
+  const auto z = static_cast<std::size_t>(n.slot_size);
+  n.table_workstation = -1;  // the room no longer holds the full-mask image
+  n.table.assign(2 + static_cast<std::size_t>(n.highest + 1) * z, 0);
+  ReadAt(fb.dialog, 3, n.table.data() + 2, n.table.size() - 2);
+  if (!Ok()) return nullptr;
+  PutU16(n.table.data(), kTableMarker);
+  for (int w = 1; w <= n.highest; ++w) {
+    std::uint8_t* s = n.table.data() + 2 + static_cast<std::size_t>(w) * z;
+    for (std::size_t b = 0; b < z; ++b) s[b] = w == n.workstation ? 0 : static_cast<std::uint8_t>(s[b] | mask[b]);
+  }
+  return &n.table;
+}
+
+}  // namespace
+
+void WriteDialogTable(FileBlock& fb, const ChangeSlot& mask) {
+  NetState& n = Net(fb);
   bool full = true;
   for (int i = 0; i <= fb.keys; ++i) full = full && Bit(mask, i);
-  const int z = n.slot_size;
-  const int per_chunk = std::max(1, 513 / z);
-  std::vector<std::uint8_t> chunk;
-  for (int first = 0; first <= n.highest; first += per_chunk) {
-    const int count = std::min(per_chunk, n.highest + 1 - first);
-    chunk.assign(static_cast<std::size_t>(count) * z, 0);
-    const std::int64_t offset = SlotOffset(n, first);
-    if (!full) {
-      ReadAt(fb.dialog, offset, chunk.data(), chunk.size());
-      if (!Ok()) return;
-    }
-    for (int w = first; w < first + count; ++w) {
-      if (w == 0) continue;
-      std::uint8_t* s = chunk.data() + static_cast<std::size_t>(w - first) * z;
-      for (int b = 0; b < z; ++b) s[b] = w == n.workstation ? 0 : static_cast<std::uint8_t>(s[b] | mask[b]);
-    }
-    WriteAt(fb.dialog, offset, chunk.data(), chunk.size());
-    if (!Ok()) return;
-  }
+  const std::vector<std::uint8_t>* table = full ? &FullTable(n, mask) : MergedTable(fb, mask);
+  if (!table) return;
+  WriteAt(fb.dialog, 1, table->data(), table->size());
 }
 
 void TakeTemporaryReadLock(FileBlock& fb) {
@@ -226,13 +252,12 @@ bool ReleaseTemporaryReadLock(FileBlock& fb) {
 }
 
 void PublishChanges(FileBlock& fb) {
-  std::vector<std::uint8_t> mask;
+  ChangeSlot mask{};
   if (fb.save_mode) {
     mask = FullMask(fb);
     fb.desc[0].dirty = false;
   } else {
     if (!fb.modified) return;
-    mask.assign(static_cast<std::size_t>(SlotSizeFor(fb.keys)), 0);
     SetBit(mask, fb.keys + 1);
     for (int i = 0; i <= fb.keys; ++i)
       if (fb.desc[i].dirty || fb.desc[i].changed_since_lock) SetBit(mask, i);

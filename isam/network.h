@@ -16,12 +16,17 @@
 // mode holds the write lock the table is replaced by its save log (no marker).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "isam/fileblock.h"
 
 namespace isam {
+
+// A change slot or mask: Z bytes are used, Z = (K + 1) div 8 + 1, at most 13.
+inline constexpr int kMaxSlotSize = (kMaxKeys + 1) / 8 + 1;
+using ChangeSlot = std::array<std::uint8_t, kMaxSlotSize>;
 
 struct NetState {
   bool locked = false;          // this workstation holds the write lock
@@ -32,6 +37,17 @@ struct NetState {
   int slot_size = 0;            // Z
   int workstation = 0;          // 0 when none is held
   int highest = 0;              // table size / Z - 1
+
+  // Working room kept between calls, so that a lock or an unlock allocates nothing:
+  // bytes 0 .. 3 + w * Z + Z - 1 of the dialog file, read at every lock.
+  std::vector<std::uint8_t> head;
+  // Bytes 1 .. 3 + (highest + 1) * Z - 1 of a table: the marker and every slot.
+  std::vector<std::uint8_t> table;
+  // What `table` holds when it was built for a full mask (workstation -1: nothing).
+  // Between such publishes the image does not change, so it is built once.
+  int table_workstation = -1;
+  int table_highest = -1;
+  ChangeSlot table_mask{};
 };
 
 inline int SlotSizeFor(int keys) { return (keys + 1) / 8 + 1; }
@@ -48,10 +64,13 @@ bool NobodyElseUses(FileBlock& fb);
 bool LockOpenGuard(FileBlock& fb);
 bool UnlockOpenGuard(FileBlock& fb);
 
-// Writes a table: the marker, the own slot zero, `mask` ORed into every other slot.
-void WriteDialogTable(FileBlock& fb, const std::vector<std::uint8_t>& mask);
+// Writes a table: the marker, the own slot zero, `mask` ORed into every other
+// slot (each slot read first unless the mask has all of bits 0..K set). The
+// marker and all slots go out in one write; the other workstations read the
+// table only under locks that this writer's own locks exclude.
+void WriteDialogTable(FileBlock& fb, const ChangeSlot& mask);
 // A mask with every bit 0..K + 1 set.
-std::vector<std::uint8_t> FullMask(const FileBlock& fb);
+ChangeSlot FullMask(const FileBlock& fb);
 
 // The temporary read lock of a lookup and its release.
 void TakeTemporaryReadLock(FileBlock& fb);

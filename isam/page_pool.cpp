@@ -1,5 +1,6 @@
 #include "isam/page_pool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,9 +13,89 @@
 namespace isam {
 namespace {
 
+// What a buffer holds, as the page index knows it.
+struct Identity {
+  const FileBlock* owner = nullptr;
+  std::int32_t page = 0;
+  int key = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::uint64_t Hash(const Identity& id) {
+  std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id.owner)) ^
+                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id.key)) << 40) ^
+                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(id.page)) * 0x9E3779B97F4A7C15ULL;
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  return x ^ (x >> 29);
+}
+
+// Open addressing with linear probing over pool places; its size is a power
+// of two of at least twice the pool, so it is never more than half full.
+// `indexed[i]` is what buffer i is filed under (owner none: not in the index).
+struct PageIndex {
+  std::vector<int> table;         // a pool place, or -1 for an empty slot
+  std::vector<Identity> indexed;  // per buffer
+  std::size_t mask = 0;
+
+  void Reset(int buffers) {
+    std::size_t size = 1;
+    while (size < 2 * static_cast<std::size_t>(std::max(buffers, 1))) size <<= 1;
+    table.assign(size, -1);
+    indexed.assign(static_cast<std::size_t>(buffers), Identity{});
+    mask = size - 1;
+  }
+
+  int Find(const Identity& id) const {
+    for (std::size_t s = Hash(id) & mask;; s = (s + 1) & mask) {
+      const int i = table[s];
+      if (i < 0 || indexed[static_cast<std::size_t>(i)] == id) return i;
+    }
+  }
+
+  // REQUIRES: buffer i is not in the index, and no other buffer is filed under id.
+  void Insert(int i, const Identity& id) {
+    indexed[static_cast<std::size_t>(i)] = id;
+    std::size_t s = Hash(id) & mask;
+    while (table[s] >= 0) s = (s + 1) & mask;
+    table[s] = i;
+  }
+
+  // Takes buffer i out of the index, if it is in it. The entries after it in
+  // its probe run move back, so that no run is ever broken by a hole.
+  void Erase(int i) {
+    Identity& id = indexed[static_cast<std::size_t>(i)];
+    if (!id.owner) return;
+    std::size_t hole = Hash(id) & mask;
+    while (table[hole] != i) hole = (hole + 1) & mask;
+    id = Identity{};
+    table[hole] = -1;
+    for (std::size_t s = (hole + 1) & mask; table[s] >= 0; s = (s + 1) & mask) {
+      const std::size_t home = Hash(indexed[static_cast<std::size_t>(table[s])]) & mask;
+      // The entry may move into the hole unless its home lies after the hole
+      // (cyclically, up to where the entry stands now).
+      const bool stays = hole <= s ? (hole < home && home <= s) : (hole < home || home <= s);
+      if (stays) continue;
+      table[hole] = table[s];
+      table[s] = -1;
+      hole = s;
+    }
+  }
+};
+
+struct Link {
+  int prev = 0, next = 0;
+};
+
 struct Pool {
   std::vector<std::unique_ptr<PageBuffer>> buffers;
+  // Ring links, kept apart from the 7-KB buffers: moving a buffer in the ring
+  // then touches one small array instead of four scattered buffers.
+  std::vector<Link> links;
   int head = 0;  // least recently used
+  PageIndex index;
+  std::vector<int> dirty;             // places marked dirty since last written (see page_pool.h)
+  std::vector<std::uint8_t> listed;   // per place: on `dirty`
 };
 
 Pool pool;
@@ -23,23 +104,25 @@ int buffer_limit = -1;
 std::uint8_t scratch[6 + kMaxPageSize * (kMaxKeyLen + 9) + 8];
 
 PageBuffer& At(int i) { return *pool.buffers[static_cast<std::size_t>(i)]; }
+Link& LinkOf(int i) { return pool.links[static_cast<std::size_t>(i)]; }
+
 void Unlink(int i) {
-  At(At(i).prev).next = At(i).next;
-  At(At(i).next).prev = At(i).prev;
+  LinkOf(LinkOf(i).prev).next = LinkOf(i).next;
+  LinkOf(LinkOf(i).next).prev = LinkOf(i).prev;
 }
 
 // Inserts i just before `before` in the ring.
 void LinkBefore(int i, int before) {
-  const int p = At(before).prev;
-  At(i).prev = p;
-  At(i).next = before;
-  At(p).next = i;
-  At(before).prev = i;
+  const int p = LinkOf(before).prev;
+  LinkOf(i).prev = p;
+  LinkOf(i).next = before;
+  LinkOf(p).next = i;
+  LinkOf(before).prev = i;
 }
 
 void MakeMostRecent(int i) {
   if (i == pool.head) {
-    pool.head = At(i).next;  // the ring turns: the old head becomes the newest
+    pool.head = LinkOf(i).next;  // the ring turns: the old head becomes the newest
     return;
   }
   Unlink(i);
@@ -49,17 +132,44 @@ void MakeMostRecent(int i) {
 // Moves every owned buffer to the most recently used end, keeping orders, so
 // that free buffers collect at the least recently used end.
 void ReorderRing() {
-  std::vector<int> order, owned;
+  static std::vector<int> order, owned;
+  order.clear();
+  owned.clear();
   int i = pool.head;
-  for (std::size_t n = 0; n < pool.buffers.size(); ++n, i = At(i).next)
+  for (std::size_t n = 0; n < pool.buffers.size(); ++n, i = LinkOf(i).next)
     (At(i).owner ? owned : order).push_back(i);
   order.insert(order.end(), owned.begin(), owned.end());
   const int size = static_cast<int>(order.size());
   for (int j = 0; j < size; ++j) {
-    At(order[j]).next = order[(j + 1) % size];
-    At(order[j]).prev = order[(j + size - 1) % size];
+    LinkOf(order[j]).next = order[(j + 1) % size];
+    LinkOf(order[j]).prev = order[(j + size - 1) % size];
   }
   pool.head = order.front();
+}
+
+// The buffer no longer holds a page: out of the index, owner none.
+void Forget(PageBuffer& b) {
+  pool.index.Erase(b.number);
+  b.owner = nullptr;
+}
+
+// The buffer now holds page p of key k of the fileblock.
+void Assign(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
+  b.owner = &fb;
+  b.page = p;
+  b.key = k;
+  pool.index.Insert(b.number, Identity{&fb, p, k});
+}
+
+// The place of the buffer holding the page, or -1.
+int Lookup(FileBlock& fb, std::int32_t p, int k) {
+  const int i = pool.index.Find(Identity{&fb, p, k});
+  if (i < 0) return -1;
+  const PageBuffer& b = At(i);
+  if (b.owner == &fb && b.key == k && b.page == p) return i;
+  // The buffer was given up without the index hearing of it: drop the entry.
+  pool.index.Erase(i);
+  return -1;
 }
 
 void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
@@ -67,7 +177,7 @@ void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
   ReadAt(fb.index, PageOffset(fb, k, p), scratch, static_cast<std::size_t>(d.size));
   if (!Ok()) return;
   if (!SpreadPage(scratch, d.key_length, b.content)) {
-    ReportDamage(kNeedsReindex, fb.index.name, p, "page content is not a tree page");
+    ReportDamage(kConsistency, fb.index.name, p, "page content is not a tree page");
   }
 }
 
@@ -114,20 +224,30 @@ int CreatePagePool(int n) {
     if (buffer_limit >= 0 && i >= buffer_limit) break;
     auto* b = new (std::nothrow) PageBuffer;
     if (!b) break;
+    b->number = i;
     pool.buffers.emplace_back(b);
   }
   const int size = static_cast<int>(pool.buffers.size());
+  pool.links.assign(static_cast<std::size_t>(size), Link{});
   for (int i = 0; i < size; ++i) {
-    At(i).next = (i + 1) % size;
-    At(i).prev = (i + size - 1) % size;
+    LinkOf(i).next = (i + 1) % size;
+    LinkOf(i).prev = (i + size - 1) % size;
   }
   pool.head = 0;
+  pool.index.Reset(size);
+  pool.dirty.clear();
+  pool.dirty.reserve(static_cast<std::size_t>(size));  // never more than one entry per buffer
+  pool.listed.assign(static_cast<std::size_t>(size), 0);
   return size;
 }
 
 void DestroyPagePool() {
   pool.buffers.clear();
+  pool.links.clear();
   pool.head = 0;
+  pool.index.Reset(0);
+  pool.dirty.clear();
+  pool.listed.clear();
 }
 
 int PagePoolSize() { return static_cast<int>(pool.buffers.size()); }
@@ -146,24 +266,18 @@ PageBuffer* FetchPage(FileBlock& fb, std::int32_t p, int k) {
     ReportDamage(kConsistency, fb.index.name, p, "page number out of range");
     return nullptr;
   }
-  int i = At(pool.head).prev;
-  for (std::size_t n = 0; n < pool.buffers.size(); ++n, i = At(i).prev) {
-    PageBuffer& b = At(i);
-    if (b.owner == &fb && b.key == k && b.page == p) {
-      MakeMostRecent(i);
-      return &b;
-    }
+  if (const int i = Lookup(fb, p, k); i >= 0) {
+    MakeMostRecent(i);
+    return &At(i);
   }
   PageBuffer* b = TakeVictim();
   if (!b) return nullptr;
-  b->owner = nullptr;
+  Forget(*b);
   b->dirty = false;
   b->logged = false;
   ReadInto(*b, fb, p, k);
   if (!Ok()) return nullptr;
-  b->owner = &fb;
-  b->page = p;
-  b->key = k;
+  Assign(*b, fb, p, k);
   MakeMostRecent(pool.head);
   return b;
 }
@@ -171,7 +285,7 @@ PageBuffer* FetchPage(FileBlock& fb, std::int32_t p, int k) {
 PageBuffer* NewPage(FileBlock& fb, int k) {
   PageBuffer* b = TakeVictim();
   if (!b) return nullptr;
-  b->owner = nullptr;
+  Forget(*b);
   b->dirty = false;
   b->logged = false;
   std::uint8_t image[kKeyHeaderSize];
@@ -185,9 +299,7 @@ PageBuffer* NewPage(FileBlock& fb, int k) {
     if (!Ok()) return nullptr;
     b->logged = true;
   }
-  b->owner = &fb;
-  b->page = p;
-  b->key = k;
+  Assign(*b, fb, p, k);
   b->content.count = 0;
   b->content.p0 = 0;
   MakeMostRecent(pool.head);
@@ -204,13 +316,13 @@ void ReleasePage(PageBuffer* b) {
     ClearLoggedMarks();
   }
   FreeNumber(fb, b->key, b->page);
-  b->owner = nullptr;
+  Forget(*b);
   b->dirty = false;
   ReorderRing();
 }
 
 void GiveUp(PageBuffer* b) {
-  b->owner = nullptr;
+  Forget(*b);
   b->dirty = false;
   b->logged = false;
   ReorderRing();
@@ -227,38 +339,71 @@ void WritePage(PageBuffer* b) {
   const int l = fb.desc[b->key].key_length;
   const std::size_t n = PackPage(b->content, l, scratch);
   WriteAt(fb.index, PageOffset(fb, b->key, b->page), scratch, n);
-  if (!Ok()) b->dirty = true;  // a failed write leaves the buffer dirty and in place
+  if (!Ok()) MarkDirty(b);  // a failed write leaves the buffer dirty and in place
 }
 
-void FlushIndexes(FileBlock& fb, bool release) {
+void MarkDirty(PageBuffer* b) {
+  b->dirty = true;
+  std::uint8_t& listed = pool.listed[static_cast<std::size_t>(b->number)];
+  if (listed) return;
+  listed = 1;
+  pool.dirty.push_back(b->number);
+}
+
+namespace {
+
+// Writes the dirty buffers of the fileblock in pool order (the order of a walk
+// over the pool), stopping at the first failure (false); buffers that are no
+// longer dirty leave the list, those of other fileblocks stay on it.
+bool WriteDirtyPages(FileBlock& fb) {
+  std::vector<int>& list = pool.dirty;
+  std::sort(list.begin(), list.end());
+  bool failed = false;
+  std::size_t kept = 0;
+  for (const int i : list) {
+    PageBuffer& b = At(i);
+    if (b.dirty && b.owner == &fb && !failed) {
+      WritePage(&b);
+      failed = !Ok();
+    }
+    if (b.dirty)
+      list[kept++] = i;
+    else
+      pool.listed[static_cast<std::size_t>(i)] = 0;
+  }
+  list.resize(kept);
+  return !failed;
+}
+
+// Writes and gives up every buffer of the fileblock, in pool order, stopping
+// at the first failure (false).
+bool WriteAndReleasePages(FileBlock& fb) {
   for (auto& up : pool.buffers) {
     PageBuffer& b = *up;
     if (b.owner != &fb) continue;
     if (b.dirty) {
       WritePage(&b);
-      if (!Ok()) return;
+      if (!Ok()) return false;
     }
-    if (release) {
-      b.owner = nullptr;
-      b.logged = false;
-    }
+    Forget(b);
+    b.logged = false;
   }
-  if (release) ReorderRing();
-  for (int k = 1; k <= fb.keys; ++k) {
-    KeyDescriptor& d = fb.desc[k];
-    if (!d.dirty) continue;
-    d.dirty = false;
-    d.changed_since_lock = true;
-    WriteHeader(fb, k);
-    if (!Ok()) return;
-  }
+  ReorderRing();
+  return true;
+}
+
+}  // namespace
+
+void FlushIndexes(FileBlock& fb, bool release) {
+  if (!(release ? WriteAndReleasePages(fb) : WriteDirtyPages(fb))) return;
+  WriteDirtyKeyHeaders(fb);
 }
 
 void DiscardPages(FileBlock& fb, int k) {
   for (auto& up : pool.buffers) {
     PageBuffer& b = *up;
     if (b.owner != &fb || (k >= 1 && b.key != k)) continue;
-    b.owner = nullptr;
+    Forget(b);
     b.dirty = false;
     b.logged = false;
   }
@@ -273,6 +418,47 @@ int BufferedPages(const FileBlock& fb, int k) {
 
 void ClearLoggedMarks() {
   for (auto& up : pool.buffers) up->logged = false;
+}
+
+std::vector<int> RingOrder() {
+  std::vector<int> order;
+  int i = pool.head;
+  for (std::size_t n = 0; n < pool.buffers.size(); ++n, i = LinkOf(i).next) order.push_back(i);
+  return order;
+}
+
+std::string CheckPagePool() {
+  const int size = PagePoolSize();
+  std::vector<int> seen(static_cast<std::size_t>(size), 0);
+  for (const int i : RingOrder()) {
+    if (i < 0 || i >= size || seen[static_cast<std::size_t>(i)]++) return "ring does not hold every buffer once";
+    if (LinkOf(LinkOf(i).next).prev != i) return "ring links disagree at buffer " + std::to_string(i);
+  }
+  std::vector<int> on_list(static_cast<std::size_t>(size), 0);
+  for (const int i : pool.dirty) ++on_list[static_cast<std::size_t>(i)];
+  int filed = 0;
+  for (int i = 0; i < size; ++i) {
+    const PageBuffer& b = At(i);
+    const std::string at = " (buffer " + std::to_string(i) + ")";
+    if (b.number != i) return "buffer does not know its place" + at;
+    if (on_list[static_cast<std::size_t>(i)] != pool.listed[static_cast<std::size_t>(i)] ||
+        on_list[static_cast<std::size_t>(i)] > 1)
+      return "dirty list and its marks disagree" + at;
+    if (b.dirty && !on_list[static_cast<std::size_t>(i)]) return "dirty buffer not on the dirty list" + at;
+    const Identity& id = pool.index.indexed[static_cast<std::size_t>(i)];
+    if (!b.owner) {
+      if (id.owner) return "free buffer still in the page index" + at;
+      continue;
+    }
+    ++filed;
+    if (!(id == Identity{b.owner, b.page, b.key})) return "buffer filed under another page" + at;
+    if (pool.index.Find(id) != i) return "page index does not find the buffer" + at;
+  }
+  int entries = 0;
+  for (const int i : pool.index.table) entries += i >= 0;
+  if (entries != filed) return "page index holds " + std::to_string(entries) + " entries for " +
+                               std::to_string(filed) + " buffers with pages";
+  return "";
 }
 
 }  // namespace isam

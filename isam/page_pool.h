@@ -20,10 +20,25 @@
 // size; items are packed to l + 9 bytes when written and spread again when
 // read. The buffers form a ring ordered by use: the head is the least recently
 // used buffer, the one before the head the most recently used.
+//
+// Beside the ring the pool keeps two aids that never change which buffer is
+// replaced next (the ring alone decides that):
+//   - an index from (fileblock, key, page) to the buffer holding that page, so
+//     that a lookup does not walk the ring. Invariant: a buffer with an owner
+//     is in the index under exactly its owner, key and page, and a buffer
+//     without one is not in it. (A buffer whose owner was cleared behind the
+//     pool's back is caught on lookup: an entry is used only when the buffer
+//     still holds that page.)
+//   - the list of buffers marked dirty since they were last written, so that
+//     writing a fileblock's pages does not walk the pool. Invariant: every
+//     dirty buffer is on the list, once; the list may also hold buffers that
+//     were written since (dropped at the next flush).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "isam/fileblock.h"
 
@@ -54,8 +69,8 @@ struct PageBuffer {
   int key = 0;
   bool dirty = false;
   bool logged = false;         // before-image in the save log since its last flush
+  int number = 0;              // its place in the pool, fixed for the pool's life
   TreePage content;
-  int prev = 0, next = 0;      // ring links (indices into the pool)
 };
 
 // Builds the pool: buffers are obtained one by one until n are there or memory
@@ -70,7 +85,9 @@ PageBuffer* FetchPage(FileBlock& fb, std::int32_t p, int k);
 PageBuffer* NewPage(FileBlock& fb, int k);
 // Frees the page number and the buffer.
 void ReleasePage(PageBuffer* b);
-inline void MarkDirty(PageBuffer* b) { b->dirty = true; }
+// Marks the buffer changed; it is written by the next FlushIndexes of its
+// owner or when it is replaced.
+void MarkDirty(PageBuffer* b);
 // Writes the page to its slot, packed.
 void WritePage(PageBuffer* b);
 // Writes every dirty page of the fileblock, then every dirty key header; with
@@ -94,6 +111,13 @@ bool SpreadPage(const std::uint8_t* in, int key_length, TreePage& page);
 // How many buffers hold pages of the fileblock (of key k only when k >= 1).
 // Read-only; for tests and diagnostics.
 int BufferedPages(const FileBlock& fb, int k = -1);
+// Checks the ring, the page index and the dirty list against the buffers (see
+// the invariants above); returns an empty text when sound, else what is wrong.
+// Read-only; for tests and diagnostics.
+std::string CheckPagePool();
+// The buffers from the least to the most recently used, as pool places.
+// Read-only; for tests and diagnostics.
+std::vector<int> RingOrder();
 
 // Limits how many buffers CreatePagePool can obtain (tests of memory shortage); -1 = no limit.
 void SetPageBufferLimit(int limit);
