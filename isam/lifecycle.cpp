@@ -13,6 +13,7 @@
 #include "isam/page_pool.h"
 #include "isam/save_log.h"
 #include "isam/status.h"
+#include "platform/files.h"
 
 namespace isam {
 
@@ -241,6 +242,24 @@ void IsamExit() {
   TearDownLocking();
 }
 
+namespace {
+
+// A new fileblock's files are written under these names and moved into place
+// when complete, index file first, data file last: another program that opens
+// the fileblock meanwhile finds no data file (and creates the fileblock
+// itself) or complete files, never half-written ones, and a process that dies
+// while creating leaves only files under these names, which the next create
+// removes.
+std::string MakingName(const std::string& name) { return name + "$"; }
+
+// Moves a finished file into place without replacing a file of that name:
+// another program may have made the fileblock in the meantime.
+void MoveIntoPlace(const std::string& making, const std::string& name) {
+  if (platform::files().Rename(making, name) != platform::kOk) Fail(kUndefinedAccess);
+}
+
+}  // namespace
+
 void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, std::uint16_t keys,
                          const KeySpecification& key_spec) {
   if (!EntryCheck(nullptr, kNoFlags, 0, false)) return;
@@ -253,24 +272,27 @@ void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, st
   DeleteFile(names.index);
   DeleteFile(names.dialog);
   DeleteFile(names.data);
+  DeleteFile(MakingName(names.index));
+  DeleteFile(MakingName(names.data));
   ResetStatus();
 
   auto fb = std::make_unique<FileBlock>();
   fb->keys = keys;
   fb->desc.assign(static_cast<std::size_t>(keys) + 1, KeyDescriptor{});
-  CreateFile(fb->data, names.data);
+  CreateFile(fb->data, MakingName(names.data));
   if (!Ok()) return;
   KeyDescriptor& d0 = fb->desc[0];
   d0.free_head = -1;
   d0.size = record_length;
   WriteZeros(fb->data, 0, record_length);
   if (Ok()) WriteHeader(*fb, 0, 0);
+  if (Ok()) FlushFile(fb->data, false);
   const std::int32_t data_code = IsamErrorCode;
   CloseFile(fb->data);
   if (data_code) Fail(data_code);
   bool index_created = false;
   if (Ok() && keys > 0) {
-    CreateFile(fb->index, names.index);
+    CreateFile(fb->index, MakingName(names.index));
     index_created = Ok();
     for (int k = 1; k <= keys && Ok(); ++k) {
       KeyDescriptor& d = fb->desc[k];
@@ -288,16 +310,24 @@ void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, st
     }
     if (Ok()) WriteZeros(fb->index, 0, fb->section_size);
     for (int k = 1; k <= keys && Ok(); ++k) WriteHeader(*fb, k);
+    if (Ok()) FlushFile(fb->index, false);
     if (index_created) {
       const std::int32_t code_now = IsamErrorCode;
       CloseFile(fb->index);
       if (code_now) Fail(code_now);
     }
   }
+  bool index_in_place = false;
+  if (Ok() && keys > 0) {
+    MoveIntoPlace(MakingName(names.index), names.index);
+    index_in_place = Ok();
+  }
+  if (Ok()) MoveIntoPlace(MakingName(names.data), names.data);
   if (!Ok()) {
     const std::int32_t failure = IsamErrorCode;
-    if (index_created) DeleteFile(names.index);
-    DeleteFile(names.data);
+    if (index_created) DeleteFile(MakingName(names.index));
+    if (index_in_place) DeleteFile(names.index);
+    DeleteFile(MakingName(names.data));
     Fail(failure);
   }
 }

@@ -215,7 +215,7 @@ namespace {
 // with no in-use mark). The kill comes the moment one of the new files shows
 // up (a random one of them each time), which is inside that fileblock's
 // creation. Enable once a new fileblock's files appear only when complete.
-TEST(KillFirstRunTest, DISABLED_FirstRunKilledWhileCreatingTheFiles) {
+TEST(KillFirstRunTest, FirstRunKilledWhileCreatingTheFiles) {
   std::mt19937 rng(17);
   const std::vector<SheetRow> rows = SheetOf(1);
   std::vector<std::string> new_files;
