@@ -64,19 +64,8 @@ fi
 BENCH_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libsqlite3-dev strace linux-perf)
 [ "$PROFILE" = 1 ] && ! command -v perf >/dev/null && BENCH_PACKAGES+=(valgrind)
 
-ensure_bench_packages() {
-  local missing=()
-  for p in "${BENCH_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if ((${#missing[@]})); then
-    echo "installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-  fi
-}
+source "$ROOT/scripts/packages.sh"
+ensure_bench_packages() { ensure_packages "${BENCH_PACKAGES[@]}"; }
 
 # ---- build ----------------------------------------------------------------
 

@@ -2,9 +2,12 @@
 # shellcheck shell=bash
 IMPVND_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-thai-tlwg)
 
+# ensure_packages [PACKAGE...]: the given packages, or the project's list.
 ensure_packages() {
+  local wanted=("$@")
+  ((${#wanted[@]})) || wanted=("${IMPVND_PACKAGES[@]}")
   local missing=()
-  for p in "${IMPVND_PACKAGES[@]}"; do
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then
