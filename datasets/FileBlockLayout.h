@@ -2,7 +2,7 @@
 // length and one descriptor per key. The wrapper's open hands these to the
 // engine's create when the fileblock's files do not exist yet.
 //
-// Key specification as the engine takes it (200 bytes): 100 entries of two
+// Key descriptors as the engine takes them (200 bytes): 100 entries of two
 // bytes; entry i (from 1) describes key i:
 //
 //   offset         width  meaning
@@ -34,7 +34,7 @@ struct FileBlockSpec {
 
   constexpr std::uint16_t key_count() const { return static_cast<std::uint16_t>(keys.size()); }
 
-  // The engine's key specification (isam/isam.h) of these keys.
+  // The engine's key descriptors (isam/isam.h) of these keys.
   KeySpecification KeyLayout() const {
     KeySpecification key_spec;
     for (std::size_t i = 0; i < keys.size() && i < kMaxKeys; ++i) {

@@ -54,10 +54,10 @@ void Require(bool ok, const char* what) {
 
 FileBlock* Make(const std::string& base, std::int32_t length, const std::vector<std::pair<int, bool>>& keys,
                 bool save_mode) {
-  KeySpecification spec;
+  KeySpecification key_spec;
   for (std::size_t k = 0; k < keys.size(); ++k)
-    spec.Set(static_cast<int>(k + 1), static_cast<std::uint8_t>(keys[k].first), keys[k].second);
-  IsamCreateFileBlock(base, length, static_cast<std::uint16_t>(keys.size()), spec);
+    key_spec.Set(static_cast<int>(k + 1), static_cast<std::uint8_t>(keys[k].first), keys[k].second);
+  IsamCreateFileBlock(base, length, static_cast<std::uint16_t>(keys.size()), key_spec);
   Require(IsamSuccess, "create");
   FileBlock* fb = nullptr;
   IsamOpenFileBlock(fb, base, false, false, save_mode, true);

@@ -22,7 +22,7 @@ struct FileBlock;
 }
 using isam::FileBlock;
 
-// The key specification of a new fileblock: entry i (from 1) describes key i,
+// The key descriptors of a new fileblock: entry i (from 1) describes key i,
 // first byte the key length (1..100), second byte 1 when duplicates are allowed.
 struct KeySpecification {
   std::array<std::uint8_t, 200> bytes{};

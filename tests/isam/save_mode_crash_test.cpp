@@ -115,9 +115,9 @@ TEST_F(SaveModeCrashTest, TheNextOpenReplaysTheLog) {
   const Shape shapes[] = {
       {"a full root page splits",
        [](const std::string& dir) {
-         KeySpecification spec;
-         spec.Set(1, 10, false);
-         IsamCreateFileBlock(dir + "/FB", 40, 1, spec);
+         KeySpecification key_spec;
+         key_spec.Set(1, 10, false);
+         IsamCreateFileBlock(dir + "/FB", 40, 1, key_spec);
          FileBlock* fb = nullptr;
          IsamOpenFileBlock(fb, dir + "/FB", false, false, false, false);
          AddRecordAndKeys(fb, 0, 62);
@@ -179,9 +179,9 @@ class SharedSaveModeCrashTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
     ASSERT_GT(IsamInit(2, 64), 0);
-    KeySpecification spec;
-    spec.Set(1, 10, false);
-    IsamCreateFileBlock(Base(), 40, 1, spec);
+    KeySpecification key_spec;
+    key_spec.Set(1, 10, false);
+    IsamCreateFileBlock(Base(), 40, 1, key_spec);
     ASSERT_TRUE(IsamSuccess);
   }
   void TearDown() override { IsamExit(); }
@@ -243,9 +243,9 @@ TEST_F(SharedSaveModeCrashTest, AnotherWorkstationsLockReplaysTheLog) {
     ASSERT_TRUE(IsamSuccess);
     ExpectSound(Base());
     IsamCreateFileBlock(Base(), 40, 1, [] {
-      KeySpecification spec;
-      spec.Set(1, 10, false);
-      return spec;
+      KeySpecification key_spec;
+      key_spec.Set(1, 10, false);
+      return key_spec;
     }());
   }
 }
