@@ -70,7 +70,7 @@ void ImportVendorRow(const SheetGrid& grid, int row, ImportCounts& counts) {
     return;
   }
   std::int32_t record_number = 0;
-  FilerFind(VendorFile(), 1, record_number, std::string(code));
+  FilerFind(VendorFile(), 1, record_number, code);
   if (FilerOK) {
     ++counts.known_code;
     return;

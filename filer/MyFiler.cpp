@@ -1,5 +1,7 @@
 #include "filer/MyFiler.h"
 
+#include <utility>
+
 #include "company/CompanyChoice.h"
 #include "config/TextFile.h"
 #include "filer/SavedFileRecovery.h"
@@ -19,7 +21,12 @@ constexpr int kCreateAttempts = 3;
 int lock_retry_count = 0;
 FilerStop last_stop = FilerStop::kNone;
 
-std::string CutKey(const std::string& key) { return key.substr(0, std::min(key.size(), kMaxKeyLength)); }
+// Keys handed to the engine are at most 100 bytes.
+std::string CutKey(std::string_view key) { return std::string(key.substr(0, kMaxKeyLength)); }
+std::string CutKey(std::string&& key) {
+  if (key.size() > kMaxKeyLength) key.resize(kMaxKeyLength);
+  return std::move(key);
+}
 
 // The company whose files cannot be opened must not be picked on its own at
 // the next start. A settings file that cannot be written must not hide the
@@ -146,7 +153,7 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
   FilerOK = true;
 }
 
-void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, const std::string& key) {
+void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key) {
   const std::string cut = CutKey(key);
   FilerOK = false;
   do {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "isam/isam.h"
 
@@ -59,7 +60,7 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
 
 // Exact lookup of `key` (cut to 100 bytes) in index `key_number`: FilerOK true
 // and `record_number` set when found; any failure reads as "not found".
-void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, const std::string& key);
+void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key);
 
 // The failure report: "<code>: <engine text>", then `message` when not empty,
 // then the explanation of the code from the message file; ends the program.
