@@ -1,6 +1,6 @@
 # Debian packages the build and the tests need; installed only when missing.
 # shellcheck shell=bash
-IMPVND_PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev qt6-base-dev fonts-thai-tlwg)
+IMPVND_PACKAGES=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev qt6-base-dev fonts-thai-tlwg)
 
 # ensure_packages [PACKAGE...]: the given packages, or the project's list.
 ensure_packages() {
