@@ -3,6 +3,8 @@
 #include "datasets/AccountFiles.h"
 #include "datasets/Conversions.h"
 #include "filer/MyFiler.h"
+#include "platform/text.h"
+#include "ui/Ui.h"
 
 namespace app {
 namespace {
@@ -77,11 +79,35 @@ void ImportVendorRow(const SheetGrid& grid, int row, ImportCounts& counts) {
   }
   FillVendorRecord(grid, row);
   FilerAdd(VendorFile(), datasets::BuildVendorKey, 2, record_number, VendorBuffer().bytes());
-  ++(FilerOK ? counts.added : counts.refused);
+  if (FilerOK) {
+    ++counts.added;
+  } else if (LastFilerAddCode() == isam::kDuplicateKey) {
+    ++counts.refused;
+  } else {
+    FilerFailure(LastFilerAddCode(), platform::Utf8ToCp874("ไม่สามารถบันทึกเจ้าหนี้รหัส ") + std::string(code) +
+                                         platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(row) + ")");
+  }
 }
 
 void ImportAllRows(const SheetGrid& grid, ImportCounts& counts) {
-  for (int row = 1; row < grid.RowCount(); ++row) ImportVendorRow(grid, row, counts);
+  int row = 1;
+  const auto stop = [&](ImportStopReason reason, std::int32_t code) {
+    counts.stop = {reason, row, code};
+    counts.not_reached = grid.RowCount() - 1 - row;
+  };
+  try {
+    for (; row < grid.RowCount(); ++row) ImportVendorRow(grid, row, counts);
+  } catch (const SheetError&) {
+    stop(ImportStopReason::kSheetError, 0);
+    throw;
+  } catch (const ui::OperationEnded&) {
+    if (LastFilerStop() == FilerStop::kDeclined) {
+      stop(ImportStopReason::kDeclined, 0);
+    } else {
+      stop(ImportStopReason::kEngineFailure, LastFilerFailureCode());
+    }
+    throw;
+  }
 }
 
 }  // namespace app

@@ -20,6 +20,8 @@ constexpr int kCreateAttempts = 3;
 
 int lock_retry_count = 0;
 FilerStop last_stop = FilerStop::kNone;
+std::int32_t last_failure_code = 0;
+std::int32_t last_add_code = 0;
 
 // Keys handed to the engine are at most 100 bytes.
 std::string CutKey(std::string_view key) { return std::string(key.substr(0, kMaxKeyLength)); }
@@ -38,8 +40,20 @@ void DisableAutoSelectQuietly() {
   }
 }
 
-void FlushAfterAdd(FileBlock* handle) {
-  if (!FilerSaveMode && FilerFlushAfterAdd) IsamFlushFileBlock(handle);
+// The flush and the unlock that end an add; the unlock writes the changed
+// pages and headers back. False (with the add's code set, unless an earlier
+// step failed first) when that write-back failed.
+bool FinishAdd(FileBlock* handle) {
+  const auto keep_first_failure = [] {
+    if (!IsamSuccess && last_add_code == 0) last_add_code = IsamErrorCode;
+  };
+  if (!FilerSaveMode && FilerFlushAfterAdd) {
+    IsamFlushFileBlock(handle);
+    keep_first_failure();
+  }
+  IsamUnlockFileBlock(handle);
+  keep_first_failure();
+  return last_add_code == 0;
 }
 
 [[noreturn]] void EndProgram(FilerStop why) {
@@ -61,8 +75,11 @@ void WithdrawRecord(FileBlock* handle, FilerKeyBuilder build_key, int last, std:
 }  // namespace
 
 FilerStop LastFilerStop() { return last_stop; }
+std::int32_t LastFilerFailureCode() { return last_failure_code; }
+std::int32_t LastFilerAddCode() { return last_add_code; }
 
 void FilerFailure(std::int32_t code, const std::string& message) {
+  last_failure_code = code;
   ui::ShowError(std::to_string(code) + ": " + IsamErrorText(code));
   if (!message.empty()) ui::ShowError(message);
   ui::ShowErrorExplanation(static_cast<std::uint16_t>(code));
@@ -128,29 +145,35 @@ void FilerClose(FileBlock*& handle) {
 void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::int32_t& record_number,
               std::span<const std::uint8_t> record) {
   FilerOK = false;
+  last_add_code = 0;
   do {
     IsamLockFileBlock(handle);
   } while (RetryAfterLockConflict(true));
-  // Tried even when the lock was not obtained: the engine refuses a change
-  // to a shared fileblock that is not locked, so nothing is written then.
+  // Without the lock the engine would refuse the change anyway ("must be
+  // locked"); the lock's own code tells the caller what really went wrong.
+  if (!IsamSuccess) {
+    last_add_code = IsamErrorCode;
+    return;
+  }
   IsamAddRecord(handle, record_number, record.data());
   if (!IsamSuccess) {
-    FlushAfterAdd(handle);
-    IsamUnlockFileBlock(handle);
+    last_add_code = IsamErrorCode;
+    FinishAdd(handle);
     return;
   }
   for (int k = 1; k <= key_count; ++k) {
     IsamAddKey(handle, k, record_number, CutKey(build_key(record, k)));
     if (!IsamSuccess) {
+      last_add_code = IsamErrorCode;
       WithdrawRecord(handle, build_key, k - 1, record_number, record);
-      FlushAfterAdd(handle);
-      IsamUnlockFileBlock(handle);
+      // A record that stays behind is a failure of its own, worse than the
+      // refused key.
+      if (!IsamSuccess) last_add_code = IsamErrorCode;
+      FinishAdd(handle);
       return;
     }
   }
-  FlushAfterAdd(handle);
-  IsamUnlockFileBlock(handle);
-  FilerOK = true;
+  FilerOK = FinishAdd(handle);
 }
 
 void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key) {

@@ -54,9 +54,17 @@ void FilerClose(FileBlock*& handle);
 
 // Stores `record` (of the fileblock's record length) under the fileblock
 // lock together with keys 1 .. key_count built by `build_key`; on any refusal
-// withdraws the keys already added and the record. FilerOK tells which.
+// withdraws the keys already added and the record. FilerOK tells which, and
+// LastFilerAddCode why: the withdrawal and the unlock reset the engine's
+// status, so the code that made the add fail is kept here.
 void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::int32_t& record_number,
               std::span<const std::uint8_t> record);
+
+// The engine code of the first failure of the last FilerAdd (the lock, the
+// record, a key, or the unlock that writes the changes back); 0 when it
+// stored everything. A failed unlock also makes FilerOK false: the row's
+// bytes may not have reached the files.
+std::int32_t LastFilerAddCode();
 
 // Exact lookup of `key` (cut to 100 bytes) in index `key_number`: FilerOK true
 // and `record_number` set when found; any failure reads as "not found".
@@ -76,3 +84,5 @@ bool RetryAfterLockConflict(bool may_ask);
 // importer's exit code).
 enum class FilerStop { kNone, kFailure, kDeclined };
 FilerStop LastFilerStop();
+// The engine code of the last failure report (0 when none was made).
+std::int32_t LastFilerFailureCode();

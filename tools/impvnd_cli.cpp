@@ -51,7 +51,8 @@ constexpr const char* kUsage =
     "     of a row to add: the rows before it stay added)\n"
     "  2  company directory unusable (missing, no \"APINFO.DAT\"), or another\n"
     "     program of the suite holds the single-run guard\n"
-    "  3  engine failure (a file could not be opened, created or changed)\n"
+    "  3  engine failure (a file could not be opened, created or changed: the\n"
+    "     run stops at the row that failed, the rows before it stay added)\n"
     "  4  ended by a No (recovery of repair files, or a lock conflict)\n";
 
 struct Arguments {
@@ -139,6 +140,9 @@ void PrintSummary(const app::ImportCounts& c) {
             << "skipped, code longer than 10 bytes: " << c.code_too_long << "\n"
             << "skipped, code already stored: " << c.known_code << "\n"
             << "refused by the engine: " << c.refused << std::endl;
+  if (c.stop.reason == app::ImportStopReason::kNone) return;
+  std::cout << "stopped at row: " << c.stop.row << "\n"
+            << "rows not reached: " << c.not_reached << std::endl;
 }
 
 int RunImport(const Arguments& args) {

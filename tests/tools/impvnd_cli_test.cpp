@@ -251,7 +251,7 @@ TEST_F(ImportCliTest, NonNumberInColumnTwelveStopsAtThatRow) {
   const Outcome run = Import();
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cell does not contain a float value"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0));
+  EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0) + "stopped at row: 2\nrows not reached: 1\n");
   const Outcome keys = Run("fbcheck", {"--keys", "co/APFILE01", "1"});
   EXPECT_EQ(keys.out, "1\tA1\n");
   ExpectSound("APFILE01");
