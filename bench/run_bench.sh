@@ -5,6 +5,9 @@
 #   bench/run_bench.sh              # the table (a few minutes on 2 cores)
 #   bench/run_bench.sh --profile    # the table, then a profile of ours on the largest sheet
 #                                   # (perf with call graphs; callgrind on the smallest without perf)
+#   bench/run_bench.sh --share      # the shared-folder table instead: every file system call
+#                                   # on the company's files delayed by 0, 0.2, 0.5 and 1 ms
+#                                   # (bench/share_bench.sh; about 15 minutes on a quiet machine)
 #
 # It installs what is missing (Debian packages, as root or through sudo),
 # builds its own Release tree build-bench/ (impvnd-cli and the programs of
@@ -49,7 +52,9 @@ ROWS=(${BENCH_ROWS:-10000 100000})
 SEED="${BENCH_SEED:-8}"
 STRACE="${BENCH_STRACE:-1}"
 PROFILE=0
+SHARE=0
 [ "${1:-}" = "--profile" ] && PROFILE=1
+[ "${1:-}" = "--share" ] && SHARE=1
 
 WAYS=(ours floor floor-nomark app-only sqlite-rb sqlite-wal)
 OTHER_CLI="${BENCH_OTHER_CLI:-}"
@@ -74,9 +79,11 @@ build() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DIMPVND_WITH_QT=OFF \
     -DIMPVND_TEST_FOLDERS="" -DCMAKE_PROJECT_impvnd_INCLUDE="$ROOT/bench/import_bench.cmake" | grep -v '^--' || true
   cmake --build "$BUILD" --target impvnd-cli bench-gen-sheet bench-measure bench-sheet-load \
-    bench-sqlite-import bench-floor-import -- -j2 | grep -E '^(FAILED|ninja: error)|error:' || true
-  for t in impvnd-cli bench-gen-sheet bench-measure bench-sheet-load bench-sqlite-import bench-floor-import; do
-    [ -x "$BUILD/bin/$t" ] || { echo "build failed: $t missing" >&2; exit 1; }
+    bench-sqlite-import bench-floor-import bench-share-delay bench-sleep-check -- -j2 |
+    grep -E '^(FAILED|ninja: error)|error:' || true
+  for t in impvnd-cli bench-gen-sheet bench-measure bench-sheet-load bench-sqlite-import bench-floor-import \
+    bench-share-delay.so bench-sleep-check; do
+    [ -e "$BUILD/bin/$t" ] || { echo "build failed: $t missing" >&2; exit 1; }
   done
 }
 
@@ -85,10 +92,12 @@ build() {
 BIN="$BUILD/bin"
 WORK="$BUILD/work"
 
-# Sets CMD to the command of way $1 on sheet $2 and prepares its fresh target.
+# Sets CMD to the command of way $1 on sheet $2 and prepares its fresh target;
+# SHARE_DIR is the folder that target's files are in.
 prepare() {
   local way=$1 sheet=$2
-  rm -rf "$WORK/co" "$WORK/fl" "$WORK/sq.db"*
+  rm -rf "$WORK/co" "$WORK/fl" "$WORK/sq"
+  SHARE_DIR="$WORK/co"
   case $way in
     ours)
       cp -a "$WORK/template" "$WORK/co"
@@ -96,15 +105,15 @@ prepare() {
     other)
       cp -a "$WORK/template" "$WORK/co"
       CMD=(env APPDATA="$WORK/env/appdata" TEMP="$WORK/env/temp" "$OTHER_CLI" import "$WORK/co" "$sheet") ;;
-    floor) mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet") ;;
-    floor-nomark) mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet" --without-in-use-mark) ;;
-    app-only) mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet" --no-io) ;;
-    sqlite-rb) CMD=("$BIN/bench-sqlite-import" rollback "$WORK/sq.db" "$sheet") ;;
-    sqlite-wal) CMD=("$BIN/bench-sqlite-import" wal "$WORK/sq.db" "$sheet") ;;
+    floor) SHARE_DIR="$WORK/fl"; mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet") ;;
+    floor-nomark) SHARE_DIR="$WORK/fl"; mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet" --without-in-use-mark) ;;
+    app-only) SHARE_DIR="$WORK/fl"; mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet" --no-io) ;;
+    sqlite-rb) SHARE_DIR="$WORK/sq"; mkdir "$WORK/sq"; CMD=("$BIN/bench-sqlite-import" rollback "$WORK/sq/vendor.db" "$sheet") ;;
+    sqlite-wal) SHARE_DIR="$WORK/sq"; mkdir "$WORK/sq"; CMD=("$BIN/bench-sqlite-import" wal "$WORK/sq/vendor.db" "$sheet") ;;
   esac
 }
 
-cleanup() { rm -rf "$WORK/co" "$WORK/fl" "$WORK/sq.db"*; }
+cleanup() { rm -rf "$WORK/co" "$WORK/fl" "$WORK/sq"; }
 
 # The summary every way prints must be that of ours: same rows added and skipped.
 check_summary() {
@@ -178,6 +187,8 @@ rm -rf "$WORK"
 mkdir -p "$WORK/res" "$WORK/out" "$WORK/env/appdata" "$WORK/env/temp"
 export LC_ALL=C
 
+[ "$SHARE" = 1 ] && source "$ROOT/bench/share_bench.sh" && ROWS=($(share_sheet_rows))
+
 echo "== sheets (seed $SEED)"
 for n in "${ROWS[@]}"; do "$BIN/bench-gen-sheet" "$n" "$SEED" "$WORK/sheet$n.csv"; done
 "$BIN/bench-gen-sheet" 0 "$SEED" "$WORK/sheet0.csv"
@@ -188,6 +199,11 @@ mkdir -p "$WORK/template"
 head -c 1487 /dev/zero >"$WORK/template/APINFO.DAT"
 APPDATA="$WORK/env/appdata" TEMP="$WORK/env/temp" "$BIN/impvnd-cli" import "$WORK/template" "$WORK/sheet0.csv" \
   >/dev/null 2>&1 || { echo "impvnd-cli could not set up the template company" >&2; exit 1; }
+
+if [ "$SHARE" = 1 ]; then
+  share_main
+  exit 0
+fi
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 START=$(date +%s)

@@ -23,3 +23,12 @@ target_link_libraries(bench-sqlite-import PRIVATE impvnd_import impvnd_ui SQLite
 # The bare I/O of the locking protocol per row, without any B-tree work.
 add_executable(bench-floor-import ${dir}/floor_import.cpp)
 target_link_libraries(bench-floor-import PRIVATE impvnd_import impvnd_ui)
+
+# The shared-folder model: a preload library that delays and counts every file
+# system call on the files under one folder (bench/run_bench.sh --share).
+add_library(bench-share-delay SHARED ${dir}/share_delay.cpp)
+set_target_properties(bench-share-delay PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+target_link_libraries(bench-share-delay PRIVATE ${CMAKE_DL_LIBS})
+
+# How exactly this machine sleeps for a short time (the model's delay).
+add_executable(bench-sleep-check ${dir}/sleep_check.cpp)

@@ -1,0 +1,475 @@
+// bench-share-delay.so: a shared folder in a preload library. Every file
+// system call on the files under one folder costs a fixed round trip, as it
+// does when that folder is on a file server; everything else runs as before.
+// The calls are counted by kind and written out at exit.
+//
+//   env LD_PRELOAD=bench-share-delay.so BENCH_SHARE_PREFIX=/abs/folder
+//       BENCH_SHARE_DELAY_US=500 BENCH_SHARE_REPORT=/abs/counts.txt PROGRAM ...
+//
+// BENCH_SHARE_PREFIX   the folder; a path is on the "share" when it is the
+//                      folder or lies below it (relative paths are taken from
+//                      the current directory, openat's from its directory).
+//                      Descriptors opened there are tracked until closed.
+// BENCH_SHARE_DELAY_US the round trip in µs (decimals allowed; 0 or unset:
+//                      count only).
+// BENCH_SHARE_REPORT   a file the counts are appended to at exit, one line:
+//                        reads=.. writes=.. locks=.. unlocks=.. other=.. local=.. delayed=.. served_us=.. max_us=..
+// BENCH_SHARE_TRACE    optional: a file that gets one line per counted call
+//                      ("kind call file offset length", locks with their
+//                      range), to see which call belongs to which step.
+//
+// What a round trip is (delayed and counted):
+//   reads    read, pread, pread64
+//   writes   write, pwrite, pwrite64
+//   locks    fcntl F_SETLK/F_SETLKW/F_OFD_SETLK/F_OFD_SETLKW taking a lock, flock
+//   unlocks  the same calls releasing one
+//   other    open/openat (all variants), close, fstat/stat/lstat/fstatat,
+//            access/faccessat, unlink/unlinkat, rename/renameat/renameat2,
+//            fsync, fdatasync, ftruncate, fchmod, fcntl F_GETLK/F_OFD_GETLK
+// What the client answers itself (counted as "local", not delayed): lseek,
+// the other fcntl commands (descriptor and status flags), and fchown, which
+// SQLite makes on its journal only when the program runs as root (the
+// benchmark does; a user's program does not).
+//
+// The delay is a sleep, not a busy wait: a round trip leaves the client's CPU
+// idle, and the benchmark shares 2 cores with other work, where a spinning
+// wait would take a core for the whole delayed run (and is preempted under
+// load just the same). A plain nanosleep overshoots by the timer slack (50 µs
+// by default) plus the wake-up latency, so the library sets the slack to 1 ns,
+// sleeps to an absolute deadline, and ends each sleep early by a running
+// median of the overshoot it has seen (adjusted by 1 µs per call): the median
+// delay served is then the one asked for. Every delay served is measured;
+// served_us is their sum and max_us the longest, so the report shows what the
+// model really cost.
+//
+// Calls made inside the C library itself (fopen, streams) do not pass through
+// here; the project's file layer and SQLite call the functions above directly.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum Kind { kRead, kWrite, kLock, kUnlock, kOther, kLocal, kKinds };
+const char* const kKindName[kKinds] = {"reads", "writes", "locks", "unlocks", "other", "local"};
+
+constexpr int kMaxFd = 4096;
+constexpr std::size_t kMaxPath = 4096;
+
+char g_prefix[kMaxPath];
+std::size_t g_prefix_length = 0;
+std::int64_t g_delay_ns = 0;
+const char* g_report = nullptr;
+int g_trace = -1;
+
+std::atomic<std::int64_t> g_count[kKinds];
+std::atomic<std::int64_t> g_delayed{0};
+std::atomic<std::int64_t> g_served_ns{0};
+std::atomic<std::int64_t> g_max_ns{0};
+std::atomic<std::int64_t> g_overshoot_ns{0};  // running median of the sleeps' overshoot
+std::atomic<bool> g_tracked[kMaxFd];
+char* g_name[kMaxFd];  // base name of a tracked descriptor's file, for the trace
+
+template <typename F>
+F Real(F& slot, const char* name) {
+  if (!slot) slot = reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+  if (!slot) {
+    static const char kMessage[] = "bench-share-delay: a C library function is missing\n";
+    [[maybe_unused]] ssize_t ignored = ::syscall(SYS_write, 2, kMessage, sizeof kMessage - 1);
+    std::abort();
+  }
+  return slot;
+}
+#define REAL(name) Real(real_##name, #name)
+
+// The real functions, looked up on first use.
+int (*real_open)(const char*, int, ...);
+int (*real_open64)(const char*, int, ...);
+int (*real___open_2)(const char*, int);
+int (*real___open64_2)(const char*, int);
+int (*real_openat)(int, const char*, int, ...);
+int (*real_openat64)(int, const char*, int, ...);
+int (*real_close)(int);
+ssize_t (*real_read)(int, void*, size_t);
+ssize_t (*real_write)(int, const void*, size_t);
+ssize_t (*real_pread)(int, void*, size_t, off_t);
+ssize_t (*real_pread64)(int, void*, size_t, off64_t);
+ssize_t (*real_pwrite)(int, const void*, size_t, off_t);
+ssize_t (*real_pwrite64)(int, const void*, size_t, off64_t);
+int (*real_fcntl)(int, int, ...);
+int (*real_fcntl64)(int, int, ...);
+int (*real_flock)(int, int);
+int (*real_fstat)(int, struct stat*);
+int (*real_fstat64)(int, struct stat64*);
+int (*real_stat)(const char*, struct stat*);
+int (*real_stat64)(const char*, struct stat64*);
+int (*real_lstat)(const char*, struct stat*);
+int (*real_lstat64)(const char*, struct stat64*);
+int (*real_fstatat)(int, const char*, struct stat*, int);
+int (*real_fstatat64)(int, const char*, struct stat64*, int);
+int (*real_access)(const char*, int);
+int (*real_faccessat)(int, const char*, int, int);
+int (*real_unlink)(const char*);
+int (*real_unlinkat)(int, const char*, int);
+int (*real_rename)(const char*, const char*);
+int (*real_renameat)(int, const char*, int, const char*);
+int (*real_renameat2)(int, const char*, int, const char*, unsigned);
+int (*real_fsync)(int);
+int (*real_fdatasync)(int);
+int (*real_ftruncate)(int, off_t);
+int (*real_ftruncate64)(int, off64_t);
+int (*real_fchmod)(int, mode_t);
+int (*real_fchown)(int, uid_t, gid_t);
+off_t (*real_lseek)(int, off_t, int);
+off64_t (*real_lseek64)(int, off64_t, int);
+ssize_t (*real_readlink)(const char*, char*, size_t);
+char* (*real_getcwd)(char*, size_t);
+
+std::int64_t Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// One round trip: sleep to the deadline, less the usual overshoot.
+void Delay() {
+  if (g_delay_ns <= 0) return;
+  const std::int64_t start = Now();
+  const std::int64_t estimate = g_overshoot_ns.load(std::memory_order_relaxed);
+  const std::int64_t target = start + g_delay_ns - estimate;
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(target / 1000000000);
+  t.tv_nsec = static_cast<long>(target % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+  const std::int64_t end = Now();
+  const std::int64_t step = (end - target > estimate) ? 1000 : -1000;
+  if (estimate + step >= 0 && estimate + step <= g_delay_ns / 2) g_overshoot_ns.store(estimate + step);
+  const std::int64_t served = end - start;
+  g_delayed.fetch_add(1, std::memory_order_relaxed);
+  g_served_ns.fetch_add(served, std::memory_order_relaxed);
+  std::int64_t max = g_max_ns.load(std::memory_order_relaxed);
+  while (served > max && !g_max_ns.compare_exchange_weak(max, served)) {
+  }
+}
+
+void Trace(Kind kind, const char* call, const char* file, long long a, long long b) {
+  if (g_trace < 0) return;
+  char line[600];
+  const int n = std::snprintf(line, sizeof line, "%s %s %s %lld %lld\n", kKindName[kind], call, file ? file : "-", a, b);
+  if (n > 0) REAL(write)(g_trace, line, static_cast<size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));
+}
+
+bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && g_tracked[fd].load(std::memory_order_relaxed); }
+
+const char* NameOf(int fd) { return (Tracked(fd) && g_name[fd]) ? g_name[fd] : "?"; }
+
+// A counted call: counted, traced and delayed.
+void RoundTrip(Kind kind, const char* call, const char* file, long long a = -1, long long b = -1) {
+  g_count[kind].fetch_add(1, std::memory_order_relaxed);
+  Trace(kind, call, file, a, b);
+  if (kind != kLocal) Delay();
+}
+
+// The absolute form of `path` as seen from directory descriptor `dirfd`
+// (AT_FDCWD: the current directory); false when it cannot be told.
+bool Absolute(int dirfd, const char* path, char* out) {
+  if (!path) return false;
+  if (path[0] == '/') return std::snprintf(out, kMaxPath, "%s", path) < static_cast<int>(kMaxPath);
+  char base[kMaxPath];
+  if (dirfd == AT_FDCWD) {
+    if (!REAL(getcwd)(base, sizeof base)) return false;
+  } else {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+    const ssize_t n = REAL(readlink)(link, base, sizeof base - 1);
+    if (n <= 0) return false;
+    base[n] = '\0';
+  }
+  return std::snprintf(out, kMaxPath, "%s/%s", base, path) < static_cast<int>(kMaxPath);
+}
+
+bool OnShare(int dirfd, const char* path) {
+  if (g_prefix_length == 0) return false;
+  char full[kMaxPath];
+  if (!Absolute(dirfd, path, full)) return false;
+  if (std::strncmp(full, g_prefix, g_prefix_length) != 0) return false;
+  const char next = full[g_prefix_length];
+  return next == '\0' || next == '/';
+}
+
+const char* BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+// After an open: tracks the descriptor when the file is on the share.
+int Opened(int fd, bool on_share, const char* path, const char* call) {
+  if (!on_share) return fd;
+  if (fd >= 0 && fd < kMaxFd) {
+    std::free(g_name[fd]);
+    g_name[fd] = strdup(BaseName(path));
+    g_tracked[fd].store(true);
+  }
+  RoundTrip(kOther, call, BaseName(path));
+  return fd;
+}
+
+bool LockCommand(int cmd) { return cmd == F_SETLK || cmd == F_SETLKW || cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW; }
+bool TestCommand(int cmd) { return cmd == F_GETLK || cmd == F_OFD_GETLK; }
+
+// fcntl takes an int or a pointer as its third argument; both travel in the
+// same register, so the argument is passed on as a pointer-sized value.
+int Fcntl(int (*real)(int, int, ...), const char* call, int fd, int cmd, void* arg) {
+  if (Tracked(fd)) {
+    if (LockCommand(cmd)) {
+      const auto* fl = static_cast<const struct flock*>(arg);
+      RoundTrip(fl->l_type == F_UNLCK ? kUnlock : kLock, call, NameOf(fd), static_cast<long long>(fl->l_start),
+                static_cast<long long>(fl->l_len));
+    } else if (TestCommand(cmd)) {
+      RoundTrip(kOther, call, NameOf(fd));
+    } else {
+      RoundTrip(kLocal, call, NameOf(fd), cmd);
+    }
+  }
+  return real(fd, cmd, arg);
+}
+
+void Report() {
+  if (!g_report) return;
+  char line[512];
+  int n = 0;
+  for (int k = 0; k < kKinds; ++k)
+    n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%s=%lld ", kKindName[k],
+                       static_cast<long long>(g_count[k].load()));
+  n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "delayed=%lld served_us=%lld max_us=%lld\n",
+                     static_cast<long long>(g_delayed.load()), static_cast<long long>(g_served_ns.load() / 1000),
+                     static_cast<long long>(g_max_ns.load() / 1000));
+  const int fd = REAL(open)(g_report, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] ssize_t ignored = REAL(write)(fd, line, static_cast<size_t>(n));
+  REAL(close)(fd);
+}
+
+__attribute__((constructor)) void Start() {
+  if (const char* prefix = std::getenv("BENCH_SHARE_PREFIX")) {
+    std::snprintf(g_prefix, sizeof g_prefix, "%s", prefix);
+    g_prefix_length = std::strlen(g_prefix);
+    while (g_prefix_length > 1 && g_prefix[g_prefix_length - 1] == '/') g_prefix[--g_prefix_length] = '\0';
+  }
+  if (const char* delay = std::getenv("BENCH_SHARE_DELAY_US")) g_delay_ns = std::llround(std::atof(delay) * 1000);
+  g_report = std::getenv("BENCH_SHARE_REPORT");
+  if (const char* trace = std::getenv("BENCH_SHARE_TRACE"))
+    g_trace = REAL(open)(trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (g_delay_ns > 0) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+}
+
+__attribute__((destructor)) void Stop() { Report(); }
+
+}  // namespace
+
+// ---- the intercepted functions ---------------------------------------------
+
+extern "C" {
+
+#define OPEN_MODE(flags)                                         \
+  mode_t mode = 0;                                               \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {                         \
+    va_list ap;                                                  \
+    va_start(ap, flags);                                         \
+    mode = static_cast<mode_t>(va_arg(ap, int));                 \
+    va_end(ap);                                                  \
+  }
+
+int open(const char* path, int flags, ...) {
+  OPEN_MODE(flags);
+  const bool share = OnShare(AT_FDCWD, path);
+  return Opened(REAL(open)(path, flags, mode), share, path, "open");
+}
+int open64(const char* path, int flags, ...) {
+  OPEN_MODE(flags);
+  const bool share = OnShare(AT_FDCWD, path);
+  return Opened(REAL(open64)(path, flags, mode), share, path, "open");
+}
+int __open_2(const char* path, int flags) {
+  const bool share = OnShare(AT_FDCWD, path);
+  return Opened(REAL(__open_2)(path, flags), share, path, "open");
+}
+int __open64_2(const char* path, int flags) {
+  const bool share = OnShare(AT_FDCWD, path);
+  return Opened(REAL(__open64_2)(path, flags), share, path, "open");
+}
+int openat(int dirfd, const char* path, int flags, ...) {
+  OPEN_MODE(flags);
+  const bool share = OnShare(dirfd, path);
+  return Opened(REAL(openat)(dirfd, path, flags, mode), share, path, "openat");
+}
+int openat64(int dirfd, const char* path, int flags, ...) {
+  OPEN_MODE(flags);
+  const bool share = OnShare(dirfd, path);
+  return Opened(REAL(openat64)(dirfd, path, flags, mode), share, path, "openat");
+}
+
+int close(int fd) {
+  if (Tracked(fd)) {
+    RoundTrip(kOther, "close", NameOf(fd));
+    g_tracked[fd].store(false);
+  }
+  return REAL(close)(fd);
+}
+
+ssize_t read(int fd, void* buffer, size_t n) {
+  if (Tracked(fd)) RoundTrip(kRead, "read", NameOf(fd), -1, static_cast<long long>(n));
+  return REAL(read)(fd, buffer, n);
+}
+ssize_t write(int fd, const void* buffer, size_t n) {
+  if (Tracked(fd)) RoundTrip(kWrite, "write", NameOf(fd), -1, static_cast<long long>(n));
+  return REAL(write)(fd, buffer, n);
+}
+ssize_t pread(int fd, void* buffer, size_t n, off_t offset) {
+  if (Tracked(fd)) RoundTrip(kRead, "pread", NameOf(fd), offset, static_cast<long long>(n));
+  return REAL(pread)(fd, buffer, n, offset);
+}
+ssize_t pread64(int fd, void* buffer, size_t n, off64_t offset) {
+  if (Tracked(fd)) RoundTrip(kRead, "pread", NameOf(fd), offset, static_cast<long long>(n));
+  return REAL(pread64)(fd, buffer, n, offset);
+}
+ssize_t pwrite(int fd, const void* buffer, size_t n, off_t offset) {
+  if (Tracked(fd)) RoundTrip(kWrite, "pwrite", NameOf(fd), offset, static_cast<long long>(n));
+  return REAL(pwrite)(fd, buffer, n, offset);
+}
+ssize_t pwrite64(int fd, const void* buffer, size_t n, off64_t offset) {
+  if (Tracked(fd)) RoundTrip(kWrite, "pwrite", NameOf(fd), offset, static_cast<long long>(n));
+  return REAL(pwrite64)(fd, buffer, n, offset);
+}
+
+int fcntl(int fd, int cmd, ...) {
+  va_list ap;
+  va_start(ap, cmd);
+  void* arg = va_arg(ap, void*);
+  va_end(ap);
+  return Fcntl(REAL(fcntl), "fcntl", fd, cmd, arg);
+}
+int fcntl64(int fd, int cmd, ...) {
+  va_list ap;
+  va_start(ap, cmd);
+  void* arg = va_arg(ap, void*);
+  va_end(ap);
+  return Fcntl(REAL(fcntl64), "fcntl", fd, cmd, arg);
+}
+int flock(int fd, int operation) __THROW {
+  if (Tracked(fd)) RoundTrip((operation & LOCK_UN) ? kUnlock : kLock, "flock", NameOf(fd));
+  return REAL(flock)(fd, operation);
+}
+
+int fstat(int fd, struct stat* st) __THROW {
+  if (Tracked(fd)) RoundTrip(kOther, "fstat", NameOf(fd));
+  return REAL(fstat)(fd, st);
+}
+int fstat64(int fd, struct stat64* st) __THROW {
+  if (Tracked(fd)) RoundTrip(kOther, "fstat", NameOf(fd));
+  return REAL(fstat64)(fd, st);
+}
+int stat(const char* path, struct stat* st) __THROW {
+  if (OnShare(AT_FDCWD, path)) RoundTrip(kOther, "stat", BaseName(path));
+  return REAL(stat)(path, st);
+}
+int stat64(const char* path, struct stat64* st) __THROW {
+  if (OnShare(AT_FDCWD, path)) RoundTrip(kOther, "stat", BaseName(path));
+  return REAL(stat64)(path, st);
+}
+int lstat(const char* path, struct stat* st) __THROW {
+  if (OnShare(AT_FDCWD, path)) RoundTrip(kOther, "lstat", BaseName(path));
+  return REAL(lstat)(path, st);
+}
+int lstat64(const char* path, struct stat64* st) __THROW {
+  if (OnShare(AT_FDCWD, path)) RoundTrip(kOther, "lstat", BaseName(path));
+  return REAL(lstat64)(path, st);
+}
+int fstatat(int dirfd, const char* path, struct stat* st, int flags) __THROW {
+  const bool by_fd = (flags & AT_EMPTY_PATH) && path[0] == '\0';
+  if (by_fd ? Tracked(dirfd) : OnShare(dirfd, path)) RoundTrip(kOther, "fstatat", by_fd ? NameOf(dirfd) : BaseName(path));
+  return REAL(fstatat)(dirfd, path, st, flags);
+}
+int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) __THROW {
+  const bool by_fd = (flags & AT_EMPTY_PATH) && path[0] == '\0';
+  if (by_fd ? Tracked(dirfd) : OnShare(dirfd, path)) RoundTrip(kOther, "fstatat", by_fd ? NameOf(dirfd) : BaseName(path));
+  return REAL(fstatat64)(dirfd, path, st, flags);
+}
+int access(const char* path, int mode) __THROW {
+  if (OnShare(AT_FDCWD, path)) RoundTrip(kOther, "access", BaseName(path));
+  return REAL(access)(path, mode);
+}
+int faccessat(int dirfd, const char* path, int mode, int flags) __THROW {
+  if (OnShare(dirfd, path)) RoundTrip(kOther, "faccessat", BaseName(path));
+  return REAL(faccessat)(dirfd, path, mode, flags);
+}
+int unlink(const char* path) __THROW {
+  if (OnShare(AT_FDCWD, path)) RoundTrip(kOther, "unlink", BaseName(path));
+  return REAL(unlink)(path);
+}
+int unlinkat(int dirfd, const char* path, int flags) __THROW {
+  if (OnShare(dirfd, path)) RoundTrip(kOther, "unlinkat", BaseName(path));
+  return REAL(unlinkat)(dirfd, path, flags);
+}
+int rename(const char* from, const char* to) __THROW {
+  if (OnShare(AT_FDCWD, from) || OnShare(AT_FDCWD, to)) RoundTrip(kOther, "rename", BaseName(to));
+  return REAL(rename)(from, to);
+}
+int renameat(int from_dir, const char* from, int to_dir, const char* to) __THROW {
+  if (OnShare(from_dir, from) || OnShare(to_dir, to)) RoundTrip(kOther, "renameat", BaseName(to));
+  return REAL(renameat)(from_dir, from, to_dir, to);
+}
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) __THROW {
+  if (OnShare(from_dir, from) || OnShare(to_dir, to)) RoundTrip(kOther, "renameat2", BaseName(to));
+  return REAL(renameat2)(from_dir, from, to_dir, to, flags);
+}
+
+int fsync(int fd) {
+  if (Tracked(fd)) RoundTrip(kOther, "fsync", NameOf(fd));
+  return REAL(fsync)(fd);
+}
+int fdatasync(int fd) {
+  if (Tracked(fd)) RoundTrip(kOther, "fdatasync", NameOf(fd));
+  return REAL(fdatasync)(fd);
+}
+int ftruncate(int fd, off_t size) __THROW {
+  if (Tracked(fd)) RoundTrip(kOther, "ftruncate", NameOf(fd), size);
+  return REAL(ftruncate)(fd, size);
+}
+int ftruncate64(int fd, off64_t size) __THROW {
+  if (Tracked(fd)) RoundTrip(kOther, "ftruncate", NameOf(fd), size);
+  return REAL(ftruncate64)(fd, size);
+}
+int fchmod(int fd, mode_t mode) __THROW {
+  if (Tracked(fd)) RoundTrip(kOther, "fchmod", NameOf(fd));
+  return REAL(fchmod)(fd, mode);
+}
+int fchown(int fd, uid_t uid, gid_t gid) __THROW {
+  if (Tracked(fd)) RoundTrip(kLocal, "fchown", NameOf(fd));
+  return REAL(fchown)(fd, uid, gid);
+}
+off_t lseek(int fd, off_t offset, int whence) __THROW {
+  if (Tracked(fd)) RoundTrip(kLocal, "lseek", NameOf(fd), offset, whence);
+  return REAL(lseek)(fd, offset, whence);
+}
+off64_t lseek64(int fd, off64_t offset, int whence) __THROW {
+  if (Tracked(fd)) RoundTrip(kLocal, "lseek", NameOf(fd), offset, whence);
+  return REAL(lseek64)(fd, offset, whence);
+}
+
+}  // extern "C"
