@@ -26,13 +26,15 @@
 # so each figure is given twice: "at d" replaces the delays served by exactly d
 # per call (wall - served + calls x d), which is the model; "as run" is the wall
 # time as it was. A trace of every call (file, offset, length) of a 20-row
-# import of each way is kept in build-bench/work/share/WAY.trace.
+# import of each way is kept in build-bench/work/share/WAY.trace, and one of
+# ours on the whole sheet gives the calls per row by step of the protocol.
 
 SHARE_ROWS="${BENCH_SHARE_ROWS:-2000}"
 SHARE_COUNT_ROWS="${BENCH_SHARE_COUNT_ROWS-100000}"
 SHARE_DELAYS=(${BENCH_SHARE_DELAYS:-0 0.2 0.5 1})
 SHARE_RUNS="${BENCH_SHARE_RUNS:-$RUNS}"
 SHARE_TRACE_ROWS=20
+SHARE_VENDOR=APFILE01  # the vendor fileblock of the company
 SHARE_WAYS=(ours floor sqlite-rb)
 [ -n "$OTHER_CLI" ] && SHARE_WAYS=(ours other floor sqlite-rb)
 
@@ -73,6 +75,52 @@ share_stat() {
        END { print median(wall, NR), median(exact, NR), counts, served, delayed }' "$1"
 }
 
+# share_steps TRACE ROWS: where ours' calls per row go, from a trace of its
+# import. The vendor fileblock's calls are cut into the two lock spans of the
+# protocol: a lookup (read lock of the workstation's own slot: lock, read of
+# marker and slot, any page reads, unlock) and an add (write lock of the whole
+# table ... unlock), and each call of an add is put to its step by the file and
+# range it touches (see bench/compare/floor_import.cpp for the list).
+share_steps() {
+  awk -v rows="$2" -v base="$SHARE_VENDOR" '
+    function put(step, what) { n[step]++; c[step, what]++; if (!((step, what) in seen)) { seen[step, what] = 1; order[step] = order[step] "|" what } }
+    index($3, base ".") == 1 {
+      ext = substr($3, length(base) + 2); kind = $1; off = $4 + 0; len = $5 + 0
+      if (span == "") {
+        if (kind == "locks" && ext == "DIA" && off == 3) span = "add"
+        else if (kind == "locks" && ext == "DIA" && len == 1 && off < 3 + 1001) span = "lookup"
+        else next
+      }
+      if (kind == "other" || kind == "local") next  # opening and closing, not per row
+      if (span == "lookup") put("lookup", kind == "locks" ? "lock" : kind == "unlocks" ? "unlock" : ext == "DIA" ? "marker and slot" : "page read")
+      else if (kind == "locks") put("lock", "lock")
+      else if (kind == "unlocks") put("publish", "unlock")
+      else if (ext == "DIA" && kind == "reads" && off == 0) put("lock", "marker and slot")
+      else if (ext == "DAT" && off == 20 && len == 1) put("lock", "in-use mark")
+      else if (ext == "DAT" && len == 2322) put("record", "record")
+      else if (ext == "DAT" && len == 4) put("record", kind == "reads" ? "free-chain read" : "free-chain link")
+      else if (ext == "IX" && off == 0) put("keys", "key headers")
+      else if (ext == "IX" && kind == "reads") put("keys", "page read")
+      else if (ext == "IX" && len == 3608) put("keys", "section growth")
+      else if (ext == "IX") put("keys", "page write")
+      else if (ext == "DAT" && off == 0) put("publish", "data header")
+      else if (ext == "DIA") put("publish", kind == "reads" ? "table read" : "table write")
+      else put("publish", kind " " ext)
+      if (kind == "unlocks" && ext == "DIA" && ((span == "lookup" && len == 1) || (span == "add" && off == 3))) span = ""
+    }
+    END {
+      print "| step | calls/row | of which |"; print "|---|---:|---|"
+      split("lookup lock record keys publish", steps, " ")
+      for (i = 1; i <= 5; i++) {
+        s = steps[i]; m = split(substr(order[s], 2), ws, "|"); detail = ""
+        for (j = 1; j <= m; j++)
+          if (c[s, ws[j]] / rows >= 0.005) detail = detail sprintf("%s%s %.2f", detail != "" ? ", " : "", ws[j], c[s, ws[j]] / rows)
+        printf "| %s | %.2f | %s |\n", s, n[s] / rows, detail; total += n[s]
+      }
+      printf "| all | %.2f | |\n", total / rows
+    }' "$1"
+}
+
 share_main() {
   mkdir -p "$WORK/share"
   local sleep_check
@@ -94,11 +142,12 @@ share_main() {
     echo "== calls on $SHARE_COUNT_ROWS rows (no delay)"
     for way in "${SHARE_WAYS[@]}"; do share_run "$way" "$SHARE_COUNT_ROWS" 0; done
   fi
-  echo "== traces of $SHARE_TRACE_ROWS rows"
+  echo "== traces of $SHARE_TRACE_ROWS rows, and of ours on $SHARE_ROWS"
   for way in "${SHARE_WAYS[@]}"; do
     share_run "$way" "$SHARE_TRACE_ROWS" trace "$WORK/share/$way.trace"
     share_run "$way" 0 trace "$WORK/share/$way.trace0"
   done
+  share_run ours "$SHARE_ROWS" trace "$WORK/share/ours.sheet.trace"
   load_after=$(cut -d' ' -f1-3 /proc/loadavg)
   elapsed=$(($(date +%s) - start))
 
@@ -175,5 +224,9 @@ share_main() {
           for (a = 1; a <= m; a++) print lines[w, ns[a]]
         }
       }' "$WORK/share/summary"
+    echo
+    echo "Where ours' calls per row go ($SHARE_ROWS rows, from the trace of its calls on the vendor fileblock $SHARE_VENDOR):"
+    echo
+    share_steps "$WORK/share/ours.sheet.trace" "$SHARE_ROWS"
   } | tee "$WORK/share.md"
 }
