@@ -67,6 +67,9 @@ constexpr int kMaxHeight = 8;
 constexpr std::int64_t kPageHead = 6;
 constexpr std::int64_t kItemOverhead = 9;  // record, child, length byte
 constexpr std::int64_t kZeroCheckChunk = 65536;
+// Records longer than this are not read to compare keys (no program of the
+// suite writes records near it; a header claiming more is reported anyway).
+constexpr std::int64_t kMaxComparedRecord = 1 << 20;
 
 std::int32_t I32(const std::string& b, std::size_t at) {
   const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
@@ -206,10 +209,14 @@ class Reader {
   std::string& io_error_;
 };
 
-// Which record numbers an index entry may carry.
+// Which record numbers an index entry may carry, and, when the keys of the
+// records are known, where to read the records to compare each entry with.
 struct RecordRange {
   std::int32_t slots_in_use = 0;
   const std::unordered_set<std::int32_t>* free_records = nullptr;  // null: not known
+  Reader* data = nullptr;                          // set together with `keys`
+  std::int64_t record_length = 0;
+  const RecordKeyBuilder* keys = nullptr;          // null: entries not compared with records
 };
 
 // ---------------------------------------------------------------------------
@@ -554,9 +561,24 @@ class TreeWalk {
       Fault(place, Text("record ", record, " outside 1..", std::max(records_.slots_in_use, 0), " (slots in use)"));
     } else if (records_.free_records != nullptr && records_.free_records->count(record) != 0) {
       Fault(place, Text("record ", record, " is on the record free chain"));
+    } else {
+      CompareWithRecord(item.entry, place);
     }
     if (inner && item.child == 0) Fault(place, "no child page in an inner page");
     if (!inner && item.child != 0) Fault(place, Text("child page ", item.child, " in a leaf"));
+  }
+
+  // The key this entry should carry is the one its record gives: an entry
+  // that names the record of another key points at the wrong record.
+  void CompareWithRecord(const Entry& entry, const std::string& place) {
+    if (records_.keys == nullptr || records_.data == nullptr || records_.record_length > kMaxComparedRecord) return;
+    std::string record;
+    if (!records_.data->Read(entry.record * records_.record_length, records_.record_length, record)) return;
+    if (static_cast<std::int64_t>(record.size()) < records_.record_length) return;  // the size check says so
+    const std::optional<std::string> built = (*records_.keys)(record, g_.number);
+    if (built && *built != entry.key)
+      Fault(place, Text("record ", entry.record, " gives the key \"", *built, "\", the entry holds \"", entry.key,
+                        "\""));
   }
 
   bool Leaf(std::int32_t page, int depth, const std::vector<Item>& items) {
@@ -706,7 +728,7 @@ class MemorySources final : public Sources {
   MemorySource data_, index_;
 };
 
-CheckReport Check(const std::string& base_name, Sources& sources) {
+CheckReport Check(const std::string& base_name, Sources& sources, const RecordKeyBuilder* record_keys) {
   CheckReport report;
   report.data_name = CheckerFileName(base_name, "DAT");
   FaultList faults;
@@ -735,7 +757,8 @@ CheckReport Check(const std::string& base_name, Sources& sources) {
   Source* index_source = sources.Index(io_error);
   if (index_source == nullptr) return finish();
   Reader index(*index_source, BareName(report.index_name), io_error);
-  const RecordRange records{header.slots_in_use, &free_records};
+  const RecordRange records{header.slots_in_use, &free_records, &data, header.record_length,
+                            header.record_length >= kDataHeaderSize ? record_keys : nullptr};
   CheckIndexFile(index, header.keys, records, faults, report.keys);
   return finish();
 }
@@ -812,13 +835,24 @@ std::string CheckerFileName(const std::string& base_name, const std::string& ext
 
 CheckReport CheckFileBlock(const std::string& base_name) {
   FileSources sources(CheckerFileName(base_name, "DAT"), CheckerFileName(base_name, "IX"));
-  return Check(base_name, sources);
+  return Check(base_name, sources, nullptr);
+}
+
+CheckReport CheckFileBlock(const std::string& base_name, const RecordKeyBuilder& record_keys) {
+  FileSources sources(CheckerFileName(base_name, "DAT"), CheckerFileName(base_name, "IX"));
+  return Check(base_name, sources, &record_keys);
 }
 
 CheckReport CheckFileBlockBytes(const std::string& base_name, std::string_view data_file,
                                 std::string_view index_file) {
   MemorySources sources(data_file, index_file);
-  return Check(base_name, sources);
+  return Check(base_name, sources, nullptr);
+}
+
+CheckReport CheckFileBlockBytes(const std::string& base_name, std::string_view data_file,
+                                std::string_view index_file, const RecordKeyBuilder& record_keys) {
+  MemorySources sources(data_file, index_file);
+  return Check(base_name, sources, &record_keys);
 }
 
 KeyListing ListKeys(const std::string& base_name, int key_number) {

@@ -22,6 +22,10 @@
 //               record number breaks ties when duplicates are allowed), record
 //               numbers in use and not freed, keys stored = entries found, pages
 //               in use = pages in the tree + free pages.
+//   both        when the caller knows how the records' keys are built (the
+//               vendor file: fbcheck knows its key builder), every index entry
+//               against its record: the key its record gives must be the
+//               entry's key, else the entry points at the wrong record.
 //
 // Damaged input never makes it read outside its buffers or loop: every walk is
 // guarded by a visited set and a depth limit, and every count read from disk is
@@ -32,6 +36,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,10 +87,20 @@ inline constexpr std::size_t kMaxListedFaults = 1000;
 // the engine forms file names). Opens both files read-only and shared.
 CheckReport CheckFileBlock(const std::string& base_name);
 
+// Key `key_number` (1..K) built from a record's bytes (the whole record of the
+// header's record length), exactly as the program that fills the fileblock
+// hands it to the engine; nullopt when no key can be built from such a record
+// (then the entry is not compared).
+using RecordKeyBuilder = std::function<std::optional<std::string>(std::string_view record, int key_number)>;
+// The same check, and every index entry compared with the key its record gives.
+CheckReport CheckFileBlock(const std::string& base_name, const RecordKeyBuilder& record_keys);
+
 // The same check on file contents already in memory (for example files that the
 // engine holds open without sharing); `base_name` only names the places.
 CheckReport CheckFileBlockBytes(const std::string& base_name, std::string_view data_file,
                                 std::string_view index_file);
+CheckReport CheckFileBlockBytes(const std::string& base_name, std::string_view data_file,
+                                std::string_view index_file, const RecordKeyBuilder& record_keys);
 
 struct KeyEntry {
   std::int32_t record = 0;

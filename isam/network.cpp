@@ -263,6 +263,12 @@ void PublishChanges(FileBlock& fb) {
       if (fb.desc[i].dirty || fb.desc[i].changed_since_lock) SetBit(mask, i);
     FlushIndexes(fb, false);
     if (!Ok()) return;
+    // The table goes out before the in-use mark is cleared: the mark is the
+    // last byte of a change, so a writer that dies before it leaves the mark
+    // set (and the next lock refuses the fileblock), and one that dies after
+    // it has told the other workstations everything it changed.
+    WriteDialogTable(fb, mask);
+    if (!Ok()) return;
     KeyDescriptor& d0 = fb.desc[0];
     if (d0.dirty || d0.changed_since_lock) {
       WriteHeader(fb, 0, 0);
@@ -271,10 +277,17 @@ void PublishChanges(FileBlock& fb) {
       const std::uint8_t zero = 0;
       WriteAt(fb.data, 20, &zero, 1);
     }
-    if (!Ok()) return;
+    if (Ok() && TheEngine().single_user) FlushFile(fb.dialog, false);
+    return;
   }
   WriteDialogTable(fb, mask);
   if (Ok() && TheEngine().single_user) FlushFile(fb.dialog, false);
+}
+
+bool InUseMarkSet(FileBlock& fb) {
+  std::uint8_t mark = 0;
+  ReadAt(fb.data, 20, &mark, 1);
+  return Ok() && mark != 0;
 }
 
 }  // namespace isam
@@ -289,7 +302,13 @@ void IsamLockFileBlock(FileBlock* fb) {
     Fail(kLockFailed);
     return ExitStep(fb);
   }
-  Synchronise(*fb, false);
+  // Only the holder of this lock writes, so a mark found set here was left by
+  // a writer that stopped in the middle of a change: its records and pages
+  // may be on disk without their headers. The fileblock is refused as it is,
+  // the mark kept and nothing written, until it is rebuilt.
+  if (InUseMarkSet(*fb))
+    ReportDamage(kNeedsReindex, fb->data.name, -1, "in-use mark set: a writer stopped in the middle of a change");
+  if (Ok()) Synchronise(*fb, false);
   if (Ok() && fb->save_mode) CommitSaveLog(*fb);
   if (!Ok()) {
     KeepStatus([&] { UnlockRange(fb->dialog, 3, n.table_size); });

@@ -76,7 +76,12 @@ ChangeSlot FullMask(const FileBlock& fb);
 void TakeTemporaryReadLock(FileBlock& fb);
 bool ReleaseTemporaryReadLock(FileBlock& fb);
 
-// Writes the changes and tells the other workstations (before unlock, and by flush while locked).
+// Writes the changes and tells the other workstations (before unlock, and by
+// flush while locked): pages and key headers, then the dialog table, then the
+// data header with the in-use mark 0 (or that byte alone), so that the mark
+// is cleared only when everything else is out.
 void PublishChanges(FileBlock& fb);
+// Reads the data file's in-use mark; false also when it cannot be read (status set).
+bool InUseMarkSet(FileBlock& fb);
 
 }  // namespace isam

@@ -1,12 +1,16 @@
 // fbcheck: checks a fileblock's data and index files, or lists one index in key
 // order. Read-only: it opens both files for reading, shared, and writes nothing.
 #include <charconv>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "datasets/VendorRecord.h"
 #include "isam/checker.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
@@ -27,6 +31,8 @@ constexpr const char* kUsage =
     "\n"
     "The check proves the data header, the record free chain and, for every key,\n"
     "its header, its page free chain and its B-tree (order, fill, depth, counts).\n"
+    "For the vendor file (APFILE01) every index entry is also compared with the\n"
+    "key its record gives, as the import builds it.\n"
     "It prints a summary, then every fault with its place, for example\n"
     "  APFILE01.IX key 2 page 12 item 3: out of order\n"
     "--keys prints one entry a line: the record number, a tab, the key as UTF-8\n"
@@ -61,8 +67,34 @@ void PrintSummary(const isam::CheckReport& report) {
   }
 }
 
+// The bare upper-case name of the data file's base: "co/apfile01.dat" and
+// "APFILE01;APIDX" both give "APFILE01".
+std::string BareDataName(const std::string& base) {
+  std::string data = base.substr(0, base.find(';'));
+  const std::size_t slash = data.find_last_of(platform::kSeparator);
+  if (slash != std::string::npos) data.erase(0, slash + 1);
+  const std::size_t dot = data.rfind('.');
+  if (dot != std::string::npos) data.erase(dot);
+  for (char& c : data)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return data;
+}
+
+// The vendor file's keys as the import builds them, so that an entry that
+// names the record of another vendor is found.
+std::optional<std::string> VendorKey(std::string_view record, int key_number) {
+  if (record.size() != datasets::VendorRecord::kLength) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
+  return datasets::BuildVendorKey(datasets::ConstBytes(bytes, record.size()), key_number);
+}
+
+isam::CheckReport CheckWithKnownKeys(const std::string& base) {
+  if (BareDataName(base) == "APFILE01") return isam::CheckFileBlock(base, VendorKey);
+  return isam::CheckFileBlock(base);
+}
+
 int RunCheck(const std::string& base) {
-  const isam::CheckReport report = isam::CheckFileBlock(base);
+  const isam::CheckReport report = CheckWithKnownKeys(base);
   if (!report.readable) {
     Print(stderr, "fbcheck: " + report.unreadable);
     return kExitUnreadable;

@@ -233,11 +233,11 @@ TEST_F(MergedWritesTest, AnAddMakesOneRequestPerItem) {
   Add(fb, {NumberKey(5, 8), "NAME"}, 1);
   const std::vector<std::tuple<Op, std::string, std::int64_t, std::int64_t>> expected = {
       {Op::kLock, "DIA", own, 1},  {Op::kRead, "DIA", 0, own + 1},  {Op::kUnlock, "DIA", own, 1},  // lookup
-      {Op::kLock, "DIA", 3, 1001}, {Op::kRead, "DIA", 0, own + 1},                                 // lock
+      {Op::kLock, "DIA", 3, 1001}, {Op::kRead, "DAT", 20, 1}, {Op::kRead, "DIA", 0, own + 1},      // lock, mark
       {Op::kWrite, "DAT", 20, 1},  {Op::kWrite, "DAT", record, 2322},                             // in use, record
       {Op::kWrite, "IX", -1, -1},  {Op::kWrite, "IX", -1, -1},                                    // two leaves
       {Op::kWrite, "IX", 0, 1184 + 28},                                                            // both headers
-      {Op::kWrite, "DAT", 0, 21},  {Op::kWrite, "DIA", 1, 1003},  {Op::kUnlock, "DIA", 3, 1001}};
+      {Op::kWrite, "DIA", 1, 1003}, {Op::kWrite, "DAT", 0, 21},  {Op::kUnlock, "DIA", 3, 1001}};  // mark last
   ASSERT_EQ(files.calls.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);

@@ -246,7 +246,10 @@ TEST_F(SharedUseTest, OnlyTheChangedIndexIsReloaded) {
   ASSERT_EQ(index_reads.size(), 1u);
   EXPECT_EQ(index_reads[0].offset, fb->desc[2].slot_offset);  // header 2 and nothing else
   EXPECT_EQ(index_reads[0].length, 28);
-  EXPECT_TRUE(files.Calls(Op::kRead, "DAT").empty());
+  const auto data_reads = files.Calls(Op::kRead, "DAT");  // the in-use mark alone
+  ASSERT_EQ(data_reads.size(), 1u);
+  EXPECT_EQ(data_reads[0].offset, 20);
+  EXPECT_EQ(data_reads[0].length, 1);
   EXPECT_EQ(isam::BufferedPages(*fb, 1), cached[1]);
   EXPECT_EQ(isam::BufferedPages(*fb, 2), 0);
   EXPECT_EQ(isam::BufferedPages(*fb, 3), cached[3]);
@@ -275,6 +278,42 @@ TEST_F(SharedUseTest, OnlyTheChangedIndexIsReloaded) {
 // workers print how often), which is what this test is about. Neither pause
 // orders anything: the results do not depend on them.
 void ShortPause(unsigned) { sched_yield(); }
+
+// A writer that dies in the middle of a change leaves the in-use mark; its
+// records and pages may be on disk without the headers that name them. The
+// next workstation to take the lock refuses the fileblock as it is: 10010,
+// the lock given back, the mark kept and not a byte written.
+TEST_F(SharedUseTest, LockRefusedWhileTheInUseMarkIsSet) {
+  Create(30, {{10, false}});
+  FileBlock* fb = Open();
+  std::int32_t n = 0;
+  ASSERT_TRUE(AddUnderLock(fb, {"FIRST"}, n));
+  const pid_t writer = Spawn([&] {
+    FileBlock* mine = Open();
+    CHILD_REQUIRE(mine && Lock(mine));
+    std::int32_t m = 0;
+    std::vector<std::uint8_t> rec(30, 0);
+    IsamAddRecord(mine, m, rec.data());
+    IsamAddKey(mine, 1, m, "SECOND");
+    CHILD_REQUIRE(IsamSuccess);
+    ::_exit(0);  // dies holding the lock, its pages unwritten
+    return 0;
+  });
+  ASSERT_EQ(WaitFor(writer), 0);
+  const auto data = ReadBytes(Base() + ".DAT"), index = ReadBytes(Base() + ".IX"), dialog = ReadBytes(Dialog());
+  ASSERT_EQ(data.at(20), 1);
+
+  IsamLockFileBlock(fb);
+  EXPECT_EQ(IsamErrorCode, 10010);
+  EXPECT_EQ(ReadBytes(Base() + ".DAT"), data);
+  EXPECT_EQ(ReadBytes(Base() + ".IX"), index);
+  EXPECT_EQ(ReadBytes(Dialog()), dialog);
+  IsamLockFileBlock(fb);  // not held since: the second attempt meets the mark again
+  EXPECT_EQ(IsamErrorCode, 10010);
+  IsamCloseFileBlock(fb);
+  EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
+  EXPECT_EQ(ReadBytes(Base() + ".DAT"), data);
+}
 
 TEST_F(SharedUseTest, FourWorkstationsAddAtOnce) {
   constexpr int kWorkstations = 4;

@@ -469,6 +469,28 @@ TEST(CheckerTest, ListingReportsDamageOnTheWay) {
             "APFILE01.IX key 1 page 1 item 2: child page 1 is already part of the tree (cycle or shared page)");
 }
 
+// Entries against the records they name: the records of SoundBlock carry
+// their key 1 ("V0001" ...) at offset 4, and a key builder reads it there.
+TEST(CheckerTest, EntryNamingTheRecordOfAnotherKeyIsReported) {
+  const BlockSpec block = SoundBlock();
+  std::string data = fixture::DataFileBytes(block);
+  for (int r = 1; r <= 97; ++r) data.replace(static_cast<std::size_t>(r) * 40 + 4, 5, Number("V%04d", r));
+  const std::string index = fixture::IndexFileBytes(block);
+  const isam::RecordKeyBuilder code_at_4 = [](std::string_view record, int k) -> std::optional<std::string> {
+    if (k != 1) return std::nullopt;  // key 2 is not built from the record here
+    return std::string(record.substr(4, 5));
+  };
+  const isam::CheckReport sound = isam::CheckFileBlockBytes("APFILE01", data, index, code_at_4);
+  EXPECT_TRUE(sound.Sound()) << FaultList(sound);
+
+  data.replace(7 * 40 + 4, 5, "V0008");  // record 7 now holds what record 8 holds
+  const isam::CheckReport report = isam::CheckFileBlockBytes("APFILE01", data, index, code_at_4);
+  ASSERT_EQ(report.fault_count, 1) << FaultList(report);
+  EXPECT_NE(report.faults[0].find("record 7 gives the key \"V0008\", the entry holds \"V0007\""), std::string::npos)
+      << report.faults[0];
+  EXPECT_TRUE(isam::CheckFileBlockBytes("APFILE01", data, index).Sound()) << "compared without a key builder";
+}
+
 // ---------------------------------------------------------------------------
 // Files on disk, through the platform layer.
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,31 @@ TEST_F(FbcheckTest, FaultsExitOneAndAreListed) {
   EXPECT_NE(run.out.find("VENDORS.DAT header: in use: not closed properly\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("VENDORS.IX key 1 page 1 item 2: out of order\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("unsound: 2 faults\n"), std::string::npos) << run.out;
+}
+
+// The vendor file: records of 2322 bytes whose code (a counted string at
+// offset 4) is key 1; an entry naming the record of another code is a fault.
+TEST_F(FbcheckTest, VendorEntriesAreComparedWithTheirRecords) {
+  BlockSpec block = SmallBlock({"A1", "A2"});
+  block.record_length = 2322;
+  block.slots_in_use = 2;
+  fixture::WriteFileBlock(dir_.path(), "APFILE01", block);
+  const std::string base = dir_.path() + "/APFILE01";
+  std::string data = fixture::ReadFile(base + ".DAT");
+  const auto write_codes = [&](const char* first, const char* second) {
+    data.replace(2322 + 4, 3, std::string("\x02") + first);
+    data.replace(2 * 2322 + 4, 3, std::string("\x02") + second);
+    std::ofstream(base + ".DAT", std::ios::binary) << data;
+  };
+  write_codes("A1", "A2");
+  Outcome run = Fbcheck({base});
+  EXPECT_EQ(run.status, 0) << run.out;
+  write_codes("A1", "A1");
+  run = Fbcheck({base});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("APFILE01.IX key 1 page 1 item 2: record 2 gives the key \"A1\", the entry holds \"A2\""),
+            std::string::npos)
+      << run.out;
 }
 
 TEST_F(FbcheckTest, UnreadableFilesExitTwo) {

@@ -1,0 +1,190 @@
+// One importer killed in the middle of its writes while another importer
+// works on the same company.
+//
+// The killed one may leave records and pages on disk that no header names
+// yet. The one that goes on must never build on them: when it next takes the
+// fileblock lock it finds the in-use mark that the dead writer left and
+// stops with 10010 (writing nothing), or it finds no mark, and then the dead
+// writer had published everything it wrote. Either way every entry of both
+// indexes of the vendor file names the record of its own vendor, and a
+// vendor file without the mark is sound by fbcheck, which compares each
+// entry with the key its record gives.
+//
+// The writer is stopped at its N-th write to the vendor file (a copy of
+// impvnd-cli that kills itself there, for N spread over a whole run) and with
+// plain SIGKILL at random moments.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "datasets/VendorRecord.h"
+#include "isam/checker.h"
+#include "tests/reliability/company_run.h"
+
+namespace reliability {
+namespace {
+
+constexpr int kRows = 100;
+constexpr int kSharedRows = 15;  // codes in both sheets: refused keys and withdrawn records
+constexpr std::int32_t kFileDefect = 10010;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<SheetRow> SheetOf(int round, char who) {
+  std::vector<SheetRow> rows;
+  char code[16];
+  for (int n = 0; n < kRows; ++n) {
+    std::snprintf(code, sizeof code, "W%03d%c%04d", round, who, n);
+    rows.push_back({code, std::string("vendor ") + code});
+  }
+  for (int n = 0; n < kSharedRows; ++n) {
+    std::snprintf(code, sizeof code, "W%03dB%04d", round, n);
+    rows.push_back({code, std::string(who == 'S' ? "first " : "second ") + code});
+  }
+  return rows;
+}
+
+// Every entry of keys 1 and 2 against the key its record gives.
+std::vector<std::string> EntriesNamingOtherRecords(const fs::path& company) {
+  std::vector<std::string> faults;
+  const std::string data = ReadBytes(company / "APFILE01.DAT");
+  constexpr std::size_t kLength = datasets::VendorRecord::kLength;
+  for (int k = 1; k <= 2; ++k) {
+    for (const isam::KeyEntry& e : isam::ListKeys((company / "APFILE01").string(), k).entries) {
+      const std::size_t at = static_cast<std::size_t>(e.record) * kLength;
+      if (e.record < 1 || at + kLength > data.size()) {
+        faults.push_back("key " + std::to_string(k) + " \"" + e.key + "\": record " + std::to_string(e.record) +
+                         " is not in the data file");
+        continue;
+      }
+      const auto* record = reinterpret_cast<const std::uint8_t*>(data.data() + at);
+      const std::string built = datasets::BuildVendorKey(datasets::ConstBytes(record, kLength), k);
+      if (built != e.key)
+        faults.push_back("key " + std::to_string(k) + " \"" + e.key + "\" names record " +
+                         std::to_string(e.record) + ", which holds \"" + built + "\"");
+    }
+  }
+  return faults;
+}
+
+std::set<std::string> StoredCodes(const fs::path& company) {
+  std::set<std::string> codes;
+  for (const auto& [code, record] : VendorCodes(company)) codes.insert(code);
+  return codes;
+}
+
+// How the writer is stopped: after `writes` writes to the vendor file, or
+// (writes < 0) by SIGKILL after `delay`.
+struct Stop {
+  long writes = -1;
+  std::chrono::microseconds delay{0};
+};
+
+class KilledWriterTest : public ::testing::Test {
+ protected:
+  fs::path Company() const { return scratch_.Company(); }
+
+  void Snapshot() {
+    for (const char* ext : {".DAT", ".IX", ".DIA"})
+      fs::copy_file(Company() / ("APFILE01" + std::string(ext)), scratch_.Path(std::string("good") + ext),
+                    fs::copy_options::overwrite_existing);
+  }
+  // What the suite's rebuild would give back: the files as they were before the round.
+  void RestoreSnapshot() {
+    for (const char* ext : {".DAT", ".IX", ".DIA"})
+      fs::copy_file(scratch_.Path(std::string("good") + ext), Company() / ("APFILE01" + std::string(ext)),
+                    fs::copy_options::overwrite_existing);
+  }
+
+  pid_t StartStopped(const fs::path& sheet, const Stop& stop) {
+    if (stop.writes < 0) {
+      const pid_t pid = scratch_.StartImport(sheet, "writer");
+      std::this_thread::sleep_for(stop.delay);
+      ::kill(pid, SIGKILL);
+      return pid;
+    }
+    ::setenv("IMPVND_STOP_AFTER_WRITES", std::to_string(stop.writes).c_str(), 1);
+    const pid_t pid = scratch_.Start(STOPPING_IMPORTER, {"import", "co", sheet.string()}, "writer", 120);
+    ::unsetenv("IMPVND_STOP_AFTER_WRITES");
+    return pid;
+  }
+
+  // One round; returns whether the writer was stopped before its end.
+  bool Round(int round, const Stop& stop) {
+    SCOPED_TRACE("round " + std::to_string(round) + (stop.writes >= 0
+                                                          ? ", stopped after " + std::to_string(stop.writes) + " writes"
+                                                          : ", killed after " + std::to_string(stop.delay.count()) +
+                                                                " us"));
+    Snapshot();
+    const std::set<std::string> before = StoredCodes(Company());
+    const std::vector<SheetRow> survivor_rows = SheetOf(round, 'S');
+    const std::vector<SheetRow> writer_rows = SheetOf(round, 'V');
+    const fs::path survivor_sheet = scratch_.WriteSheet("survivor.csv", survivor_rows);
+    const fs::path writer_sheet = scratch_.WriteSheet("writer.csv", writer_rows);
+
+    const pid_t survivor = scratch_.StartImport(survivor_sheet, "survivor");
+    const pid_t writer = StartStopped(writer_sheet, stop);
+    const Outcome written = scratch_.Wait(writer, "writer");
+    const Outcome survived = scratch_.Wait(survivor, "survivor");
+    EXPECT_TRUE(written.status == 0 || written.status == kKilledStatus) << written.status << "\n" << written.err;
+    const bool marked = InUseMark(Company(), "APFILE01").value_or(false);
+
+    for (const std::string& fault : EntriesNamingOtherRecords(Company())) ADD_FAILURE() << fault;
+    if (marked) {
+      // The survivor met the mark at its next lock, or had ended before.
+      EXPECT_TRUE(survived.status == 0 || survived.status == 3) << survived.status << "\n" << survived.err;
+      if (survived.status == 3) EXPECT_NE(survived.err.find(std::to_string(kFileDefect)), std::string::npos);
+    } else {
+      EXPECT_EQ(survived.status, 0) << survived.err;
+      const Outcome check = scratch_.Run(BinProgram("fbcheck"), {"co/APFILE01"}, "fbcheck");
+      EXPECT_EQ(check.status, 0) << check.out << check.err;
+      for (const std::string& fault : VendorFileFaults(Company())) ADD_FAILURE() << fault;
+      const std::set<std::string> stored = StoredCodes(Company());
+      std::set<std::string> possible = before;
+      for (const auto* rows : {&survivor_rows, &writer_rows})
+        for (const SheetRow& r : *rows) possible.insert(Upper(r.code));
+      for (const std::string& code : before) EXPECT_TRUE(stored.count(code)) << code << " was lost";
+      for (const SheetRow& r : survivor_rows) EXPECT_TRUE(stored.count(Upper(r.code))) << r.code << " is missing";
+      for (const std::string& code : stored) EXPECT_TRUE(possible.count(code)) << code << " came from nowhere";
+    }
+    for (const auto& [base, why] : UnsoundFileBlocks(Company()))
+      if (base != "APFILE01") ADD_FAILURE() << base << ": " << why;
+    if (marked) RestoreSnapshot();
+    return written.status == kKilledStatus;
+  }
+
+  Scratch scratch_;
+};
+
+TEST_F(KilledWriterTest, SurvivorNeverBuildsOnHalfMadeChanges) {
+  const Outcome first = scratch_.Import(scratch_.WriteSheet("first.csv", SheetOf(0, 'F')), "first");
+  ASSERT_EQ(first.status, 0) << first.err;
+
+  // A whole run of the writer makes some 5 to 10 writes to the vendor file a
+  // row; the points spread over all of it, the first ones closely.
+  std::vector<Stop> stops;
+  for (long n : {0L, 1L, 2L, 3L, 4L, 5L, 6L, 7L, 9L, 12L}) stops.push_back(Stop{n, {}});
+  for (long n = 17; n < 1000; n += 53) stops.push_back(Stop{n, {}});
+  std::mt19937 rng(2718);
+  for (int i = 0; i < 6; ++i) stops.push_back(Stop{-1, std::chrono::microseconds(rng() % 400000)});
+
+  int stopped = 0;
+  for (std::size_t i = 0; i < stops.size() && !HasFailure(); ++i) stopped += Round(static_cast<int>(i) + 1, stops[i]);
+  std::cout << "[ figures  ] " << stops.size() << " rounds, the writer stopped before its end in " << stopped
+            << std::endl;
+  EXPECT_GT(stopped, static_cast<int>(stops.size()) / 2);
+}
+
+}  // namespace
+}  // namespace reliability
