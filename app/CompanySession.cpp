@@ -37,8 +37,9 @@ SessionStart OpenCompanySession(const std::string& directory) {
     CloseCompanySession();
     return SessionStart::kEnded;
   } catch (const config::FileError& e) {
-    // An information file that exists but cannot be read.
-    ui::ShowError(e.what());
+    // An information file that exists but cannot be read, or that the user
+    // may not change (it is written back at the close).
+    ui::ShowError(e.code() == platform::kAccessDenied ? FilerAccessDeniedText(e.name()) : std::string(e.what()));
     CloseCompanySession();
     return SessionStart::kEnded;
   }

@@ -1,10 +1,12 @@
 #include "filer/MyFiler.h"
 
+#include <chrono>
 #include <utility>
 
 #include "company/CompanyChoice.h"
 #include "config/TextFile.h"
 #include "filer/SavedFileRecovery.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
 
@@ -17,8 +19,23 @@ namespace {
 constexpr std::size_t kMaxKeyLength = 100;
 // Creates of a missing fileblock before its failure is reported.
 constexpr int kCreateAttempts = 3;
+// Engine codes 9500 .. 9899 stand for the operating system's errors 0 .. 399.
+constexpr std::int32_t kOsErrorBase = 9500;
 
-int lock_retry_count = 0;
+// The lock conflicts met one after another by the same operation.
+struct ConflictSeries {
+  int retries = 0;
+  std::int64_t started = 0;  // clock reading at the first conflict
+  bool yes_given = false;    // the question was answered Yes during this series
+};
+ConflictSeries conflicts;
+
+std::int64_t SteadyClock() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+FilerClock filer_clock = SteadyClock;
 FilerStop last_stop = FilerStop::kNone;
 std::int32_t last_failure_code = 0;
 std::int32_t last_add_code = 0;
@@ -61,6 +78,27 @@ bool FinishAdd(FileBlock* handle) {
   ui::EndOperation();
 }
 
+// The engine tells a file it may not change apart from a file another program
+// holds only by the operating system's error, which it keeps to itself: the
+// data file refused reads as a lock (10355 in network use), the index file
+// refused as damage (10010). So after a failed open each file of the
+// fileblock is opened for writing once more here; one refused with "access
+// denied" is reported as what it is, and ends the program.
+void ReportAccessDenied(const std::string& name) {
+  if (IsamErrorCode == isam::kFileNotFound) return;
+  for (const char* extension : {".DAT", ".IX", ".DIA"}) {
+    const std::string file = name + extension;
+    platform::FileHandle probe = platform::kNoHandle;
+    const std::uint32_t e = platform::files().Open(file, platform::Access::kReadWrite, platform::Share::kShared, probe);
+    if (e == platform::kOk) platform::files().Close(probe);
+    if (e != platform::kAccessDenied) continue;
+    DisableAutoSelectQuietly();
+    FilerFailure(kOsErrorBase + platform::kAccessDenied, platform::Utf8ToCp874("ไม่สามารถเปิดแฟ้มข้อมูล ") + name +
+                                                             platform::Utf8ToCp874(" ได้.") + "\n" +
+                                                             FilerAccessDeniedText(file));
+  }
+}
+
 // Removes keys 1 .. last of a record whose key `last + 1` was refused, then
 // the record itself.
 void WithdrawRecord(FileBlock* handle, FilerKeyBuilder build_key, int last, std::int32_t record_number,
@@ -86,16 +124,35 @@ void FilerFailure(std::int32_t code, const std::string& message) {
   EndProgram(FilerStop::kFailure);
 }
 
+FilerClock SetFilerClock(FilerClock clock) {
+  const FilerClock previous = filer_clock;
+  filer_clock = clock != nullptr ? clock : SteadyClock;
+  return previous;
+}
+
+std::string FilerAccessDeniedText(const std::string& file_name) {
+  return platform::Utf8ToCp874("ผู้ใช้ไม่มีสิทธิ์แก้ไขแฟ้มข้อมูล ") + file_name;
+}
+
 bool RetryAfterLockConflict(bool may_ask) {
   if (IsamSuccess || IsamErrorGroup() != 2) {
-    lock_retry_count = 0;
+    conflicts = {};
     return false;
   }
-  if (++lock_retry_count <= kFilerLockRetries) return true;
-  lock_retry_count = 0;
+  const std::int64_t now = filer_clock();
+  if (conflicts.retries++ == 0) conflicts.started = now;
+  if (conflicts.retries <= kFilerLockRetries && now - conflicts.started < kFilerLockWaitMs) return true;
+  const bool yes_given = conflicts.yes_given;
+  conflicts = {};
   if (!may_ask) return false;
+  if (yes_given && !ui::CurrentUi().Attended()) {
+    FilerFailure(IsamErrorCode, platform::Utf8ToCp874("แฟ้มข้อมูลถูกล็อคโดยโปรแกรมอื่นนานเกินไป"));
+  }
   static const std::string question = platform::Utf8ToCp874(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง");
-  if (ui::AskYesNo("(" + std::to_string(IsamErrorCode) + question)) return true;
+  if (ui::AskYesNo("(" + std::to_string(IsamErrorCode) + question)) {
+    conflicts.yes_given = true;
+    return true;
+  }
   EndProgram(FilerStop::kDeclined);
 }
 
@@ -118,6 +175,7 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
   for (int creates = 0;;) {
     do {
       IsamOpenFileBlock(handle, name, false, false, FilerSaveMode, true);
+      if (!IsamSuccess) ReportAccessDenied(name);
     } while (RetryAfterLockConflict(true));
     if (IsamSuccess) {
       FilerOK = true;

@@ -3,8 +3,12 @@
 // Turns the engine's status pair into this program's conventions:
 //   - a fileblock whose files are missing is created and then opened;
 //   - a record is added with all of its keys or not at all;
-//   - a lock conflict (an engine error of class 2) is retried 900 times at
-//     once, then put to the user, whose "No" ends the program;
+//   - a lock conflict (an engine error of class 2) is retried at once, 900
+//     times or for 20 seconds in all (the engine's own pauses between
+//     attempts included), whichever ends first, then put to the user, whose
+//     "No" ends the program;
+//   - a fileblock whose files the user has no right to change is reported as
+//     such, naming the file, not taken for a lock conflict;
 //   - an engine failure the program cannot live with is reported (two error
 //     boxes, the explanation from the message file) and ends the program.
 //
@@ -36,6 +40,18 @@ extern bool FilerFlushAfterAdd;
 inline constexpr std::int32_t kFilerMaxRecordLength = 6000;
 // Lock conflicts retried at once before the user is asked.
 inline constexpr int kFilerLockRetries = 900;
+// The longest wait, in milliseconds, for one lock conflict before the user
+// is asked. Each retry includes the engine's own pauses (up to about 3 s for
+// the fileblock lock), so 900 retries alone could mean most of an hour; 20 s
+// is far longer than another workstation holds a fileblock for a group of
+// writes, and short enough that a lock held for good is put to the user soon.
+inline constexpr std::int64_t kFilerLockWaitMs = 20000;
+
+// The clock the retry measures its wait with: milliseconds since any fixed
+// moment, never going back. Tests install their own; nullptr restores the
+// system's steady clock. Returns the previous one.
+using FilerClock = std::int64_t (*)();
+FilerClock SetFilerClock(FilerClock clock);
 
 // Builds key `key_number` (from 1) of a record.
 using FilerKeyBuilder = std::string (*)(std::span<const std::uint8_t> record, int key_number);
@@ -76,9 +92,16 @@ void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, s
 
 // Asked after an engine call: true when the call should be tried again. A
 // success or an error of another class resets the retry count. After 900
-// consecutive conflicts the user is asked when `may_ask` (Yes: go on trying;
-// No: the program ends); otherwise the count restarts and the answer is no.
+// consecutive conflicts, or kFilerLockWaitMs since the first of them, the
+// user is asked when `may_ask` (Yes: go on trying as before; No: the program
+// ends); otherwise the count restarts and the answer is no. When nobody is
+// there to answer (ui::Ui::Attended() false, the command line with "--yes"),
+// a Yes buys one more such wait, and a conflict that outlasts it is reported
+// with FilerFailure, which ends the program.
 bool RetryAfterLockConflict(bool may_ask);
+
+// The text that tells the user they lack the right to change `file_name`.
+std::string FilerAccessDeniedText(const std::string& file_name);
 
 // Why the last operation that ended the program did so (for the command-line
 // importer's exit code).

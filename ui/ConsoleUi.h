@@ -21,6 +21,7 @@ class ConsoleUi : public Ui {
   bool AskRecovery(const RecoveryOffer& offer) override;
   // No window to close: unwinds the operation with OperationEnded.
   void EndOperation() override;
+  bool Attended() const override { return false; }
 
  private:
   std::ostream& out_;

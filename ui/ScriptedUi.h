@@ -40,6 +40,9 @@ class ScriptedUi : public Ui {
   void QueueAnswer(bool yes) { answers_.push_back(yes); }
   void QueueRecoveryAnswer(bool yes) { recovery_answers_.push_back(yes); }
   void SetDefaultAnswer(bool yes) { default_answer_ = yes; }
+  // As a command line whose answers were given in advance.
+  void SetAttended(bool attended) { attended_ = attended; }
+  bool Attended() const override { return attended_; }
 
   const std::vector<Message>& messages() const { return messages_; }
   const std::vector<Question>& questions() const { return questions_; }
@@ -63,6 +66,7 @@ class ScriptedUi : public Ui {
   std::vector<Question> questions_;
   std::vector<Recovery> recoveries_;
   int end_operation_calls_ = 0;
+  bool attended_ = true;
 };
 
 }  // namespace ui

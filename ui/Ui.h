@@ -53,6 +53,10 @@ class Ui {
   // Closes the main window once (its close steps write the files back), then
   // throws OperationEnded.
   virtual void EndOperation() = 0;
+  // False when the answers are given in advance rather than by somebody
+  // watching (the command line): a question asked again and again then needs
+  // a bound of its own.
+  virtual bool Attended() const { return true; }
 
  protected:
   bool quit_requested_ = false;

@@ -299,3 +299,83 @@ TEST_F(LockConflictTest, LookupConflictsAreRetriedAndAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The retry's clock runs on the engine's pauses: each counted pause moves it
+// on by its length, so a lock held for good reaches the bound of waiting in
+// all without the test waiting for it.
+class HeldLockTest : public LockConflictTest {
+ protected:
+  void SetUp() override {
+    LockConflictTest::SetUp();
+    elapsed_ms_ = 0;
+    isam::SetLockSleep(PauseOnTheClock);
+    previous_clock_ = SetFilerClock([] { return elapsed_ms_; });
+  }
+  void TearDown() override {
+    SetFilerClock(previous_clock_);
+    LockConflictTest::TearDown();
+  }
+  static void PauseOnTheClock(unsigned milliseconds) {
+    elapsed_ms_ += milliseconds;
+    CountPause(milliseconds);
+  }
+  static inline std::int64_t elapsed_ms_ = 0;
+  FilerClock previous_clock_ = nullptr;
+};
+
+TEST_F(HeldLockTest, QuestionComesAfterTheBoundOfWaitingNotAfterNineHundredRetries) {
+  ui_.QueueAnswer(false);
+  EXPECT_THROW(Add(fb_, "A2", "B2"), ui::OperationEnded);
+  ASSERT_EQ(ui_.questions().size(), 1u);
+  EXPECT_EQ(ui_.questions()[0].text, LockQuestion(isam::kLockFailed));
+  EXPECT_EQ(LastFilerStop(), FilerStop::kDeclined);
+  // The question came once the waiting reached the bound, within one more
+  // refused lock call.
+  const std::int64_t per_call = elapsed_ms_ / (pauses_ / pauses_per_call_);
+  EXPECT_GE(elapsed_ms_, kFilerLockWaitMs);
+  EXPECT_LT(elapsed_ms_, kFilerLockWaitMs + 2 * per_call);
+  EXPECT_LT(pauses_ / pauses_per_call_, 20);
+}
+
+// Answers given in advance (the command line's "--yes") buy one more wait;
+// then the conflict is reported as a failure and the program ends.
+TEST_F(HeldLockTest, AnswerGivenInAdvanceEndsWithTheFailureReportAfterOneMoreWait) {
+  ui_.SetAttended(false);
+  ui_.SetDefaultAnswer(true);
+  EXPECT_THROW(Add(fb_, "A2", "B2"), ui::OperationEnded);
+  EXPECT_EQ(ui_.questions().size(), 1u);
+  EXPECT_EQ(LastFilerStop(), FilerStop::kFailure);
+  ASSERT_FALSE(ui_.messages().empty());
+  EXPECT_EQ(ui_.messages()[0].text, "10330: Fileblock lock attempt failed");
+  EXPECT_GE(elapsed_ms_, 2 * kFilerLockWaitMs);
+  EXPECT_LT(elapsed_ms_, 3 * kFilerLockWaitMs);
+  Release();
+  EXPECT_FALSE(Find(fb_, 1, "A2"));
+}
+
+// A file of the fileblock that the user may not change: the open names it
+// and says so, asks nothing and ends the program. The file layer refuses
+// every open of the one file with "access denied", as the system does for a
+// user without the right to write it.
+TEST_F(FilerTest, FileTheUserMayNotChangeIsReportedAsSuchNotAsALock) {
+  FileBlock* fb = OpenTestFile();
+  ASSERT_NE(fb, nullptr);
+  FilerClose(fb);
+  for (const char* file : {"TESTFB.DAT", "TESTFB.IX", "TESTFB.DIA"}) {
+    SCOPED_TRACE(file);
+    ui::ScriptedUi ui;
+    ui::ScopedUi installed(ui);
+    datasets_test::FaultyFiles faults;
+    faults.FailOpen(file, platform::kAccessDenied, -1);
+    EXPECT_THROW(OpenTestFile(), ui::OperationEnded);
+    EXPECT_TRUE(ui.questions().empty());
+    EXPECT_EQ(LastFilerStop(), FilerStop::kFailure);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[0].text, "9505: DOS error code <5>");
+    EXPECT_EQ(ui.messages()[1].text, Thai("ไม่สามารถเปิดแฟ้มข้อมูล TESTFB ได้.\nผู้ใช้ไม่มีสิทธิ์แก้ไขแฟ้มข้อมูล ") + file);
+  }
+}
+
+}  // namespace
