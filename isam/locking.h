@@ -13,6 +13,34 @@
 //   2147483647 - w, 1              workstation number w held           single attempt
 //   2147418113, 65535              is any workstation number held?     single attempt
 //
+// Reads and writes under these locks. Windows refuses a read or a write that
+// touches a byte another handle holds locked (33), also on a shared folder, so
+// every request the engine makes touches only bytes that this workstation
+// holds locked at that moment, or bytes that the protocol guarantees nobody
+// holds then. Two pieces go out as one request only where both are such
+// bytes; elsewhere the request is split. What nobody ever locks: bytes 0..2 of
+// the dialog file, its bytes from the end of the table up to 2147418112, and
+// every byte of the data and index files (the share-mode sentinel of the file
+// layer lies far beyond any data and is no byte-range lock).
+//
+//   who (holding)                  dialog-file requests it makes
+//   writer (3, table size)         one read 0 .. end of its own slot; the table
+//                                  read and written 1 .. end of table in one
+//                                  request each; the save log appended,
+//                                  replayed, cut back to one byte
+//   reader (its own slot)          bytes 0..2, then its own slot: two requests
+//                                  (the slots between may be other readers',
+//                                  byte 3 an opener's); its own slot zeroed
+//   repairing reader (every slot)  as a writer: the log replayed, the table
+//                                  written 1 .. end of table
+//   opener (byte 3)                bytes 1..2 (is there a table?); once it has
+//                                  found nobody else holding a workstation
+//                                  number, the whole file (replay, new table)
+//   opener with no lock            creates the file alone (exclusive) and
+//                                  writes its one byte
+//
+// A new request on the dialog file needs a line in this table.
+//
 // Lock attempts are retried: before each attempt the delay (64 ms) is added to
 // an elapsed counter; after a failed attempt, while the counter is below the
 // budget, the process sleeps for the delay and tries again (768 gives 12

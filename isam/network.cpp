@@ -76,18 +76,27 @@ void UnlockOtherSlots(FileBlock& fb) {
   if (own + n.slot_size < end) UnlockRange(fb.dialog, own + n.slot_size, end - own - n.slot_size);
 }
 
-// Reads the marker and the own slot; true when the table is valid. Both come
-// in one read from offset 0 to the end of the own slot: a file too short for
-// it fails as a short read, and so would the read of the marker or that of
-// the slot have failed; either failure means "no valid table".
-bool ReadOwnSlot(FileBlock& fb, ChangeSlot& slot) {
+// Reads the marker and the own slot; true when the table is valid. A file too
+// short for the marker or the slot fails as a short read, which means "no
+// valid table" too.
+//
+// A writer holds every slot, so it reads from offset 0 to the end of its own
+// slot in one request: bytes 0..2 are nobody's, the rest is its own range. A
+// reader holds only its own slot; the slots before it may be other readers'
+// and byte 3 an opener's guard, so it reads bytes 0..2 and its slot in two
+// requests (see locking.h).
+bool ReadOwnSlot(FileBlock& fb, ChangeSlot& slot, bool reader) {
   NetState& n = Net(fb);
   const auto at = static_cast<std::size_t>(SlotOffset(n, n.workstation));
   const auto z = static_cast<std::size_t>(n.slot_size);
   n.head.resize(at + z);
-  ReadAt(fb.dialog, 0, n.head.data(), n.head.size());
+  ReadAt(fb.dialog, 0, n.head.data(), reader ? 3 : n.head.size());
   if (!Ok()) return false;
   if (GetU16(n.head.data() + 1) != kTableMarker) return false;
+  if (reader) {
+    ReadAt(fb.dialog, static_cast<std::int64_t>(at), n.head.data() + at, z);
+    if (!Ok()) return false;
+  }
   slot.fill(0);
   std::copy_n(n.head.data() + at, z, slot.begin());
   return true;
@@ -97,7 +106,7 @@ bool ReadOwnSlot(FileBlock& fb, ChangeSlot& slot) {
 void Synchronise(FileBlock& fb, bool reader) {
   NetState& n = Net(fb);
   ChangeSlot slot{};
-  const bool valid = ReadOwnSlot(fb, slot);
+  const bool valid = ReadOwnSlot(fb, slot, reader);
   if (IsamErrorCode == kUndefinedAccess) return;
   if (valid) {
     if (n.reset_pending) {

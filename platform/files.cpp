@@ -9,6 +9,19 @@
 // go with the last close of the descriptor or the death of the process. Every
 // descriptor here is opened with O_CLOEXEC so that a started program never
 // inherits one (and with it the locks).
+//
+// Strict locks (IMPVND_STRICT_LOCKS=1). Before a read or write, the kernel is
+// asked (F_OFD_GETLK, for a write lock over the bytes asked for) whether
+// another open file description holds a lock on any of them; if so the call is
+// refused with 33 and nothing is transferred. The descriptor's own locks never
+// conflict with the question, as a Windows handle's own locks never refuse its
+// I/O. Every lock of this layer stands for an exclusive Windows lock, so a
+// read lock of another description (the read-only fallback) refuses reads
+// too. The share sentinel is no byte-range lock on Windows and is left out of
+// the question. A handle that holds its file without sharing is not asked
+// about: no other description can have the file open. The range asked about
+// is the one requested, also where it reaches past the end of the file.
+// Cost: one fcntl system call per read and per write of a shared handle.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -19,6 +32,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +58,7 @@ struct OpenFile {
   int fd = -1;
   bool write_allowed = false;  // opened read-write by the caller
   bool fd_writable = false;    // the descriptor itself may write (needed for write locks)
+  bool sole = false;           // holds the sentinel's write lock: no other description has the file open
   std::vector<Range> ranges;   // held by this handle, in the order taken
 };
 
@@ -157,6 +173,46 @@ bool HeldOpenByAnyHandle(const std::string& path) {
   return held;
 }
 
+// Strict locks: true when IMPVND_STRICT_LOCKS is "1".
+bool StrictLocksWanted() {
+  const char* value = std::getenv("IMPVND_STRICT_LOCKS");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// errno of the question whether a description other than fd's holds a lock on
+// a byte of [start, start + length); 0 with `locked` set accordingly.
+int AskOtherLock(int fd, std::int64_t start, std::int64_t length, bool& locked) {
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  fl.l_pid = 0;  // required for OFD locks
+  while (::fcntl(fd, F_OFD_GETLK, &fl) == -1) {
+    if (errno != EINTR) return errno;
+  }
+  locked = fl.l_type != F_UNLCK;
+  return 0;
+}
+
+// 0 when the n bytes at offset touch no lock of another description, 33 when
+// they do, another error number when the kernel could not tell. The sentinel
+// byte is left out.
+std::uint32_t CheckOtherLocks(int fd, std::int64_t offset, std::uint64_t n) {
+  if (n == 0) return kOk;
+  const std::int64_t room = kMaxOffset - offset;  // bytes up to the last offset there is
+  const std::int64_t end = n > static_cast<std::uint64_t>(room) ? kMaxOffset : offset + static_cast<std::int64_t>(n);
+  bool locked = false;
+  int e = 0;
+  if (offset < kShareSentinel) e = AskOtherLock(fd, offset, std::min(end, kShareSentinel) - offset, locked);
+  if (e == 0 && !locked && end > kShareSentinel + 1) {
+    const std::int64_t from = std::max(offset, kShareSentinel + 1);
+    e = AskOtherLock(fd, from, end - from, locked);
+  }
+  if (e != 0) return FromErrno(e);
+  return locked ? kLockViolation : kOk;
+}
+
 bool ValidRange(std::int64_t offset, std::int64_t length) {
   if (offset < 0 || length <= 0 || length - 1 > kMaxOffset - offset) return false;
   const std::int64_t last = offset + (length - 1);
@@ -201,7 +257,8 @@ class RealFilesImpl final : public Files {
       e = OpenRegular(path, O_RDONLY, 0, file.fd);
     }
     if (e != kOk) return e;
-    e = TakeShareLock(file.fd, share == Share::kExclusive && file.fd_writable);
+    file.sole = share == Share::kExclusive && file.fd_writable;
+    e = TakeShareLock(file.fd, file.sole);
     if (e != kOk) {
       ::close(file.fd);
       return e;
@@ -215,7 +272,7 @@ class RealFilesImpl final : public Files {
     std::string path;
     if (!ToPath(name, path)) return kInvalidName;
     OpenFile file;
-    file.write_allowed = file.fd_writable = true;
+    file.write_allowed = file.fd_writable = file.sole = true;
     // Not O_TRUNC: a file that somebody else holds open must stay untouched,
     // so it is emptied only once the exclusive share lock is ours.
     std::uint32_t e = OpenRegular(path, O_RDWR | O_CREAT, 0666, file.fd);
@@ -245,6 +302,7 @@ class RealFilesImpl final : public Files {
     OpenFile* f = Find(h);
     if (f == nullptr) return kInvalidHandle;
     if (offset < 0) return kInvalidParameter;
+    if (const std::uint32_t e = StrictCheck(*f, offset, n); e != kOk) return e;
     auto* p = static_cast<char*>(buffer);
     while (done < n) {
       if (offset > kMaxOffset - static_cast<std::int64_t>(done)) break;  // nothing lies beyond
@@ -267,6 +325,7 @@ class RealFilesImpl final : public Files {
     if (f == nullptr) return kInvalidHandle;
     if (!f->write_allowed) return kAccessDenied;
     if (offset < 0 || n > static_cast<std::uint64_t>(kMaxOffset - offset)) return kInvalidParameter;
+    if (const std::uint32_t e = StrictCheck(*f, offset, n); e != kOk) return e;
     const auto* p = static_cast<const char*>(data);
     while (done < n) {
       const std::size_t chunk = std::min(n - done, kIoChunk);
@@ -381,6 +440,12 @@ class RealFilesImpl final : public Files {
     return h;
   }
 
+  // Strict locks: 33 when another handle's lock covers a byte of the request.
+  std::uint32_t StrictCheck(const OpenFile& f, std::int64_t offset, std::size_t n) const {
+    if (!strict_ || f.sole) return kOk;
+    return CheckOtherLocks(f.fd, offset, n);
+  }
+
   OpenFile* Find(FileHandle h) {
     const auto it = handles_.find(h);
     return it == handles_.end() ? nullptr : &it->second;
@@ -457,6 +522,7 @@ class RealFilesImpl final : public Files {
 
   std::unordered_map<FileHandle, OpenFile> handles_;
   FileHandle next_handle_ = 1;
+  const bool strict_ = StrictLocksWanted();  // read once, when the layer is first used
 };
 
 RealFilesImpl& Real() {

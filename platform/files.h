@@ -39,6 +39,13 @@
 // deleted or renamed (32), and an open or create of it that conflicts with
 // that handle's share mode never changes it.
 //
+// Reads and writes into locked ranges. Windows refuses a read or write that
+// touches bytes another handle holds locked (33), also over a shared folder,
+// while locks here are advisory. With IMPVND_STRICT_LOCKS=1 in the
+// environment (read once, when the layer is first used) this layer refuses
+// them the same way, so that tests on Linux see what Windows would do (see the
+// implementation for the cost). Off by default.
+//
 // The interface is a class so that tests can wrap it to fail or shorten the
 // n-th call (see SetFiles). It is used from one thread.
 #pragma once

@@ -92,14 +92,16 @@ TEST_F(LockingTest, BudgetsAgainstALockOfAnotherProcess) {
   EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
 }
 
-// A reader holds only its own slot: another reader's slot does not keep it
-// out, but the write lock (every slot) must wait for it.
+// A reader holds only its own slot: another reader's slot, or an opener's
+// guard on byte 3, does not keep it out, but the write lock (every slot) must
+// wait for them. With strict locks (as ctest runs this) the lookup also shows
+// that the reader's own reads stay clear of both ranges, as on Windows.
 TEST_F(LockingTest, ReadersExcludeWritersNotEachOther) {
   const int w = fb_->net->workstation;
   const int other = w == 1 ? 2 : 1;
   isam::SetLockSleep(&CountPause);
   {
-    LockHolder reader(dir_ / "FB.DIA", {{3 + other, 1}});
+    LockHolder reader(dir_ / "FB.DIA", {{3, 1}, {3 + other, 1}});
     std::int32_t n = 0;
     IsamFindKey(fb_, 1, n, "A");
     EXPECT_EQ(IsamErrorCode, 10200);  // looked, found nothing: no lock conflict

@@ -1,5 +1,5 @@
 // The publishing of changes at unlock writes the same bytes in fewer requests
-// (marker and own slot in one read, the whole dialog table in one write, the
+// (a writer's marker and own slot in one read, the whole dialog table in one write, the
 // dirty key headers in one write over the bytes between them). The files must
 // come out byte for byte as the one-request-per-item engine wrote them, which
 // the fixture below records, and a failed request must lose nothing.
@@ -218,8 +218,10 @@ TEST_F(MergedWritesTest, FilesAreByteForByteAsBefore) {
 
 // What one lookup and one add cost, request by request, once the pages are
 // buffered: the protocol's own locks and nothing but one request per item of
-// the change (marker and own slot in one read, both key headers in one write
-// over the bytes between them, the whole table in one write).
+// the change (under the write lock marker and own slot in one read, both key
+// headers in one write over the bytes between them, the whole table in one
+// write). A lookup holds only its own slot and reads the marker and its slot
+// apart: the slots between them may be held by others.
 TEST_F(MergedWritesTest, AnAddMakesOneRequestPerItem) {
   Create("AP", 2322, {{10, false}, {30, true}});  // the vendor file's shape
   FaultFiles files;  // before the open, so that it knows the files
@@ -232,7 +234,8 @@ TEST_F(MergedWritesTest, AnAddMakesOneRequestPerItem) {
   files.calls.clear();
   Add(fb, {NumberKey(5, 8), "NAME"}, 1);
   const std::vector<std::tuple<Op, std::string, std::int64_t, std::int64_t>> expected = {
-      {Op::kLock, "DIA", own, 1},  {Op::kRead, "DIA", 0, own + 1},  {Op::kUnlock, "DIA", own, 1},  // lookup
+      {Op::kLock, "DIA", own, 1},  {Op::kRead, "DIA", 0, 3},                                      // lookup:
+      {Op::kRead, "DIA", own, 1},  {Op::kUnlock, "DIA", own, 1},                                  // marker, slot
       {Op::kLock, "DIA", 3, 1001}, {Op::kRead, "DAT", 20, 1}, {Op::kRead, "DIA", 0, own + 1},      // lock, mark
       {Op::kWrite, "DAT", 20, 1},  {Op::kWrite, "DAT", record, 2322},                             // in use, record
       {Op::kWrite, "IX", -1, -1},  {Op::kWrite, "IX", -1, -1},                                    // two leaves
