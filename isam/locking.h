@@ -24,10 +24,11 @@
 // layer lies far beyond any data and is no byte-range lock).
 //
 //   who (holding)                  dialog-file requests it makes
-//   writer (3, table size)         one read 0 .. end of its own slot; the table
-//                                  read and written 1 .. end of table in one
-//                                  request each; the save log appended,
-//                                  replayed, cut back to one byte
+//   writer (3, table size)         one read 0 .. end of its own slot; the
+//                                  slots read 3 .. end of table and the table
+//                                  written 1 .. end of table, one request
+//                                  each; the save log appended, replayed and
+//                                  cut back to one byte
 //   reader (its own slot)          bytes 0..2, then its own slot: two requests
 //                                  (the slots between may be other readers',
 //                                  byte 3 an opener's); its own slot zeroed
