@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -180,6 +181,26 @@ class SheetParser {
   std::size_t out_ = 0;
 };
 
+// ---- messages ----
+
+std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
+
+// A cell's text for a message: at most 40 bytes, "..." after a cut.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  if (text.size() <= kShown) return std::string(text);
+  return std::string(text.substr(0, kShown)) + "...";
+}
+
+std::string EncodingReason(SheetEncoding from, int row, int col, char32_t refused) {
+  const std::string where = Thai("แฟ้ม ") + SheetEncodingName(from) + Thai(" แถว ") + std::to_string(row) +
+                            Thai(" คอลัมน์ ") + SheetColumnName(col);
+  if (refused == platform::kMalformedUtf8) return where + Thai(" มีไบต์ที่ไม่ใช่ ") + SheetEncodingName(from);
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refused));
+  return where + Thai(" มีอักขระ ") + code + Thai(" ซึ่งรหัสภาษาไทย 874 ไม่มี");
+}
+
 // ---- number reading ----
 
 [[noreturn]] void NotANumber() { throw SheetError("Cell does not contain a float value"); }
@@ -261,17 +282,48 @@ void SheetGrid::Clear() {
 
 void SheetGrid::LoadFromFile(const std::string& path) {
   std::string bytes = ReadWholeFile(path);
-  std::vector<std::uint32_t> cell_start;
-  std::vector<std::uint32_t> row_start;
-  SheetParser parser(bytes, cell_start, row_start);
-  const int widest = parser.Parse();
+  const SheetEncodingGuess guess = GuessSheetEncoding(bytes);
+  if (guess.encoding == SheetEncoding::kUtf16Le || guess.encoding == SheetEncoding::kUtf16Be) {
+    bytes = Utf16ToUtf8(std::string_view(bytes).substr(guess.mark_length),
+                        guess.encoding == SheetEncoding::kUtf16Be);
+    if (static_cast<std::int64_t>(bytes.size()) >= kLargestSheet)
+      throw SheetError("Cannot load file " + path + ": larger than 2 GB");
+  } else {
+    bytes.erase(0, guess.mark_length);
+  }
+  SheetGrid loaded;
+  SheetParser parser(bytes, loaded.cell_start_, loaded.row_start_);
+  loaded.col_count_ = parser.Parse();
   bytes.resize(parser.out());
+  loaded.bytes_.swap(bytes);
+  loaded.row_count_ = static_cast<int>(loaded.row_start_.size()) - 1;
+  loaded.encoding_ = guess.encoding;
+  // A code page 874 vendor sheet whose bytes happen to be well-formed UTF-8
+  // stays as it is (see app/SheetEncoding.h).
+  const bool cp874_after_all =
+      guess.encoding == SheetEncoding::kUtf8 && guess.mark_length == 0 && SheetHeaderAccepted(loaded);
+  if (cp874_after_all) {
+    loaded.encoding_ = SheetEncoding::kCp874;
+  } else if (guess.encoding != SheetEncoding::kCp874) {
+    loaded.ConvertCellsToCp874(guess.encoding);
+  }
+  *this = std::move(loaded);
+}
 
-  bytes_.swap(bytes);
-  cell_start_.swap(cell_start);
-  row_start_.swap(row_start);
-  row_count_ = static_cast<int>(row_start_.size()) - 1;
-  col_count_ = std::max(col_count_, widest);
+void SheetGrid::ConvertCellsToCp874(SheetEncoding from) {
+  std::size_t out = 0;
+  for (int r = 0; r < row_count_; ++r) {
+    for (std::uint32_t k = row_start_[r]; k < row_start_[r + 1]; ++k) {
+      const std::size_t begin = cell_start_[k], end = cell_start_[k + 1];
+      cell_start_[k] = static_cast<std::uint32_t>(out);
+      const Cp874Conversion converted = Utf8ToCp874InPlace(bytes_.data(), begin, end, out);
+      if (!converted.ok) throw SheetEncodingError(EncodingReason(from, r, static_cast<int>(k - row_start_[r]),
+                                                                 converted.refused));
+      out += converted.written;
+    }
+  }
+  cell_start_.back() = static_cast<std::uint32_t>(out);
+  bytes_.resize(out);
 }
 
 std::string_view SheetGrid::Cell(int col, int row) const {
@@ -282,7 +334,27 @@ std::string_view SheetGrid::Cell(int col, int row) const {
   return std::string_view(bytes_).substr(begin, cell_start_[first + col + 1] - begin);
 }
 
-double SheetGrid::Floats(int col, int row) const { return ReadSheetNumber(Cell(col, row), config::UserLocale()); }
+double SheetGrid::Floats(int col, int row) const {
+  try {
+    return ReadSheetNumber(Cell(col, row), config::UserLocale());
+  } catch (const SheetError&) {
+    throw SheetNumberError(col, row, Cell(col, row));
+  }
+}
+
+SheetNumberError::SheetNumberError(int col, int row, std::string_view text)
+    : SheetError("Cell does not contain a float value"), col_(col), row_(row), text_(text) {}
+
+std::string SheetNumberError::Detail() const {
+  return Thai("แถว ") + std::to_string(row_) + Thai(" คอลัมน์ ") + SheetColumnName(col_) + ": \"" +
+         Shortened(text_) + Thai("\" ไม่ใช่ตัวเลข");
+}
+
+std::string SheetColumnName(int col) {
+  std::string name;
+  for (int n = col + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return name;
+}
 
 double ReadSheetNumber(std::string_view text, const config::UserNumberFormat& format) {
   text = Trim(text);
@@ -300,22 +372,40 @@ double ReadSheetNumber(std::string_view text, const config::UserNumberFormat& fo
   return prefix.negative ? -value : value;
 }
 
-bool SheetHeaderAccepted(const SheetGrid& grid) {
-  struct Required {
-    int column;
-    std::string text;  // code page 874
-  };
-  static const Required kRequired[] = {
+namespace {
+
+struct RequiredHeader {
+  int column;
+  std::string text;  // code page 874
+};
+
+const std::vector<RequiredHeader>& RequiredHeaders() {
+  static const std::vector<RequiredHeader> kRequired = {
       {0, platform::Utf8ToCp874("รหัสเจ้าหนี้")},
       {1, platform::Utf8ToCp874("ชื่อเจ้าหนี้/ร้านค้า")},
       {7, platform::Utf8ToCp874("ประเภทเจ้าหนี้")},
   };
-  if (grid.ColCount() <= 11) return false;
-  for (const Required& r : kRequired) {
+  return kRequired;
+}
+
+constexpr int kLeastColumns = 12;
+
+}  // namespace
+
+bool SheetHeaderAccepted(const SheetGrid& grid) { return SheetRefusalReason(grid).empty(); }
+
+std::string SheetRefusalReason(const SheetGrid& grid) {
+  if (grid.RowCount() == 0) return Thai("แฟ้มว่างเปล่า ไม่มีแถวหัวตาราง");
+  if (grid.ColCount() < kLeastColumns)
+    return Thai("แฟ้มมีเพียง ") + std::to_string(grid.ColCount()) + Thai(" คอลัมน์ ต้องมีอย่างน้อย 12 คอลัมน์");
+  for (const RequiredHeader& r : RequiredHeaders()) {
     const std::string_view cell = grid.Cell(r.column, 0);
-    if (cell.empty() || r.text.find(cell) == std::string::npos) return false;
+    if (!cell.empty() && r.text.find(cell) != std::string::npos) continue;
+    const std::string where = Thai("แถวหัวตาราง คอลัมน์ ") + SheetColumnName(r.column);
+    if (cell.empty()) return where + Thai(" ว่าง แทนที่จะเป็น \"") + r.text + "\"";
+    return where + Thai(" มี \"") + Shortened(cell) + Thai("\" แทนที่จะเป็น \"") + r.text + "\"";
   }
-  return true;
+  return {};
 }
 
 }  // namespace app

@@ -6,9 +6,14 @@
 //
 // SHEET FORMAT (what LoadFromFile accepts)
 //
-//   - Any bytes. They are taken as they stand: code page 874 in practice, but
-//     nothing is decoded, re-encoded, trimmed or case-changed. A NUL byte is an
-//     ordinary byte.
+//   - Any bytes. A sheet in code page 874 is taken as it stands: nothing is
+//     decoded, re-encoded, trimmed or case-changed. A NUL byte is an ordinary
+//     byte. A sheet in UTF-8 or UTF-16 (app/SheetEncoding.h tells how it is
+//     recognised) is split into cells in its own encoding and every cell is
+//     then converted to code page 874; a character that code page 874 cannot
+//     hold refuses the whole sheet (SheetEncodingError, naming its row and
+//     column). A BOM-less sheet that is well-formed UTF-8 but whose header
+//     row, read as code page 874, is the vendor header stays code page 874.
 //   - Fields are separated by commas; there is no other separator.
 //   - A line ends at LF or at CR LF; the line end is not part of any cell. A CR
 //     that is not followed by LF is an ordinary byte of its cell.
@@ -33,10 +38,9 @@
 //   - An empty field is an empty cell; a trailing comma adds one empty cell.
 //
 // The row count is the number of rows read. The column count is the largest
-// number of fields in any row of any sheet loaded since the grid was made: a
-// load never lowers it (the header check depends on this, see
-// SheetHeaderAccepted). Cells beyond the end of a short row, and cells outside
-// the grid, are empty.
+// number of fields in any row of the sheet loaded last (a narrow sheet must
+// not pass the header check because a wider one was loaded before it). Cells
+// beyond the end of a short row, and cells outside the grid, are empty.
 //
 // MEMORY LAYOUT
 //
@@ -61,6 +65,10 @@
 //   "Cannot read file " + name           a read failed part-way
 //   "Cannot load file " + name + ": larger than 2 GB"
 //   "Cell does not contain a float value"  Floats of a cell that is no number
+//                                          (SheetNumberError: the row and text)
+//   a Thai sentence naming row and column  SheetEncodingError: a UTF-8 or UTF-16
+//                                          sheet with a character code page 874
+//                                          cannot hold, or with broken bytes
 // A load that throws leaves the grid as it was.
 #pragma once
 
@@ -70,6 +78,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/SheetEncoding.h"
 #include "config/StartupFolders.h"
 
 namespace app {
@@ -80,6 +89,32 @@ class SheetError : public std::runtime_error {
   explicit SheetError(const std::string& text) : std::runtime_error(text) {}
 };
 
+// A UTF-8 or UTF-16 sheet that cannot be turned into code page 874; what() is
+// the reason, a Thai sentence naming the row and column.
+class SheetEncodingError : public SheetError {
+ public:
+  explicit SheetEncodingError(const std::string& reason) : SheetError(reason) {}
+};
+
+// A cell read as a number that is none. what() is the grid's own error text.
+class SheetNumberError : public SheetError {
+ public:
+  SheetNumberError(int col, int row, std::string_view text);
+  int col() const { return col_; }
+  int row() const { return row_; }
+  const std::string& text() const { return text_; }
+  // A Thai line naming the row, the column and the cell's text.
+  std::string Detail() const;
+
+ private:
+  int col_;
+  int row_;
+  std::string text_;
+};
+
+// A column as a spreadsheet program names it: 0 "A", 25 "Z", 26 "AA".
+std::string SheetColumnName(int col);
+
 class SheetGrid {
  public:
   SheetGrid() = default;
@@ -89,7 +124,7 @@ class SheetGrid {
 
   // Replaces all cells by those of the sheet file `path` (code page 874
   // name, resolved against the current directory). Row count = rows read;
-  // column count = the larger of the old one and the widest row.
+  // column count = the widest row.
   // Throws SheetError (see above); the grid is then unchanged.
   void LoadFromFile(const std::string& path);
 
@@ -103,15 +138,23 @@ class SheetGrid {
 
   // The cell read as a number with the user's separators
   // (config::UserLocale()), as ReadSheetNumber describes.
-  // Throws SheetError("Cell does not contain a float value").
+  // Throws SheetNumberError.
   double Floats(int col, int row) const;
 
+  // The encoding the last load found (code page 874 before any load).
+  SheetEncoding Encoding() const { return encoding_; }
+
  private:
+  // Turns the cells of a UTF-8 sheet into code page 874, in place.
+  // Throws SheetEncodingError.
+  void ConvertCellsToCp874(SheetEncoding from);
+
   std::string bytes_;
   std::vector<std::uint32_t> cell_start_;
   std::vector<std::uint32_t> row_start_;
   int row_count_ = 0;
   int col_count_ = 0;
+  SheetEncoding encoding_ = SheetEncoding::kCp874;
 };
 
 // The grid's reading of a cell text as a number:
@@ -141,5 +184,11 @@ double ReadSheetNumber(std::string_view text, const config::UserNumberFormat& fo
 // required text (code page 874): a part of the required text passes, the text
 // with anything more does not, an empty cell fails.
 bool SheetHeaderAccepted(const SheetGrid& grid);
+
+// The same test telling why a sheet is refused: empty when it passes, else one
+// Thai line (code page 874), the second line under "Can not load file.":
+// an empty file; fewer than 12 columns (with the count found); or the header
+// cell that fails, its column and what it holds instead of the required text.
+std::string SheetRefusalReason(const SheetGrid& grid);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "datasets/AccountFiles.h"
 #include "datasets/Conversions.h"
 #include "filer/MyFiler.h"
+#include "isam/status.h"
 #include "platform/text.h"
 #include "ui/Ui.h"
 
@@ -60,54 +61,84 @@ void FillVendorRecord(const SheetGrid& grid, int row) {
   if (const auto date = StoredDateOf(cell(14))) r.SetCol14Date(*date);
 }
 
-void ImportVendorRow(const SheetGrid& grid, int row, ImportCounts& counts) {
-  ++counts.rows;
-  const std::string_view code = grid.Cell(0, row);
-  if (code.empty()) {
-    ++counts.empty_code;
-    return;
-  }
-  if (code.size() > kMaxCodeLength) {
-    ++counts.code_too_long;
-    return;
-  }
+bool VendorFileStore::Contains(std::string_view code) {
   std::int32_t record_number = 0;
   FilerFind(VendorFile(), 1, record_number, code);
-  if (FilerOK) {
-    ++counts.known_code;
-    return;
-  }
-  FillVendorRecord(grid, row);
+  return FilerOK;
+}
+
+void VendorFileStore::Add(std::string_view code, RowResult& result) {
+  std::int32_t record_number = 0;
   FilerAdd(VendorFile(), datasets::BuildVendorKey, 2, record_number, VendorBuffer().bytes());
   if (FilerOK) {
-    ++counts.added;
-  } else if (LastFilerAddCode() == isam::kDuplicateKey) {
-    ++counts.refused;
+    result.outcome = RowOutcome::kAdded;
+    result.record = record_number;
+    return;
+  }
+  // Key 2 allows duplicates: a duplicate can only be key 1, the code stored
+  // in other letter case.
+  if (LastFilerAddCode() == isam::kDuplicateKey) {
+    result.outcome = RowOutcome::kOtherCaseStored;
+    result.engine_code = isam::kDuplicateKey;
+    return;
+  }
+  FilerFailure(LastFilerAddCode(), platform::Utf8ToCp874("ไม่สามารถบันทึกเจ้าหนี้รหัส ") + std::string(code) +
+                                       platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(result.row) + ")");
+}
+
+RowResult ImportVendorRow(const SheetGrid& grid, int row, VendorStore& store) {
+  RowResult result;
+  result.row = row;
+  const std::string_view code = grid.Cell(0, row);
+  if (code.empty()) {
+    result.outcome = RowOutcome::kEmptyCode;
+  } else if (code.size() > kMaxCodeLength) {
+    result.outcome = RowOutcome::kCodeTooLong;
+  } else if (store.Contains(code)) {
+    result.outcome = RowOutcome::kAlreadyStored;
   } else {
-    FilerFailure(LastFilerAddCode(), platform::Utf8ToCp874("ไม่สามารถบันทึกเจ้าหนี้รหัส ") + std::string(code) +
-                                         platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(row) + ")");
+    FillVendorRecord(grid, row);
+    store.Add(code, result);
+  }
+  return result;
+}
+
+void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log, const ImportProgress& progress) {
+  const int rows = grid.RowCount();
+  int row = 1;
+  try {
+    for (; row < rows; ++row) {
+      if (progress) progress(row, rows - 1);
+      log.Record(ImportVendorRow(grid, row, store));
+    }
+  } catch (const SheetNumberError&) {
+    log.Record({row, RowOutcome::kNotANumber, 0, 0});
+    log.RecordNotReached(row + 1, rows);
+    log.SetStop({ImportStopReason::kSheetError, row, 0});
+    throw;
+  } catch (const ui::OperationEnded&) {
+    if (LastFilerStop() == FilerStop::kDeclined) {
+      log.Record({row, RowOutcome::kNotReached, 0, 0});
+      log.SetStop({ImportStopReason::kDeclined, row, 0});
+    } else {
+      log.Record({row, RowOutcome::kRefused, 0, LastFilerFailureCode()});
+      log.SetStop({ImportStopReason::kEngineFailure, row, LastFilerFailureCode()});
+    }
+    log.RecordNotReached(row + 1, rows);
+    throw;
   }
 }
 
 void ImportAllRows(const SheetGrid& grid, ImportCounts& counts) {
-  int row = 1;
-  const auto stop = [&](ImportStopReason reason, std::int32_t code) {
-    counts.stop = {reason, row, code};
-    counts.not_reached = grid.RowCount() - 1 - row;
-  };
+  VendorFileStore store;
+  ImportLog log;
   try {
-    for (; row < grid.RowCount(); ++row) ImportVendorRow(grid, row, counts);
-  } catch (const SheetError&) {
-    stop(ImportStopReason::kSheetError, 0);
-    throw;
-  } catch (const ui::OperationEnded&) {
-    if (LastFilerStop() == FilerStop::kDeclined) {
-      stop(ImportStopReason::kDeclined, 0);
-    } else {
-      stop(ImportStopReason::kEngineFailure, LastFilerFailureCode());
-    }
+    ImportAllRows(grid, store, log);
+  } catch (...) {
+    counts = log.counts();
     throw;
   }
+  counts = log.counts();
 }
 
 }  // namespace app

@@ -25,54 +25,58 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
+#include "app/ImportOutcome.h"
 #include "app/SheetGrid.h"
 #include "datasets/VendorRecord.h"
 
 namespace app {
 
-// Why a run ended before its last row.
-enum class ImportStopReason {
-  kNone,           // every row was looked at
-  kSheetError,     // a column-12 cell that is not a number (SheetError)
-  kEngineFailure,  // an engine failure: the wrapper's failure report was made
-  kDeclined,       // a No to the lock-conflict question
+// Where the rows go: the vendor file, or (in a dry run) a prediction of it.
+class VendorStore {
+ public:
+  virtual ~VendorStore() = default;
+  // The lookup: true when key 1 holds `code` exactly as it stands.
+  virtual bool Contains(std::string_view code) = 0;
+  // Stores the record in VendorBuffer() (built from the row whose column 0
+  // is `code`) with its keys and sets the outcome: added (with the record
+  // number) or other-case-stored. Any other refusal ends the run (the
+  // failure report, ui::OperationEnded).
+  virtual void Add(std::string_view code, RowResult& result) = 0;
 };
 
-// Where a run stopped: the grid row in hand (its outcome is the reason, it is
-// neither added nor skipped) and the engine code of a failure.
-struct ImportStop {
-  ImportStopReason reason = ImportStopReason::kNone;
-  int row = 0;                   // grid row number; 0 when the run did not stop
-  std::int32_t engine_code = 0;  // for kEngineFailure
+// The vendor file "APFILE01" of the open company, through the wrapper.
+class VendorFileStore : public VendorStore {
+ public:
+  bool Contains(std::string_view code) override;
+  void Add(std::string_view code, RowResult& result) override;
 };
 
-// What happened to the rows of a run (the window program shows none of it).
-struct ImportCounts {
-  std::int64_t rows = 0;           // data rows looked at
-  std::int64_t added = 0;          // vendors stored
-  std::int64_t empty_code = 0;     // skipped: no code
-  std::int64_t code_too_long = 0;  // skipped: code of more than 10 bytes
-  std::int64_t known_code = 0;     // skipped: the lookup found the code
-  std::int64_t refused = 0;        // the add was refused: key 1 holds the code already
-  std::int64_t not_reached = 0;    // data rows after the stop row
-  ImportStop stop;
-};
+// Told before each data row is handled: the row and the number of data rows.
+using ImportProgress = std::function<void(int row, int data_rows)>;
 
 // The program-wide record buffer the rows are built in.
 datasets::VendorRecord& VendorBuffer();
 
 // Builds the record of `row` in the buffer (all bytes zero first).
-// Throws SheetError when column 12 is not a number.
+// Throws SheetNumberError when column 12 is not a number.
 void FillVendorRecord(const SheetGrid& grid, int row);
 
 // The test and add of one row.
-void ImportVendorRow(const SheetGrid& grid, int row, ImportCounts& counts);
+RowResult ImportVendorRow(const SheetGrid& grid, int row, VendorStore& store);
 
-// ImportVendorRow for rows 1 .. RowCount() - 1 in order. A column-12 error
-// (SheetError) or the end of the program (ui::OperationEnded: a failure
-// report, a No) stops the run at that row and is passed on; `counts` then
-// tells the rows before it, the stop and the rows not reached.
+// ImportVendorRow for rows 1 .. RowCount() - 1 in order, each outcome
+// recorded in `log`. A column-12 error (SheetNumberError) or the end of the
+// program (ui::OperationEnded: a failure report, a No) stops the run at that
+// row and is passed on; `log` then holds the row it stopped at (not-a-number;
+// refused after a failure report; not-reached after a No) and every later row
+// as not-reached, and its counts tell the stop.
+void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log,
+                   const ImportProgress& progress = nullptr);
+
+// The same into the vendor file, keeping only the counts (the stop included).
 void ImportAllRows(const SheetGrid& grid, ImportCounts& counts);
 
 }  // namespace app

@@ -4,12 +4,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "app/CompanySession.h"
+#include "app/ImportReport.h"
+#include "app/ProgressPace.h"
+#include "app/MainWindowRules.h"
+#include "app/SheetLoading.h"
+#include "config/StartupFolders.h"
 #include "app/VendorImport.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -24,6 +33,9 @@ namespace {
 
 constexpr int kClientWidth = 459;
 constexpr int kClientHeight = 118;
+constexpr int kEllipsisWidth = 21;
+// How often the wait window's bar is repainted during the import.
+constexpr std::uint64_t kProgressIntervalMs = 200;
 
 QLabel* MakeLabel(QWidget& parent, const char* text, int left, int top, int pixel_height, bool bold, bool red) {
   auto* label = new QLabel(ui::ToQString(platform::Utf8ToCp874(text)), &parent);
@@ -47,6 +59,21 @@ QPushButton* MakeButton(QWidget& parent, const char* caption, int left) {
 // the error's text.
 void ReportUnexpected(const std::string& text) { ui::ShowError(text); }
 
+// The detail view of the file dialog: every column at least as wide as its
+// title, so that no title is cut.
+void WidenColumnsToTheirTitles(QFileDialog& dialog) {
+  constexpr int kTitlePadding = 24;  // the sort mark and the section's margins
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    const QFontMetrics metrics(header->font());
+    for (int section = 0; section < header->count(); ++section) {
+      const QString title = view->model()->headerData(section, Qt::Horizontal).toString();
+      const int wanted = metrics.horizontalAdvance(title) + kTitlePadding;
+      if (header->sectionSize(section) < wanted) header->resizeSection(section, wanted);
+    }
+  }
+}
+
 }  // namespace
 
 TForm1::TForm1() {
@@ -57,6 +84,7 @@ TForm1::TForm1() {
   setFont(ui::DesignFont());
   BuildControls();
   choose_sheet_ = ShowOpenDialog1;
+  clock_ = platform::LocalTimeNow;
   // KeyPreview: the window sees every key before the focused control.
   qApp->installEventFilter(this);
 }
@@ -70,15 +98,29 @@ void TForm1::BuildControls() {
   cxLabel2 = MakeLabel(*this, "File to import (.csv):", 8, 13, ui::kDesignFontPixelHeight, false, false);
   Inp_2 = new QLineEdit(this);
   Inp_2->setGeometry(8, 32, 441, 23);
-  QAction* ellipsis = Inp_2->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
-  ellipsis->setToolTip("...");
-  connect(ellipsis, &QAction::triggered, this, [this] { cxButtonEdit1PropertiesButtonClick(); });
+  // The field's "..." button sits inside its right end and takes the focus
+  // by Tab like any button.
+  Inp_2Button = new QToolButton(Inp_2);
+  Inp_2Button->setText("...");
+  Inp_2Button->setFocusPolicy(Qt::StrongFocus);
+  Inp_2Button->setGeometry(Inp_2->width() - kEllipsisWidth - 1, 1, kEllipsisWidth, Inp_2->height() - 2);
+  Inp_2Button->setCursor(Qt::ArrowCursor);
+  Inp_2->setTextMargins(0, 0, kEllipsisWidth, 0);
+  connect(Inp_2Button, &QToolButton::clicked, this, [this] { cxButtonEdit1PropertiesButtonClick(); });
+  // A typed path is not the sheet loaded: "Import" waits until it is.
+  connect(Inp_2, &QLineEdit::textEdited, this, [this] {
+    field_edited_ = true;
+    cxButton1->setEnabled(false);
+  });
   cxButton1 = MakeButton(*this, "Import", 141);
   cxButton1->setDefault(true);
   cxButton1->setEnabled(false);
   connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
   cxButton2 = MakeButton(*this, "Exit", 233);
   connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+  setTabOrder(Inp_2, Inp_2Button);
+  setTabOrder(Inp_2Button, cxButton1);
+  setTabOrder(cxButton1, cxButton2);
 }
 
 TForm1::Start TForm1::FormCreate(const CompanyChooser& choose_company) {
@@ -108,6 +150,14 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // The import lets the window system's events through to repaint the wait
+  // window: a close asked for from outside (the window manager's close box)
+  // waits until the run is over. The program's own close (a failure report)
+  // is not spontaneous and goes through.
+  if (importing_ && event->spontaneous()) {
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }
@@ -122,6 +172,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && isActiveWindow()) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (FormKeyDown(key->key(), key->modifiers())) return true;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && watched == QApplication::focusWidget() && EnterKeyDown(key->modifiers())) return true;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -139,61 +191,129 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   return true;
 }
 
+MainWindowFocus TForm1::Focus() const {
+  const QWidget* focused = QApplication::focusWidget();
+  if (focused == Inp_2) return MainWindowFocus::kFileField;
+  if (focused == Inp_2Button) return MainWindowFocus::kEllipsisButton;
+  if (focused == cxButton1) return MainWindowFocus::kImportButton;
+  if (focused == cxButton2) return MainWindowFocus::kExitButton;
+  return MainWindowFocus::kOther;
+}
+
+bool TForm1::EnterKeyDown(Qt::KeyboardModifiers modifiers) {
+  const MainWindowState state{Focus(), field_edited_, cxButton1->isEnabled()};
+  switch (EnterKeyAction(state, modifiers.testFlag(Qt::ControlModifier))) {
+    case EnterAction::kNothing:
+      return false;
+    case EnterAction::kChooseSheet:
+      cxButtonEdit1PropertiesButtonClick();
+      return true;
+    case EnterAction::kLoadTypedPath:
+      LoadTypedPath();
+      return true;
+    case EnterAction::kImport:
+      cxButton1->click();
+      return true;
+    case EnterAction::kExit:
+      cxButton2->click();
+      return true;
+  }
+  return false;
+}
+
+void TForm1::LoadTypedPath() {
+  const std::string path = TypedSheetPath(ui::FromQString(Inp_2->text()), platform::CurrentDirectory());
+  if (const std::optional<std::string> problem = TypedPathProblem(path)) {
+    field_edited_ = false;
+    cxButton1->setEnabled(false);
+    ui::ShowError(CannotLoadMessage(*problem));
+    Inp_2->setFocus();
+    return;
+  }
+  Inp_2->setText(ui::ToQString(path));
+  LoadSheet(path);
+}
+
 void TForm1::cxButtonEdit1PropertiesButtonClick() {
   const std::optional<std::string> chosen = choose_sheet_(*this);
   if (!chosen) return;
   Inp_2->setText(ui::ToQString(*chosen));
-  AdvStringGrid1.Clear();
-  try {
-    AdvStringGrid1.LoadFromFile(ui::FromQString(Inp_2->text()));
-  } catch (const SheetError& e) {
-    ReportUnexpected(e.what());
-    return;
-  }
-  if (SheetHeaderAccepted(AdvStringGrid1)) {
-    cxButton1->setEnabled(true);
-    cxButton1->setFocus();
-    return;
-  }
-  ui::ShowError("Can not load file.");
-  cxButton1->setEnabled(false);
-  Inp_2->clear();
-  Inp_2->setFocus();
+  LoadSheet(ui::FromQString(Inp_2->text()));
 }
 
-// The loop runs without processing window messages: the window neither
-// repaints nor responds until it ends. A column-12 error stops it; the wait
-// window and the hourglass go before the error is shown.
+void TForm1::LoadSheet(const std::string& path) {
+  field_edited_ = false;
+  const SheetLoadResult loaded = LoadVendorSheet(AdvStringGrid1, path);
+  switch (loaded.kind) {
+    case SheetLoadResult::Kind::kAccepted:
+      loaded_sheet_ = path;
+      cxButton1->setEnabled(true);
+      cxButton1->setFocus();
+      return;
+    case SheetLoadResult::Kind::kUnreadable:
+      // The grid has been cleared: nothing is left to import.
+      cxButton1->setEnabled(false);
+      ReportUnexpected(loaded.message);
+      return;
+    case SheetLoadResult::Kind::kRefused:
+      ui::ShowError(loaded.message);
+      cxButton1->setEnabled(false);
+      Inp_2->clear();
+      Inp_2->setFocus();
+      return;
+  }
+}
+
+// The loop processes no user input: the window takes no keys or clicks until
+// it ends. The wait window's bar is repainted a few times a second from the
+// loop. A column-12 error stops it; the wait window and the hourglass go
+// before the error is shown. Every run writes its report beside the sheet.
 void TForm1::cxButton1Click() {
   ui::ShowWaitWindow();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string directory = platform::CurrentDirectory();
+  ImportLog log;
   bool finished = false;
+  importing_ = true;
   try {
-    ImportRows();
+    ImportRows(log);
     finished = true;
-  } catch (const SheetError& e) {
+  } catch (const SheetNumberError& e) {
+    importing_ = false;
     platform::SetCurrentDirectory(directory);
     ui::CloseWaitWindow();
     QApplication::restoreOverrideCursor();
-    ReportUnexpected(e.what());
+    ReportUnexpected(std::string(e.what()) + "\n" + e.Detail() + "\n" + WriteReport(log));
     return;
   } catch (const ui::OperationEnded&) {
     // The failure report or a No closed the window already.
   }
+  importing_ = false;
   if (platform::SetCurrentDirectory(directory) != platform::kOk) {
     ReportUnexpected("I/O error: cannot change back to the directory " + directory);
   }
   ui::CloseWaitWindow();
   QApplication::restoreOverrideCursor();
+  const std::string report_line = WriteReport(log);
   if (!finished) return;
-  ui::ShowInformation(platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว"));
+  ui::ShowInformation(platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว") + "\n" +
+                      ImportCountsText(log.counts(), false) + "\n" + report_line);
   close();
 }
 
-void TForm1::ImportRows() {
-  ImportCounts counts;
-  ImportAllRows(AdvStringGrid1, counts);
+void TForm1::ImportRows(ImportLog& log) {
+  VendorFileStore store;
+  ProgressPace pace(kProgressIntervalMs, progress_clock_);
+  ImportAllRows(AdvStringGrid1, store, log, [&pace](int row, int rows) {
+    if (pace.Due(row, rows)) ui::SetWaitProgress(row, rows);
+  });
+}
+
+std::string TForm1::WriteReport(const ImportLog& log) {
+  const std::string written =
+      WriteReportBesideSheet(loaded_sheet_, config::paths().TempDir, clock_(), AdvStringGrid1, log);
+  if (written.empty()) return platform::Utf8ToCp874("บันทึกรายงานผลการนำเข้าแต่ละแถวไม่ได้");
+  return platform::Utf8ToCp874("รายงานผลการนำเข้าแต่ละแถว: ") + written;
 }
 
 std::optional<std::string> ShowOpenDialog1(QWidget& parent) {
@@ -203,6 +323,8 @@ std::optional<std::string> ShowOpenDialog1(QWidget& parent) {
   // program's tests can drive.
   OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
   OpenDialog1.setNameFilters({"*.txt; *.csv (*.txt *.csv)", "*.* (*)"});
+  // Once shown: the dialog sets its columns' widths when it is laid out.
+  QTimer::singleShot(0, &OpenDialog1, [&OpenDialog1] { WidenColumnsToTheirTitles(OpenDialog1); });
   if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) return std::nullopt;
   return platform::Utf8ToCp874(OpenDialog1.selectedFiles().first().toStdString());
 }

@@ -11,7 +11,9 @@
 // The sheet grid is not a widget: the window holds it as data.
 //
 // The window sees every key first: Ctrl+Alt+F12 (exactly) toggles Label2 and
-// is consumed; every other key passes on.
+// is consumed; Enter and Ctrl+Enter act by the focused control as
+// app/MainWindowRules.h decides; every other key passes on. Typing into the
+// file field disables "Import" until the typed path is loaded (Enter).
 //
 // Life: FormCreate runs the start-up (company choice, the company session);
 // closing the window, whatever closes it, runs the close steps once.
@@ -23,11 +25,15 @@
 
 #include <QWidget>
 
+#include "app/ImportOutcome.h"
+#include "app/MainWindowRules.h"
 #include "app/SheetGrid.h"
+#include "platform/environment.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 
 namespace app {
 
@@ -50,6 +56,11 @@ class TForm1 : public QWidget {
   Start FormCreate(const CompanyChooser& choose_company);
 
   void SetSheetChooser(SheetChooser chooser) { choose_sheet_ = std::move(chooser); }
+  // The clock that stamps the report's name (tests fix it).
+  using Clock = std::function<platform::LocalClock()>;
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
+  // The milliseconds clock that paces the progress repaints (tests drive it).
+  void SetProgressClock(std::function<std::uint64_t()> clock) { progress_clock_ = std::move(clock); }
 
   // Event handlers, named after their controls.
   void cxButtonEdit1PropertiesButtonClick();
@@ -64,6 +75,7 @@ class TForm1 : public QWidget {
   QLabel* Label3 = nullptr;
   QLabel* cxLabel2 = nullptr;
   QLineEdit* Inp_2 = nullptr;
+  QToolButton* Inp_2Button = nullptr;  // the field's "..." button
   QPushButton* cxButton1 = nullptr;
   QPushButton* cxButton2 = nullptr;
 
@@ -75,12 +87,28 @@ class TForm1 : public QWidget {
  private:
   void BuildControls();
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // Enter and Ctrl+Enter by the focused control (MainWindowRules.h); true
+  // when the key was used.
+  bool EnterKeyDown(Qt::KeyboardModifiers modifiers);
+  MainWindowFocus Focus() const;
+  // Loads the path typed into the file field, with the checks of a choice.
+  void LoadTypedPath();
   void FormClose();
-  void ImportRows();
+  void ImportRows(ImportLog& log);
+  // Writes the run's report beside the sheet (or in the temporary folder);
+  // returns the line the final message shows about it.
+  std::string WriteReport(const ImportLog& log);
+  // Loads the sheet `path` and sets "Import" and the file field by the outcome.
+  void LoadSheet(const std::string& path);
 
   SheetGrid AdvStringGrid1;
   SheetChooser choose_sheet_;
+  Clock clock_;
+  std::function<std::uint64_t()> progress_clock_;  // empty: the system's
+  std::string loaded_sheet_;  // the path of the sheet accepted last
   bool closed_ = false;
+  bool importing_ = false;
+  bool field_edited_ = false;  // the file field was typed into since the last load
 };
 
 // The file-open dialog of the sheet (OpenDialog1): the filters "*.txt; *.csv"

@@ -2,8 +2,9 @@
 //
 // Start-up, in this order, all on the window thread: the start-up folders and
 // the user's number format; the utilities' initialisation (the single-run
-// guard ends the program at once with exit code 0 while another program holds
-// "scpbat32.dat"; the company list folder and its redirect); the report work
+// guard ends the program with exit code 0 while another program holds
+// "scpbat32.dat", after an error box saying so; the company list folder and
+// its redirect); the report work
 // folder; then the application object and the main window, whose creation
 // runs the company selection and opens the company's files. The program ends
 // when the main window closes.
@@ -17,6 +18,7 @@
 #include "filer/forms/QX_FixRecov.h"
 #include "ui/StartupUtilities.h"
 #include "ui/forms/FormParts.h"
+#include "ui/Messages.h"
 #include "ui/forms/QtUi.h"
 
 namespace {
@@ -31,12 +33,16 @@ std::optional<std::string> ChooseCompany() {
 int main(int argc, char** argv) {
   config::ResolveStartupFolders();
   config::SetUserLocale();
-  ui::InitialiseUtilities();
-  app::PrepareReportFolder();
+  const bool may_start = ui::RunUtilitiesStartup();
+  if (may_start) app::PrepareReportFolder();
 
   QApplication application(argc, argv);
   ui::QtUi qt_ui(filer::ShowRecoveryDialog);
   ui::ScopedUi installed(qt_ui);
+  if (!may_start) {
+    ui::ShowError(ui::GuardHeldText());
+    return 0;
+  }
   app::TForm1 Form1;
   qt_ui.SetMainWindowCloser([&Form1] { Form1.close(); });
   switch (Form1.FormCreate(ChooseCompany)) {

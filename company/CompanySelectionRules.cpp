@@ -212,4 +212,8 @@ std::int32_t MoveRow(std::vector<CompanyEntry>& positions, std::int32_t row, int
   return other;
 }
 
+bool TypedCharacterStartsSearch(bool grid_has_focus) { return grid_has_focus; }
+
+bool TemplateItemChecked(const CompanyEntry& row) { return !row.TemplateDir.empty(); }
+
 }  // namespace company

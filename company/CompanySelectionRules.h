@@ -97,6 +97,15 @@ bool DirectoryFitsList(std::string_view directory);
 // The first row whose name, with ASCII letters made upper case, begins with
 // `text`; else the first whose name contains it; rows with an empty name are
 // skipped. nullopt when none matches or `text` is empty.
+// A printable character typed in the dialog starts the name search only
+// while the grid has the focus: elsewhere the focused control takes it (Space
+// ticks the check box, a letter may press a button's accelerator).
+bool TypedCharacterStartsSearch(bool grid_has_focus);
+
+// The report-template item of the context menu shows a check mark when the
+// row has a template folder, and no empty check square when it has none.
+bool TemplateItemChecked(const CompanyEntry& row);
+
 std::optional<std::int32_t> FindCompanyRow(const std::vector<CompanyEntry>& positions, std::string_view text);
 
 // -- row moves --------------------------------------------------------------------

@@ -17,6 +17,8 @@ namespace platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// What DecodeUtf8 returns for a malformed sequence (no character has it).
+constexpr char32_t kMalformed = kMalformedUtf8;
 
 struct Mark {
   unsigned char byte;
@@ -39,14 +41,31 @@ char32_t ByteToCode(unsigned char b) {
   return kReplacement;
 }
 
-char CodeToByte(char32_t c) {
-  if (c < 0x80) return static_cast<char>(c);
-  if (c >= 0x0E01 && c <= 0x0E3A) return static_cast<char>(0xA1 + (c - 0x0E01));
-  if (c >= 0x0E3F && c <= 0x0E5B) return static_cast<char>(0xDF + (c - 0x0E3F));
-  for (const Mark& m : kMarks) {
-    if (m.code == c) return static_cast<char>(m.byte);
+bool CodeToByte(char32_t c, char& byte) {
+  if (c < 0x80) {
+    byte = static_cast<char>(c);
+    return true;
   }
-  return '?';
+  if (c >= 0x0E01 && c <= 0x0E3A) {
+    byte = static_cast<char>(0xA1 + (c - 0x0E01));
+    return true;
+  }
+  if (c >= 0x0E3F && c <= 0x0E5B) {
+    byte = static_cast<char>(0xDF + (c - 0x0E3F));
+    return true;
+  }
+  for (const Mark& m : kMarks) {
+    if (m.code == c) {
+      byte = static_cast<char>(m.byte);
+      return true;
+    }
+  }
+  return false;
+}
+
+char CodeToByte(char32_t c) {
+  char byte = '?';
+  return CodeToByte(c, byte) ? byte : '?';
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -63,7 +82,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 // Decodes one character at text[i] and advances i. A malformed sequence
-// yields U+FFFD and consumes its longest well-formed beginning (at least one
+// yields kMalformed and consumes its longest well-formed beginning (at least one
 // byte), so that one broken character becomes one "?".
 char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
@@ -82,12 +101,12 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
   } else {
-    return kReplacement;
+    return kMalformed;
   }
   for (int k = 0; k < extra; ++k) {
-    if (i >= text.size()) return kReplacement;
+    if (i >= text.size()) return kMalformed;
     const auto b = static_cast<unsigned char>(text[i]);
-    if (b < low || b > high) return kReplacement;
+    if (b < low || b > high) return kMalformed;
     low = 0x80, high = 0xBF;
     code = (code << 6) | (b & 0x3F);
     ++i;
@@ -111,5 +130,13 @@ std::string Utf8ToCp874(std::string_view text) {
   while (i < text.size()) out += CodeToByte(DecodeUtf8(text, i));
   return out;
 }
+
+}  // namespace platform
+
+namespace platform {
+
+bool Cp874ByteOf(char32_t code, char& byte) { return CodeToByte(code, byte); }
+
+char32_t NextUtf8Char(std::string_view text, std::size_t& i) { return DecodeUtf8(text, i); }
 
 }  // namespace platform

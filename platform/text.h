@@ -19,4 +19,15 @@ namespace platform {
 std::string Cp874ToUtf8(std::string_view text);
 std::string Utf8ToCp874(std::string_view text);
 
+// The code page 874 byte of one character; false when the code page has none.
+bool Cp874ByteOf(char32_t code, char& byte);
+
+// What NextUtf8Char returns for a malformed sequence (no character has it).
+inline constexpr char32_t kMalformedUtf8 = 0x110000;
+// Decodes the UTF-8 character at text[i] and moves i past it. REQUIRES:
+// i < text.size(). A malformed sequence (overlong, surrogate, beyond U+10FFFF,
+// cut short) gives kMalformedUtf8 and moves past its longest well-formed
+// beginning, at least one byte.
+char32_t NextUtf8Char(std::string_view text, std::size_t& i);
+
 }  // namespace platform

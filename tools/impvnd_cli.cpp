@@ -1,6 +1,6 @@
 // impvnd-cli: the vendor import without windows.
 //
-//   impvnd-cli import COMPANY_DIR SHEET [--yes]
+//   impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]
 //
 // Runs the window program's start-up without the company dialog (start-up
 // folders and settings, the single-run guard, the change into COMPANY_DIR,
@@ -13,17 +13,26 @@
 // The sheet is loaded and checked before anything in the company directory
 // is opened, so a rejected sheet writes nothing to any file. Messages go to
 // standard error in UTF-8; questions are answered No unless --yes is given.
+// --report writes what happened to every row (app/ImportReport.h); --dry-run
+// tells what an import would do now without changing any file of the company
+// (app/DryRun.h). A large sheet's progress goes to standard error when that
+// is a terminal.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/CompanySession.h"
 #include "app/SheetGrid.h"
+#include "app/SheetLoading.h"
+#include "app/DryRun.h"
+#include "app/ImportReport.h"
+#include "tools/cli_progress.h"
 #include "app/VendorImport.h"
 #include "config/MyConfig.h"
 #include "config/StartupFolders.h"
 #include "config/TextFile.h"
 #include "filer/MyFiler.h"
+#include "isam/status.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/ConsoleUi.h"
@@ -32,18 +41,29 @@
 
 namespace {
 
-enum ExitCode : int { kDone = 0, kSheetRejected = 1, kCompanyUnusable = 2, kEngineFailure = 3, kEndedByNo = 4 };
+enum ExitCode : int {
+  kDone = 0,
+  kSheetRejected = 1,
+  kCompanyUnusable = 2,
+  kEngineFailure = 3,
+  kEndedByNo = 4,
+  kReportNotWritten = 5
+};
 
 constexpr const char* kUsage =
-    "usage: impvnd-cli import COMPANY_DIR SHEET [--yes]\n"
+    "usage: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
     "\n"
-    "Imports the vendors of SHEET (comma-separated, code page 874, the header row\n"
-    "naming the vendor code, name and type in columns 0, 1 and 7, at least 12\n"
-    "columns) into the accounts-payable files of the company in COMPANY_DIR, as the\n"
-    "window program's \"Import\" does, and prints a summary of the rows.\n"
+    "Imports the vendors of SHEET (comma-separated, code page 874, UTF-8 or UTF-16,\n"
+    "the header row naming the vendor code, name and type in columns 0, 1 and 7, at\n"
+    "least 12 columns) into the accounts-payable files of the company in COMPANY_DIR,\n"
+    "as the window program's \"Import\" does, and prints a summary of the rows.\n"
     "\n"
-    "  --yes   answer Yes to the questions (moving back files left by an interrupted\n"
-    "          repair, going on after a long lock conflict); without it: No\n"
+    "  --dry-run      change no file of the company: tell what an import would do now\n"
+    "  --report FILE  write what happened to every row to FILE (CSV, UTF-8): columns\n"
+    "                 row, code, name, outcome, record, detail\n"
+    "  --yes          answer Yes to the questions (moving back files left by an\n"
+    "                 interrupted repair, going on after a long lock conflict);\n"
+    "                 without it: No\n"
     "\n"
     "exit codes:\n"
     "  0  done\n"
@@ -53,19 +73,28 @@ constexpr const char* kUsage =
     "     program of the suite holds the single-run guard\n"
     "  3  engine failure (a file could not be opened, created or changed: the\n"
     "     run stops at the row that failed, the rows before it stay added)\n"
-    "  4  ended by a No (recovery of repair files, or a lock conflict)\n";
+    "  4  ended by a No (recovery of repair files, or a lock conflict)\n"
+    "  5  the report could not be written (the import itself has run)\n";
 
 struct Arguments {
   std::string company_dir;
   std::string sheet;
+  std::string report;  // empty: no report
   bool yes = false;
+  bool dry_run = false;
 };
 
 bool ParseArguments(const std::vector<std::string>& args, Arguments& out) {
   std::vector<std::string> positional;
-  for (const std::string& a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--yes") {
       out.yes = true;
+    } else if (a == "--dry-run") {
+      out.dry_run = true;
+    } else if (a == "--report") {
+      if (++i == args.size() || args[i].empty()) return false;
+      out.report = platform::Utf8ToCp874(args[i]);
     } else if (!a.empty() && a[0] == '-') {
       return false;
     } else {
@@ -86,17 +115,18 @@ std::string Absolute(const std::string& path) {
 void Report(const std::string& cp874_text) { std::cerr << platform::Cp874ToUtf8(cp874_text) << std::endl; }
 
 int LoadSheet(const std::string& path, app::SheetGrid& grid) {
-  try {
-    grid.LoadFromFile(path);
-  } catch (const app::SheetError& e) {
-    Report(e.what());
-    return kSheetRejected;
+  const app::SheetLoadResult loaded = app::LoadVendorSheet(grid, path);
+  switch (loaded.kind) {
+    case app::SheetLoadResult::Kind::kAccepted:
+      return kDone;
+    case app::SheetLoadResult::Kind::kUnreadable:
+      Report(loaded.message);
+      return kSheetRejected;
+    case app::SheetLoadResult::Kind::kRefused:
+      ui::ShowError(loaded.message);
+      return kSheetRejected;
   }
-  if (!app::SheetHeaderAccepted(grid)) {
-    ui::ShowError("Can not load file.");
-    return kSheetRejected;
-  }
-  return kDone;
+  return kSheetRejected;
 }
 
 int StopCode() { return LastFilerStop() == FilerStop::kDeclined ? kEndedByNo : kEngineFailure; }
@@ -118,18 +148,59 @@ int OpenCompany(const std::string& dir) {
   return kEngineFailure;
 }
 
-int Import(const app::SheetGrid& grid, app::ImportCounts& counts) {
+// Runs the rows into `store`, with progress on standard error for a large
+// sheet when that is a terminal. Returns kDone or kSheetRejected (a column-12
+// stop); ui::OperationEnded passes on.
+int RunRows(const app::SheetGrid& grid, app::VendorStore& store, app::ImportLog& log) {
+  CliProgress progress(grid.RowCount() - 1);
+  try {
+    app::ImportAllRows(grid, store, log, progress.Observer());
+  } catch (const app::SheetNumberError& e) {
+    progress.Finish();
+    Report(std::string(e.what()) + "\n" + e.Detail());
+    return kSheetRejected;
+  }
+  progress.Finish();
+  return kDone;
+}
+
+int Import(const app::SheetGrid& grid, app::ImportLog& log) {
+  app::VendorFileStore store;
   int code = kDone;
   try {
-    app::ImportAllRows(grid, counts);
-  } catch (const app::SheetError& e) {
-    Report(std::string(e.what()) + " (row " + std::to_string(counts.rows) + ")");
-    code = kSheetRejected;
+    code = RunRows(grid, store, log);
   } catch (const ui::OperationEnded&) {
     app::CloseCompanySession();
     return StopCode();
   }
   app::CloseCompanySession();
+  return code;
+}
+
+int OpenDryRun(const std::string& dir, app::PredictedVendorStore& store) {
+  switch (store.Open(dir)) {
+    case app::DryRunStart::kReady:
+      return kDone;
+    case app::DryRunStart::kCannotEnter:
+      Report("Cannot enter the company directory " + dir);
+      return kCompanyUnusable;
+    case app::DryRunStart::kNoApInfo:
+      return kCompanyUnusable;
+    case app::DryRunStart::kFailed:
+      break;
+  }
+  ui::ShowError(std::to_string(store.failure_code()) + ": " + IsamErrorText(store.failure_code()));
+  return kEngineFailure;
+}
+
+int DryRun(const app::SheetGrid& grid, app::PredictedVendorStore& store, app::ImportLog& log) {
+  int code = kDone;
+  try {
+    code = RunRows(grid, store, log);
+  } catch (const ui::OperationEnded&) {
+    code = StopCode();
+  }
+  store.Close();
   return code;
 }
 
@@ -139,10 +210,10 @@ void PrintSummary(const app::ImportCounts& c) {
             << "skipped, empty code: " << c.empty_code << "\n"
             << "skipped, code longer than 10 bytes: " << c.code_too_long << "\n"
             << "skipped, code already stored: " << c.known_code << "\n"
-            << "refused by the engine: " << c.refused << std::endl;
-  if (c.stop.reason == app::ImportStopReason::kNone) return;
-  std::cout << "stopped at row: " << c.stop.row << "\n"
-            << "rows not reached: " << c.not_reached << std::endl;
+            << "refused by the engine: " << c.other_case + c.refused << "\n"
+            << "refused, code stored in other letter case: " << c.other_case << "\n";
+  if (c.stop.reason != app::ImportStopReason::kNone) std::cout << "stopped at row: " << c.stop.row << "\n";
+  std::cout << "rows not reached: " << c.not_reached << std::endl;
 }
 
 int RunImport(const Arguments& args) {
@@ -154,12 +225,28 @@ int RunImport(const Arguments& args) {
   }
   config::ReadSettings();
   app::SheetGrid grid;
+  // The report's name is taken before the change into the company directory.
+  const std::string report = args.report.empty() ? std::string() : Absolute(args.report);
   if (const int code = LoadSheet(Absolute(args.sheet), grid)) return code;
-  if (const int code = OpenCompany(args.company_dir)) return code;
-  app::ImportCounts counts;
-  const int code = Import(grid, counts);
-  PrintSummary(counts);
-  if (code == kDone) ui::ShowInformation(platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว"));
+  app::ImportLog log;
+  int code = kDone;
+  if (args.dry_run) {
+    app::PredictedVendorStore store;
+    if (const int open = OpenDryRun(args.company_dir, store)) return open;
+    code = DryRun(grid, store, log);
+  } else {
+    if (const int open = OpenCompany(args.company_dir)) return open;
+    code = Import(grid, log);
+  }
+  PrintSummary(log.counts());
+  if (code == kDone) {
+    const char* done = args.dry_run ? "ทดลองนำเข้าเสร็จแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล" : "การทำงานเสร็จเรียบร้อยแล้ว";
+    ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run));
+  }
+  if (!report.empty() && !app::WriteImportReport(report, grid, log, args.dry_run)) {
+    Report("Cannot write the report " + report);
+    if (code == kDone) code = kReportNotWritten;
+  }
   return code;
 }
 

@@ -4,6 +4,7 @@
 
 #include "company/CompanyList.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace ui {
 
@@ -35,6 +36,11 @@ bool RunUtilitiesStartup() {
 
 void InitialiseUtilities() {
   if (!RunUtilitiesStartup()) std::exit(0);
+}
+
+std::string GuardHeldText() {
+  return platform::Utf8ToCp874("เริ่มโปรแกรมไม่ได้ เพราะโปรแกรมอื่นของชุดโปรแกรมบัญชีกำลังใช้แฟ้ม ") +
+         kSingleRunGuardFile + "\n" + platform::Utf8ToCp874("กรุณาปิดโปรแกรมนั้นก่อน แล้วเริ่มโปรแกรมนี้ใหม่");
 }
 
 bool NewerWindows() { return NewerWindowsFlag(); }

@@ -4,7 +4,8 @@
 //
 // Single-run guard: while another process holds "scpbat32.dat" (in the start
 // directory) open without sharing, this program must not start; it then ends
-// at once with exit code 0 and shows nothing.
+// with exit code 0 after saying why (GuardHeldText), before any window of its
+// own is created.
 #pragma once
 
 #include <string>
@@ -31,6 +32,10 @@ bool RunUtilitiesStartup();
 // RunUtilitiesStartup for the program's initialisation: ends the process with
 // exit code 0, silently, when the guard file is held.
 void InitialiseUtilities();
+
+// Why the program does not start while the guard file is held (code page
+// 874, two lines): shown in an error box by the window program.
+std::string GuardHeldText();
 
 // True on a platform of the newer generation (on the suite's home platform:
 // the NT family above major version 5). This platform reports a current system.

@@ -186,8 +186,9 @@ void TForm_OpenCompany::CreateMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   QMenu& menu = *PopupMenu1;
+  // The menu names the first key: "Enter", as the keyboard does.
   N9 = AddMenuItem(*Grid1, menu, "N9", QString::fromUtf8("เลือก"),
-                   {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, false, [this] { Btn_SelectClick(); });
+                   {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)}, false, [this] { Btn_SelectClick(); });
   menu.setDefaultAction(N9);
   AddMenuItem(*Grid1, menu, "F101", QStringLiteral("F10"), {QKeySequence(Qt::Key_F10)}, true,
               [this] { Btn_SelectClick(); });
@@ -211,7 +212,7 @@ void TForm_OpenCompany::CreateMenu() {
   menu.addSeparator();
   ReportTemplate1 = AddMenuItem(*Grid1, menu, "ReportTemplate1", QStringLiteral("Custom Report Template..."),
                                 {QKeySequence(Qt::Key_F9)}, false, [this] { ReportTemplate1Click(); });
-  ReportTemplate1->setCheckable(true);
+  ReportTemplate1->setCheckable(false);
   AddMenuItem(*Grid1, menu, "USERDRVINI1", QString::fromUtf8("แก้ไข USERDRV.INI"),
               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)}, true, [this] { USERDRVINI1Click(); });
 
@@ -504,7 +505,11 @@ void TForm_OpenCompany::PopupMenu1Popup() {
   const CompanyEntry& row = Rows_[static_cast<std::size_t>(CurrentRow() - 1)];
   N9->setEnabled(!row.Directory.empty());
   ReportTemplate1->setEnabled(!row.Directory.empty());
-  ReportTemplate1->setChecked(!row.TemplateDir.empty());
+  // Checkable only when checked: an unchecked checkable item draws an empty square.
+  ReportTemplate1->setCheckable(TemplateItemChecked(row));
+  ReportTemplate1->setChecked(TemplateItemChecked(row));
+  // A menu is a window of its own and does not take the dialog's font.
+  PopupMenu1->setFont(font());
   N2->setText(row.IsEmpty() ? QString::fromUtf8("ลบ") : QString::fromUtf8("ลบ..."));
 }
 
@@ -527,6 +532,8 @@ bool TForm_OpenCompany::FormKeyPress(QKeyEvent& event) {
   }
   const std::optional<char> typed = TypedCharacter(event);
   if (!typed) return false;
+  const QWidget* focused = QApplication::focusWidget();
+  if (!TypedCharacterStartsSearch(focused == Grid1 || focused == Grid1->viewport())) return false;
   Guarded([&] { SearchClick(*typed); });
   return true;
 }

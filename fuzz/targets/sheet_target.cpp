@@ -1,10 +1,11 @@
 // The vendor sheet: any bytes loaded into the grid, the header check, and
 // every cell read as text and as a number (what the import run does).
 //
-// Properties: the load never fails on content; the row count is the number
+// Properties: the load fails on content only for a UTF-8 or UTF-16 sheet that
+// code page 874 cannot hold (SheetEncodingError); the row count is the number
 // of rows read and no cell is longer than the file; a second load of the same
-// file gives the same cells (the parse does not depend on what the grid held)
-// and never lowers the column count; the header check and the number reading
+// file gives the same cells and the same column count (the parse does not
+// depend on what the grid held); the header check and the number reading
 // either answer or throw the grid's own error.
 #include <algorithm>
 #include <string>
@@ -23,9 +24,15 @@ void SheetTarget(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::WriteScratchFile("sheet.csv", bytes);
 
   app::SheetGrid grid;
-  grid.LoadFromFile(path);
+  try {
+    grid.LoadFromFile(path);
+  } catch (const app::SheetEncodingError&) {
+    FUZZ_REQUIRE(grid.RowCount() == 0 && grid.ColCount() == 0);
+    return;
+  }
   FUZZ_REQUIRE(grid.RowCount() >= 0);
-  FUZZ_REQUIRE(size == 0 || grid.RowCount() >= 1);
+  // A byte-order mark alone is an empty sheet.
+  FUZZ_REQUIRE(size == 0 || grid.RowCount() >= 1 || (size <= 3 && grid.Encoding() != app::SheetEncoding::kCp874));
   (void)app::SheetHeaderAccepted(grid);
 
   int read = 0;

@@ -184,12 +184,12 @@ TEST_F(SheetGridTest, EveryByteOutsideTheSyntaxIsKept) {
   EXPECT_EQ(grid_.Cell(0, 1), thai);
 }
 
-TEST_F(SheetGridTest, ColumnCountNeverDropsRowCountFollowsTheLoad) {
+TEST_F(SheetGridTest, CountsFollowTheSheetLoadedLast) {
   Load("a,b,c\n1,2,3,4,5\nx\n");
   EXPECT_EQ(grid_.ColCount(), 5);
   EXPECT_EQ(grid_.RowCount(), 3);
   Load("p,q\n");
-  EXPECT_EQ(grid_.ColCount(), 5);
+  EXPECT_EQ(grid_.ColCount(), 2);
   EXPECT_EQ(grid_.RowCount(), 1);
   EXPECT_EQ(grid_.Cell(1, 0), "q");
   EXPECT_EQ(grid_.Cell(2, 0), "") << "cells of the earlier sheet are gone";
@@ -337,7 +337,8 @@ TEST_F(SheetGridTest, HeaderCheck) {
       {"empty code header", Sheet(12, ""), false},
       {"empty type header", Sheet(12, code, Cp874("ชื่อเจ้าหนี้/ร้านค้า"), ""), false},
       {"headers swapped", Sheet(12, Cp874("ชื่อเจ้าหนี้/ร้านค้า"), code), false},
-      {"UTF-8 sheet", Sheet(12, "รหัสเจ้าหนี้", "ชื่อเจ้าหนี้/ร้านค้า", "ประเภทเจ้าหนี้"), false},
+      {"UTF-8 sheet", Sheet(12, "รหัสเจ้าหนี้", "ชื่อเจ้าหนี้/ร้านค้า", "ประเภทเจ้าหนี้"), true},
+      {"UTF-8 English header", Sheet(12, "code", "ชื่อเจ้าหนี้/ร้านค้า", "ประเภทเจ้าหนี้"), false},
       {"empty file", "", false},
   };
   for (const Case& c : cases) {
@@ -348,21 +349,148 @@ TEST_F(SheetGridTest, HeaderCheck) {
   }
 }
 
-TEST_F(SheetGridTest, ElevenColumnsPassAfterAWiderSheet) {
-  Load(Sheet(12));
+TEST_F(SheetGridTest, RefusalReasons) {
+  const std::string code = Cp874("รหัสเจ้าหนี้");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* reason;  // UTF-8
+  };
+  const Case cases[] = {
+      {"empty file", "", "แฟ้มว่างเปล่า ไม่มีแถวหัวตาราง"},
+      {"11 columns", Sheet(11), "แฟ้มมีเพียง 11 คอลัมน์ ต้องมีอย่างน้อย 12 คอลัมน์"},
+      {"English code header", Sheet(12, "code"),
+       "แถวหัวตาราง คอลัมน์ A มี \"code\" แทนที่จะเป็น \"รหัสเจ้าหนี้\""},
+      {"empty name header", Sheet(12, code, ""),
+       "แถวหัวตาราง คอลัมน์ B ว่าง แทนที่จะเป็น \"ชื่อเจ้าหนี้/ร้านค้า\""},
+      {"type header and a space", Sheet(12, code, Cp874("ชื่อ"), Cp874("ประเภท ")),
+       "แถวหัวตาราง คอลัมน์ H มี \"ประเภท \" แทนที่จะเป็น \"ประเภทเจ้าหนี้\""},
+      {"accepted", Sheet(12), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.file);
+    EXPECT_EQ(platform::Cp874ToUtf8(app::SheetRefusalReason(grid_)), c.reason);
+  }
+}
+
+TEST_F(SheetGridTest, NarrowSheetAfterAWiderOneIsRefused) {
+  Load(Sheet(15));
+  ASSERT_TRUE(app::SheetHeaderAccepted(grid_));
   grid_.Clear();
   Load(Sheet(11));
-  EXPECT_EQ(grid_.ColCount(), 12);
+  EXPECT_EQ(grid_.ColCount(), 11);
+  EXPECT_FALSE(app::SheetHeaderAccepted(grid_));
+  Load("");
+  EXPECT_EQ(grid_.ColCount(), 0);
+  EXPECT_FALSE(app::SheetHeaderAccepted(grid_));
+}
+
+TEST_F(SheetGridTest, ColumnNames) {
+  EXPECT_EQ(app::SheetColumnName(0), "A");
+  EXPECT_EQ(app::SheetColumnName(12), "M");
+  EXPECT_EQ(app::SheetColumnName(25), "Z");
+  EXPECT_EQ(app::SheetColumnName(26), "AA");
+  EXPECT_EQ(app::SheetColumnName(27 * 26), "AAA");
+}
+
+// ---- encodings ----
+
+std::string Utf16(const std::string& utf8, bool big_endian, bool mark = true) {
+  std::u32string codes;
+  for (std::size_t i = 0; i < utf8.size();) codes += platform::NextUtf8Char(utf8, i);
+  std::string out = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+  const auto unit = [&](char32_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (const char32_t c : codes) {
+    if (c < 0x10000) {
+      unit(c);
+    } else {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// A vendor sheet in UTF-8 with quotes, a line break inside a cell, the marks
+// of 0x80-0xA0 and an empty last field.
+const char* const kUtf8Sheet =
+    "รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,c2,c3,c4,c5,c6,ประเภทเจ้าหนี้,c8,c9,c10,c11,c12\r\n"
+    "ก001,\"บริษัท แสงทอง, จำกัด\",\"ที่อยู่\r\nบรรทัดสอง\",“quoted” – €5…,,,,3,,,,,\r\n"
+    "A2,\"he said \"\"hi\"\"\",,,,,,,,,,,\u00A0\r\n";
+
+TEST_F(SheetGridTest, UnicodeSheetsLoadAsTheirCodePage874Twin) {
+  app::SheetGrid twin;
+  twin.LoadFromFile(Write(platform::Utf8ToCp874(kUtf8Sheet), "twin.csv"));
+  ASSERT_TRUE(app::SheetHeaderAccepted(twin));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    app::SheetEncoding encoding;
+  };
+  const Case cases[] = {
+      {"UTF-8", kUtf8Sheet, app::SheetEncoding::kUtf8},
+      {"UTF-8 with a mark", std::string("\xEF\xBB\xBF") + kUtf8Sheet, app::SheetEncoding::kUtf8},
+      {"UTF-16 LE", Utf16(kUtf8Sheet, false), app::SheetEncoding::kUtf16Le},
+      {"UTF-16 BE", Utf16(kUtf8Sheet, true), app::SheetEncoding::kUtf16Be},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::SheetGrid grid;
+    grid.LoadFromFile(Write(c.bytes));
+    EXPECT_EQ(grid.Encoding(), c.encoding);
+    ASSERT_EQ(grid.RowCount(), twin.RowCount());
+    ASSERT_EQ(grid.ColCount(), twin.ColCount());
+    for (int r = 0; r < twin.RowCount(); ++r)
+      for (int col = 0; col < twin.ColCount(); ++col) EXPECT_EQ(grid.Cell(col, r), twin.Cell(col, r)) << r << "," << col;
+  }
+}
+
+TEST_F(SheetGridTest, CodePage874SheetsStayAsTheyStand) {
+  // Bytes that are no text in code page 874 either, and a header whose bytes
+  // happen to be well-formed UTF-8 ("หน" is CB B9, U+02F9 in UTF-8).
+  const std::string odd = Sheet(12) + "\xFF\xDB\x81,x\r\n";
+  Load(odd);
+  EXPECT_EQ(grid_.Encoding(), app::SheetEncoding::kCp874);
+  EXPECT_EQ(grid_.Cell(0, 2), "\xFF\xDB\x81");
+  const std::string utf8_alike = Sheet(12, Cp874("หน"), "/", Cp874("หน"));
+  Load(utf8_alike);
+  EXPECT_EQ(grid_.Encoding(), app::SheetEncoding::kCp874);
+  EXPECT_EQ(grid_.Cell(0, 0), Cp874("หน"));
   EXPECT_TRUE(app::SheetHeaderAccepted(grid_));
 }
 
-TEST_F(SheetGridTest, EmptyFileAfterAGoodSheetIsRejected) {
+TEST_F(SheetGridTest, CharacterOutsideCodePage874StopsTheLoad) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // UTF-8
+  };
+  const std::string header = "รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,2,3,4,5,6,ประเภทเจ้าหนี้,8,9,10,11\n";
+  const Case cases[] = {
+      {"Chinese in row 2 column C", header + "A1,x\nA2,y,中\n",
+       "แฟ้ม UTF-8 แถว 2 คอลัมน์ C มีอักขระ U+4E2D ซึ่งรหัสภาษาไทย 874 ไม่มี"},
+      {"emoji in UTF-16", Utf16(header + "A1,😀\n", false),
+       "แฟ้ม UTF-16 แถว 1 คอลัมน์ B มีอักขระ U+1F600 ซึ่งรหัสภาษาไทย 874 ไม่มี"},
+      {"broken UTF-8 after a mark", "\xEF\xBB\xBF" + header + "A1,\xE0\xB8\n",
+       "แฟ้ม UTF-8 แถว 1 คอลัมน์ B มีไบต์ที่ไม่ใช่ UTF-8"},
+      {"unpaired surrogate", Utf16(header, true) + std::string("\xD8\x00\x00,", 4),
+       "แฟ้ม UTF-16 แถว 1 คอลัมน์ A มีไบต์ที่ไม่ใช่ UTF-16"},
+  };
   Load(Sheet(12));
-  grid_.Clear();
-  Load("");
-  EXPECT_EQ(grid_.ColCount(), 12);
-  EXPECT_EQ(grid_.RowCount(), 0);
-  EXPECT_FALSE(app::SheetHeaderAccepted(grid_));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Load(c.bytes);
+      ADD_FAILURE() << "loaded";
+    } catch (const app::SheetEncodingError& e) {
+      EXPECT_EQ(platform::Cp874ToUtf8(e.what()), c.reason);
+    }
+    EXPECT_EQ(grid_.Cell(1, 1), "d1") << "the grid keeps the sheet before";
+  }
 }
 
 // ---- number reading ----
@@ -443,7 +571,13 @@ TEST_F(SheetGridTest, FloatsReadsACellWithTheUserSeparators) {
   const std::string decimal(1, user.decimal_separator);
   Load("\"1" + thousands + "234" + decimal + "5\",abc,\"(7)\"\n");
   EXPECT_DOUBLE_EQ(grid_.Floats(0, 0), 1234.5);
-  EXPECT_THROW(grid_.Floats(1, 0), app::SheetError);
+  try {
+    grid_.Floats(1, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const app::SheetNumberError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cell does not contain a float value");
+    EXPECT_EQ(platform::Cp874ToUtf8(e.Detail()), "แถว 0 คอลัมน์ B: \"abc\" ไม่ใช่ตัวเลข");
+  }
   EXPECT_DOUBLE_EQ(grid_.Floats(2, 0), -7);
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <filesystem>
@@ -137,7 +138,9 @@ TEST_F(WindowTest, SheetLoadingEnablesImportOnlyForTheRightHeader) {
   Load("bad.csv");
   EXPECT_FALSE(form_->cxButton1->isEnabled());
   EXPECT_TRUE(form_->Inp_2->text().isEmpty());
-  EXPECT_EQ(ui_.transcript, std::vector<std::string>{"message 2: Can not load file."});
+  EXPECT_EQ(ui_.transcript,
+            std::vector<std::string>{"message 2: Can not load file.\n" +
+                                     Cp("แถวหัวตาราง คอลัมน์ A มี \"code\" แทนที่จะเป็น \"รหัสเจ้าหนี้\"")});
 
   // A cancelled choice changes nothing.
   form_->SetSheetChooser([](QWidget&) { return std::optional<std::string>(); });
@@ -158,13 +161,25 @@ TEST_F(WindowTest, EnterOnAFreshWindowDoesNothing) {
   form_->close();
 }
 
-TEST_F(WindowTest, ImportAddsTheRowsSaysSoAndCloses) {
+TEST_F(WindowTest, ImportAddsTheRowsSaysSoWithTheCountsAndTheReportAndCloses) {
   ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
+  form_->SetClock([] { return platform::LocalClock{2026, 12, 15, 9, 5, 7}; });
   form_->show();
-  WriteSheet("good.csv", {Header(), "A1,one", "B2,two"});
+  WriteSheet("good.csv", {Header(), "A1,one", "B2,two", ",no code", "a1,lower"});
   Load("good.csv");
   form_->cxButton1Click();
-  EXPECT_EQ(ui_.transcript, std::vector<std::string>{"message 1: " + Cp("การทำงานเสร็จเรียบร้อยแล้ว")});
+  const std::string report = (root_ / "good-result-20261215-090507.csv").string();
+  EXPECT_EQ(ui_.transcript,
+            std::vector<std::string>{"message 1: " + Cp("การทำงานเสร็จเรียบร้อยแล้ว\n"
+                                                         "แถวข้อมูลในแฟ้ม 4 แถว\n"
+                                                         "เพิ่มเจ้าหนี้ 2 ราย\n"
+                                                         "ข้าม เพราะไม่มีรหัสเจ้าหนี้ 1 แถว\n"
+                                                         "ข้าม เพราะรหัสยาวเกิน 10 ไบต์ 0 แถว\n"
+                                                         "ข้าม เพราะมีรหัสนี้อยู่แล้ว 0 แถว\n"
+                                                         "ข้าม เพราะมีรหัสเดียวกันในตัวพิมพ์ใหญ่/เล็กต่างกันอยู่แล้ว 1 แถว\n"
+                                                         "รายงานผลการนำเข้าแต่ละแถว: ") +
+                                     report});
+  EXPECT_TRUE(fs::exists(report));
   EXPECT_FALSE(form_->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(platform::CurrentDirectory(), Company());
@@ -174,13 +189,82 @@ TEST_F(WindowTest, ImportAddsTheRowsSaysSoAndCloses) {
   EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 3u * 2322u);
 }
 
+TEST_F(WindowTest, ARunThatAddsNothingSaysSo) {
+  ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
+  WriteSheet("empty.csv", {Header()});
+  Load("empty.csv");
+  form_->cxButton1Click();
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_NE(ui_.messages()[0].text.find(Cp("แถวข้อมูลในแฟ้ม 0 แถว\nไม่ได้เพิ่มเจ้าหนี้เลย\n")), std::string::npos);
+}
+
+// Files whose name begins with `prefix` cannot be created: a folder that
+// takes no new files.
+class NoCreateIn : public platform::Files {
+ public:
+  explicit NoCreateIn(std::string prefix) : prefix_(std::move(prefix)), real_(platform::RealFiles()) {}
+  std::uint32_t Open(const std::string& n, platform::Access a, platform::Share s, platform::FileHandle& h) override {
+    return real_.Open(n, a, s, h);
+  }
+  std::uint32_t Create(const std::string& name, platform::FileHandle& out) override {
+    if (name.rfind(prefix_, 0) == 0) return 5;
+    return real_.Create(name, out);
+  }
+  std::uint32_t Close(platform::FileHandle h) override { return real_.Close(h); }
+  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t o, void* b, std::size_t n, std::size_t& d) override {
+    return real_.ReadAt(h, o, b, n, d);
+  }
+  std::uint32_t WriteAt(platform::FileHandle h, std::int64_t o, const void* b, std::size_t n,
+                        std::size_t& d) override {
+    return real_.WriteAt(h, o, b, n, d);
+  }
+  std::uint32_t Truncate(platform::FileHandle h, std::int64_t s) override { return real_.Truncate(h, s); }
+  std::uint32_t Size(platform::FileHandle h, std::int64_t& s) override { return real_.Size(h, s); }
+  std::uint32_t Flush(platform::FileHandle h) override { return real_.Flush(h); }
+  std::uint32_t Lock(platform::FileHandle h, std::int64_t o, std::int64_t l) override { return real_.Lock(h, o, l); }
+  std::uint32_t Unlock(platform::FileHandle h, std::int64_t o, std::int64_t l) override {
+    return real_.Unlock(h, o, l);
+  }
+  std::uint32_t Delete(const std::string& n) override { return real_.Delete(n); }
+  std::uint32_t Rename(const std::string& f, const std::string& t) override { return real_.Rename(f, t); }
+  std::uint32_t Copy(const std::string& f, const std::string& t, bool e) override { return real_.Copy(f, t, e); }
+
+ private:
+  std::string prefix_;
+  platform::Files& real_;
+};
+
+TEST_F(WindowTest, ReportGoesToTheTemporaryFolderWhenTheSheetsFolderTakesNoFiles) {
+  fs::create_directories(root_ / "temp");
+  const std::string temp_dir = config::paths().TempDir;
+  config::paths().TempDir = (root_ / "temp").string() + "/";
+  ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
+  form_->SetClock([] { return platform::LocalClock{2027, 1, 2, 3, 4, 5}; });
+  fs::create_directories(root_ / "readonly");
+  WriteSheet("readonly/sheet.csv", {Header(), "A1,one"});
+  Load("readonly/sheet.csv");
+  NoCreateIn refuse((root_ / "readonly").string());
+  platform::Files* previous = platform::SetFiles(&refuse);
+  form_->cxButton1Click();
+  platform::SetFiles(previous);
+  config::paths().TempDir = temp_dir;
+  const fs::path report = root_ / "temp" / "sheet-result-20270102-030405.csv";
+  EXPECT_TRUE(fs::exists(report));
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_NE(ui_.messages()[0].text.find(report.string()), std::string::npos) << ui_.messages()[0].text;
+}
+
 TEST_F(WindowTest, NonNumberInColumnTwelveStopsTheRunAndKeepsTheWindow) {
   ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
+  form_->SetClock([] { return platform::LocalClock{2026, 1, 2, 3, 4, 5}; });
   form_->show();
   WriteSheet("sheet.csv", {Header(), "A1,one,,,,,,,,,,,1", "A2,two,,,,,,,,,,,abc", "A3,three"});
   Load("sheet.csv");
   form_->cxButton1Click();
-  EXPECT_EQ(ui_.transcript, std::vector<std::string>{"message 2: Cell does not contain a float value"});
+  EXPECT_EQ(ui_.transcript,
+            std::vector<std::string>{"message 2: Cell does not contain a float value\n" +
+                                     Cp("แถว 2 คอลัมน์ M: \"abc\" ไม่ใช่ตัวเลข\nรายงานผลการนำเข้าแต่ละแถว: ") +
+                                     (root_ / "sheet-result-20260102-030405.csv").string()});
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -191,6 +275,133 @@ TEST_F(WindowTest, NonNumberInColumnTwelveStopsTheRunAndKeepsTheWindow) {
   form_->close();
   EXPECT_EQ(InUseMark(), 0);
   EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 2u * 2322u);
+}
+
+// A sheet that cannot be read after an accepted one leaves nothing to import.
+TEST_F(WindowTest, UnreadableSheetDisablesImport) {
+  ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
+  WriteSheet("good.csv", {Header(), "A1,one"});
+  Load("good.csv");
+  ASSERT_TRUE(form_->cxButton1->isEnabled());
+  fs::create_directories(root_ / "folder.csv");
+  Load("folder.csv");
+  EXPECT_FALSE(form_->cxButton1->isEnabled());
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages()[0].text.rfind("Cannot ", 0), 0u) << ui_.messages()[0].text;
+}
+
+// Counts paint events of the wait window (and of what it holds).
+class WaitPaints : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      for (auto* w = qobject_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget()) {
+        if (w->objectName() == "Form_Wait") {
+          ++count;
+          break;
+        }
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(WindowTest, WaitWindowIsPaintedBeforeTheFirstRowAndAgainDuringTheRun) {
+  ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
+  form_->show();
+  std::vector<std::string> lines{Header()};
+  for (int i = 0; i < 50; ++i) lines.push_back("V" + std::to_string(i) + ",vendor");
+  WriteSheet("rows.csv", lines);
+  Load("rows.csv");
+  WaitPaints paints;
+  qApp->installEventFilter(&paints);
+  // Each reading of the pacing clock is a second later: every row is due.
+  std::uint64_t now = 0;
+  int paints_at_first_row = -1;
+  form_->SetProgressClock([&] {
+    if (paints_at_first_row < 0) paints_at_first_row = paints.count;
+    return now += 1000;
+  });
+  form_->cxButton1Click();
+  qApp->removeEventFilter(&paints);
+  EXPECT_GE(paints_at_first_row, 1) << "painted before the first row";
+  EXPECT_GE(paints.count, paints_at_first_row + 50) << "repainted during the run";
+}
+
+// ---- keys and typed paths ----
+
+class WindowKeysTest : public WindowTest {
+ protected:
+  void ShowActive() {
+    ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    form_->SetSheetChooser([this](QWidget&) {
+      ++choices_;
+      return std::optional<std::string>();
+    });
+  }
+  void Type(const std::string& text) {
+    form_->Inp_2->setFocus();
+    form_->Inp_2->selectAll();
+    QTest::keyClicks(form_->Inp_2, QString::fromStdString(text));
+  }
+  int choices_ = 0;
+};
+
+TEST_F(WindowKeysTest, TheEllipsisButtonIsReachedByTabAndByCtrlEnter) {
+  ShowActive();
+  QTest::keyClick(form_->Inp_2, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(choices_, 1);
+  QTest::keyClick(form_->Inp_2, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), form_->Inp_2Button);
+  QTest::keyClick(form_->Inp_2Button, Qt::Key_Return);
+  EXPECT_EQ(choices_, 2);
+  QTest::keyClick(form_->Inp_2Button, Qt::Key_Space);
+  EXPECT_EQ(choices_, 3);
+  form_->close();
+}
+
+TEST_F(WindowKeysTest, ATypedPathIsImportedOnlyOnceLoaded) {
+  ShowActive();
+  WriteSheet("first.csv", {Header(), "A1,first"});
+  WriteSheet("second.csv", {Header(), "B2,second"});
+  Load("first.csv");
+  ASSERT_TRUE(form_->cxButton1->isEnabled());
+
+  Type((root_ / "second.csv").string());
+  EXPECT_FALSE(form_->cxButton1->isEnabled()) << "the typed path is not the sheet loaded";
+  QTest::keyClick(form_->Inp_2, Qt::Key_Return);  // loads it
+  ASSERT_TRUE(form_->cxButton1->isEnabled());
+  EXPECT_EQ(form_->Grid().Cell(0, 1), "B2");
+  EXPECT_TRUE(ui_.transcript.empty());
+
+  Type((root_ / "missing.csv").string());
+  QTest::keyClick(form_->Inp_2, Qt::Key_Return);
+  EXPECT_FALSE(form_->cxButton1->isEnabled());
+  EXPECT_EQ(ui_.transcript, std::vector<std::string>{"message 2: Can not load file.\n" + Cp("ไม่พบแฟ้ม ") +
+                                                     (root_ / "missing.csv").string()});
+
+  // A relative path is taken from the current directory (the company's).
+  Type("\"../second.csv\"");
+  QTest::keyClick(form_->Inp_2, Qt::Key_Return);
+  ASSERT_TRUE(form_->cxButton1->isEnabled());
+  // Enter again in the field, now loaded, presses "Import".
+  form_->Inp_2->setFocus();
+  QTest::keyClick(form_->Inp_2, Qt::Key_Return);
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 2u * 2322u) << "B2 alone";
+}
+
+TEST_F(WindowKeysTest, EnterOnAFocusedButtonPressesIt) {
+  ShowActive();
+  form_->cxButton2->setFocus();
+  QTest::keyClick(form_->cxButton2, Qt::Key_Return);
+  EXPECT_FALSE(form_->isVisible());
 }
 
 }  // namespace

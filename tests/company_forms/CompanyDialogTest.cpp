@@ -333,7 +333,7 @@ TEST_F(CompanyDialogTest, MenuItemsAndTheirKeys) {
     bool hidden;
   };
   const Item items[] = {
-      {"N9", "เลือก", QKeySequence(Qt::Key_Return), false},
+      {"N9", "เลือก", QKeySequence(Qt::Key_Enter), false},  // the menu names the key "Enter"
       {"F101", "F10", QKeySequence(Qt::Key_F10), true},
       {"ESC1", "ESC", QKeySequence(Qt::Key_Escape), true},
       {"N5", "แก้ไข...", QKeySequence(Qt::Key_F5), false},
@@ -349,6 +349,7 @@ TEST_F(CompanyDialogTest, MenuItemsAndTheirKeys) {
   for (const Item& item : items) {
     QAction& action = Child<QAction>(form, item.name);
     EXPECT_EQ(action.shortcut(), item.key) << item.name;
+    if (std::string(item.name) == "N9") EXPECT_TRUE(action.shortcuts().contains(QKeySequence(Qt::Key_Return)));
     EXPECT_TRUE(action.isVisible() && action.isEnabled()) << item.name;
     EXPECT_TRUE(Grid(form).actions().contains(&action)) << item.name;
   }
@@ -475,6 +476,8 @@ TEST_F(CompanyDialogTest, ReportTemplateAndTheContextMenu) {
         EXPECT_TRUE(Child<QAction>(*menu.parentWidget(), "N9").isEnabled());
         EXPECT_EQ(Child<QAction>(*menu.parentWidget(), "N2").text(), QString::fromUtf8("ลบ..."));
         EXPECT_FALSE(Child<QAction>(*menu.parentWidget(), "ReportTemplate1").isChecked());
+        EXPECT_FALSE(Child<QAction>(*menu.parentWidget(), "ReportTemplate1").isCheckable()) << "no empty square";
+        EXPECT_EQ(menu.font().family(), menu.parentWidget()->font().family()) << "the dialog's Thai font";
         menu.close();
       })
       .Then<TForm_OpenCompany>([&](TForm_OpenCompany& form) { QTest::keyClick(&Grid(form), Qt::Key_F9); })
@@ -515,6 +518,25 @@ TEST_F(CompanyDialogTest, ReportTemplateAndTheContextMenu) {
   form.SelectCompany();
   EXPECT_TRUE(script.Finished());
   EXPECT_EQ(ReadLines(ListFile())[0], "A;/a|" + tpl);
+}
+
+// Typed characters search only from the grid: Space on the check box ticks it.
+TEST_F(CompanyDialogTest, SpaceOnTheCheckBoxTicksIt) {
+  WriteList({"A;/a"});
+  ModalScript script;
+  script.Then<TForm_OpenCompany>([&](TForm_OpenCompany& form) {
+    auto& box = Child<QCheckBox>(form, "cxCheckBox1");
+    const bool before = box.isChecked();
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Space);
+    EXPECT_NE(box.isChecked(), before);
+    QTest::keyClick(&box, Qt::Key_Escape);
+  });
+  script.Start();
+  TForm_OpenCompany form;
+  form.NoAutoSelect = true;
+  EXPECT_FALSE(form.SelectCompany());
+  EXPECT_TRUE(script.Finished()) << "no search box was opened";
 }
 
 TEST_F(CompanyDialogTest, AfterTheEndIsRequestedEveryDialogAnswersCancel) {

@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
 
 #include "ModalDriver.h"
 #include "ui/StartupUtilities.h"
@@ -56,6 +58,45 @@ TEST(WaitWindow, ASecondShowReplacesTheFirstWindow) {
   ui::CloseWaitWindow();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(ui::CurrentWaitWindow(), nullptr);
+}
+
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST(WaitWindow, IsPaintedWhenShownAndRepaintedWithItsProgress) {
+  ui::ShowWaitWindow();
+  ui::TForm_Wait* window = ui::CurrentWaitWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->windowHandle()->isExposed()) << "mapped before the caller's work begins";
+  auto* bar = window->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isVisible()) << "no bar until there is progress to show";
+
+  PaintCounter paints;
+  window->installEventFilter(&paints);
+  ui::SetWaitProgress(25, 100);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->value(), 25);
+  EXPECT_EQ(bar->maximum(), 100);
+  EXPECT_GE(paints.count, 1) << "repainted at once";
+  EXPECT_LE(bar->geometry().bottom(), window->rect().bottom());
+  EXPECT_EQ(window->size(), QSize(185, 40));
+  const int after_first = paints.count;
+  ui::SetWaitProgress(100, 100);
+  EXPECT_GT(paints.count, after_first);
+  EXPECT_EQ(bar->value(), 100);
+
+  ui::CloseWaitWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ui::SetWaitProgress(1, 2);  // no window: nothing happens
 }
 
 }  // namespace

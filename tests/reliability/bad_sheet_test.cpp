@@ -90,11 +90,12 @@ std::vector<Case> Cases() {
   };
   return {
       {"binary garbage", garbage, 1, "Can not load file.", 0, 0, 0},
-      {"UTF-8 sheet", Bytes(Utf8Header() + "\r\n" + Row("U1", "utf8")), 1, "Can not load file.", 0, 0, 0},
-      {"UTF-8 sheet with a byte-order mark", Bytes("\xEF\xBB\xBF" + Utf8Header() + "\r\n"), 1,
-       "Can not load file.", 0, 0, 0},
-      {"UTF-16 sheet", Bytes(Utf16(Utf8Header() + "\r\nU2,utf16\r\n")), 1, "Can not load file.", 0, 0, 0},
-      {"empty file", Bytes(""), 1, "Can not load file.", 0, 0, 0},
+      {"UTF-8 sheet", Bytes(Utf8Header() + "\r\n" + Row("U1", "utf8")), 0, "", 1, 1, 0},
+      {"UTF-8 sheet with a byte-order mark", Bytes("\xEF\xBB\xBF" + Utf8Header() + "\r\n"), 0, "", 0, 0, 0},
+      {"UTF-16 sheet", Bytes(Utf16(Utf8Header() + "\r\nU2,utf16\r\n")), 0, "", 1, 1, 0},
+      {"UTF-8 sheet with a character code page 874 lacks", Bytes(Utf8Header() + "\r\n" + Row("U1", "日本")), 1,
+       "Can not load file.\n\xE0\xB9\x81", 0, 0, 0},
+      {"empty file", Bytes(""), 1, "Can not load file.\n", 0, 0, 0},
       {"header only", Bytes(Header() + "\r\n"), 0, "", 0, 0, 0},
       {"5,000 columns", wide, 0, "", 1, 1, 0},
       {"cells of 1 MB", megabyte_cells, 0, "", 3, 2, 1},

@@ -118,8 +118,10 @@ class ImportCliTest : public ::testing::Test {
     std::string text;
     for (const auto& row : rows) {
       for (std::size_t c = 0; c < row.size(); ++c) {
-        const bool quoted = row[c].find(',') != std::string::npos;
-        text += (c ? "," : "") + (quoted ? "\"" + row[c] + "\"" : row[c]);
+        const bool quoted = row[c].find_first_of(",\"") != std::string::npos;
+        std::string field;
+        for (const char ch : row[c]) field += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        text += (c ? "," : "") + (quoted ? "\"" + field + "\"" : row[c]);
       }
       text += "\r\n";
     }
@@ -169,11 +171,16 @@ std::vector<std::string> Row(const std::string& code, const std::string& name, c
   return {code, name, "two", "three", "four", "five", "six", type, "eight", c9, c10, c11, c12, c13, "31/12/66"};
 }
 
-std::string Summary(int rows, int added, int empty, int too_long, int known, int refused) {
+// The summary on standard output; `other_case` rows were refused by key 1.
+std::string Summary(int rows, int added, int empty, int too_long, int known, int other_case, int not_reached = 0,
+                    int stopped_at = 0) {
   return "rows read: " + std::to_string(rows) + "\nvendors added: " + std::to_string(added) +
          "\nskipped, empty code: " + std::to_string(empty) + "\nskipped, code longer than 10 bytes: " +
          std::to_string(too_long) + "\nskipped, code already stored: " + std::to_string(known) +
-         "\nrefused by the engine: " + std::to_string(refused) + "\n";
+         "\nrefused by the engine: " + std::to_string(other_case) +
+         "\nrefused, code stored in other letter case: " + std::to_string(other_case) +
+         (stopped_at ? "\nstopped at row: " + std::to_string(stopped_at) : std::string()) +
+         "\nrows not reached: " + std::to_string(not_reached) + "\n";
 }
 
 TEST_F(ImportCliTest, ImportsEveryKindOfRowAndLeavesTheFilesAsTheSuiteExpects) {
@@ -251,7 +258,8 @@ TEST_F(ImportCliTest, NonNumberInColumnTwelveStopsAtThatRow) {
   const Outcome run = Import();
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cell does not contain a float value"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0) + "stopped at row: 2\nrows not reached: 1\n");
+  EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0, 1, 2));
+  EXPECT_NE(run.err.find("แถว 2 คอลัมน์ M: \"abc\" ไม่ใช่ตัวเลข"), std::string::npos) << run.err;
   const Outcome keys = Run("fbcheck", {"--keys", "co/APFILE01", "1"});
   EXPECT_EQ(keys.out, "1\tA1\n");
   ExpectSound("APFILE01");
@@ -313,8 +321,174 @@ TEST_F(ImportCliTest, HelpDocumentsTheExitCodes) {
   const Outcome help = Run("impvnd-cli", {"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* line : {"0  done", "1  sheet rejected", "2  company directory unusable", "3  engine failure",
-                           "4  ended by a No"})
+                           "4  ended by a No", "5  the report could not be written", "--dry-run", "--report FILE"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
+}
+
+// ---- the per-row report and the dry run ----
+
+using Table = std::vector<std::vector<std::string>>;
+
+// The report as a spreadsheet would read it: the byte-order mark, then CSV
+// lines ended by CR LF, quoted fields unquoted.
+Table ReadReport(const fs::path& path) {
+  const std::string text = ReadText(path);
+  EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF") << path;
+  Table table;
+  std::vector<std::string> row(1);
+  bool quoted = false;
+  for (std::size_t i = 3; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        row.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        row.back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.emplace_back();
+    } else if (c == '\r') {
+      EXPECT_EQ(text[i + 1], '\n') << "lines end in CR LF";
+      ++i;
+      table.push_back(row);
+      row.assign(1, "");
+    } else {
+      row.back() += c;
+    }
+  }
+  EXPECT_EQ(row, std::vector<std::string>(1)) << "the last line ends in CR LF";
+  return table;
+}
+
+// The columns row, code, name, outcome and record of every line but the header.
+Table Outcomes(const Table& report) {
+  Table out;
+  for (std::size_t i = 1; i < report.size(); ++i) {
+    std::vector<std::string> line = report[i];
+    EXPECT_EQ(line.size(), 6u) << i;
+    line.resize(5);
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(ImportCliTest, ReportTellsWhatHappenedToEveryRow) {
+  WriteSheet({Header(), Row("Z9", "stored before")});
+  ASSERT_EQ(Import().status, 0);
+  WriteSheet({Header(), Row("A1", Cp("แสงทอง")), Row("", "no code"), Row("ABCDEFGHIJK", "eleven bytes"),
+              Row("A1", "again"), Row("a1", "other case"), Row("Z9", "in the file"), Row("z9", "in the file, lower"),
+              Row("B2", "name, with \"quotes\""), Row("C3", "stops", "", "", "", "", "abc"), Row("D4", "not reached")});
+  const Outcome run = Import({"--report", "report.csv"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const Table report = ReadReport(root_ / "report.csv");
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[0], (std::vector<std::string>{"row", "code", "name", "outcome", "record", "detail"}));
+  EXPECT_EQ(Outcomes(report), (Table{{"1", "A1", "แสงทอง", "added", "2"},
+                                     {"2", "", "no code", "empty-code", ""},
+                                     {"3", "ABCDEFGHIJK", "eleven bytes", "code-too-long", ""},
+                                     {"4", "A1", "again", "already-stored", ""},
+                                     {"5", "a1", "other case", "other-case-stored", ""},
+                                     {"6", "Z9", "in the file", "already-stored", ""},
+                                     {"7", "z9", "in the file, lower", "other-case-stored", ""},
+                                     {"8", "B2", "name, with \"quotes\"", "added", "3"},
+                                     {"9", "C3", "stops", "not-a-number", ""},
+                                     {"10", "D4", "not reached", "not-reached", ""}}));
+  EXPECT_NE(report[9][5].find("\"abc\""), std::string::npos) << report[9][5];
+  for (std::size_t i = 1; i < report.size(); ++i) EXPECT_FALSE(report[i][5].empty()) << "detail of line " << i;
+}
+
+// Every file of the company, name and bytes.
+std::map<std::string, Bytes> Snapshot(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename()] = ReadBytes(entry.path());
+  return files;
+}
+
+TEST_F(ImportCliTest, DryRunChangesNothingAndPredictsTheImport) {
+  WriteSheet({Header(), Row("Z9", "stored before"), Row("Y8", "stored before")});
+  ASSERT_EQ(Import().status, 0);
+  WriteSheet({Header(), Row("Z9", "in the file"), Row("z9", "in the file, lower"), Row("N1", "new"),
+              Row("n1", "repeated, lower"), Row("N1", "repeated"), Row("", "no code"), Row("ABCDEFGHIJK", "long"),
+              Row("n2", "new, lower"), Row("N2", "repeated, upper")});
+  const std::map<std::string, Bytes> before = Snapshot(Company());
+  const Outcome dry = Import({"--dry-run", "--report", "dry.csv"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_TRUE(Snapshot(Company()) == before) << "a dry run changed the company's files";
+  EXPECT_EQ(dry.out, Summary(9, 2, 1, 1, 3, 2));
+
+  const Outcome real = Import({"--report", "real.csv"});
+  ASSERT_EQ(real.status, 0) << real.err;
+  EXPECT_EQ(real.out, dry.out);
+  Table predicted = Outcomes(ReadReport(root_ / "dry.csv"));
+  Table happened = Outcomes(ReadReport(root_ / "real.csv"));
+  for (auto& line : happened) line[4].clear();  // a dry run has no record numbers
+  EXPECT_EQ(predicted, happened);
+}
+
+TEST_F(ImportCliTest, DryRunOfACompanyWithoutFileblocksPredictsAnEmptyFileAndCreatesNothing) {
+  WriteSheet({Header(), Row("A1", "one"), Row("a1", "one, lower"), Row("B2", "two", "", "", "", "", "x12"),
+              Row("C3", "not reached")});
+  const Outcome dry = Import({"--dry-run", "--report", "dry.csv"});
+  EXPECT_EQ(dry.status, 1) << dry.err;
+  EXPECT_EQ(dry.out, Summary(3, 1, 0, 0, 0, 1, 1, 3));
+  EXPECT_EQ(Outcomes(ReadReport(root_ / "dry.csv")), (Table{{"1", "A1", "one", "added", ""},
+                                                           {"2", "a1", "one, lower", "other-case-stored", ""},
+                                                           {"3", "B2", "two", "not-a-number", ""},
+                                                           {"4", "C3", "not reached", "not-reached", ""}}));
+  EXPECT_EQ(Snapshot(Company()).size(), 1u) << "only APINFO.DAT";
+  EXPECT_EQ(ReadBytes(Company() / "APINFO.DAT"), Bytes(1487, 0));
+}
+
+// A sheet saved as UTF-8 (with and without the mark) or UTF-16 stores the
+// same bytes as its code page 874 twin.
+TEST_F(ImportCliTest, UnicodeSheetsStoreTheSameBytesAsTheirCodePage874Twin) {
+  const std::string utf8 =
+      "รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,c2,c3,c4,c5,c6,ประเภทเจ้าหนี้,c8,c9,c10,c11,c12,c13,c14\r\n"
+      "ก01,\"บริษัท แสงทอง, จำกัด\",“ที่อยู่”,–,€,…,x,3,ต,1,05/01/67,2,3.5,01/02/67,\r\n"
+      "b02,ร้านค้า ใจดี,,,,,,,,,01/01/67,,,,\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = platform::NextUtf8Char(utf8, i);
+    utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  }
+  const auto import_into = [&](const std::string& company, const std::string& bytes) {
+    fs::create_directories(root_ / company);
+    std::ofstream(root_ / company / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+    std::ofstream(root_ / (company + ".csv"), std::ios::binary) << bytes;
+    const Outcome run = Run("impvnd-cli", {"import", company, company + ".csv"});
+    EXPECT_EQ(run.status, 0) << company << run.err;
+    EXPECT_EQ(run.out, Summary(2, 2, 0, 0, 0, 0)) << company;
+  };
+  import_into("twin", platform::Utf8ToCp874(utf8));
+  import_into("utf8", utf8);
+  import_into("utf8bom", "\xEF\xBB\xBF" + utf8);
+  import_into("utf16", utf16);
+  for (const char* company : {"utf8", "utf8bom", "utf16"}) {
+    for (const char* file : {"APFILE01.DAT", "APFILE01.IX"})
+      EXPECT_EQ(ReadBytes(root_ / company / file), ReadBytes(root_ / "twin" / file)) << company << " " << file;
+  }
+}
+
+TEST_F(ImportCliTest, RefusedSheetSaysWhy) {
+  std::vector<std::string> english = Header();
+  english[0] = "code";
+  WriteSheet({english});
+  const Outcome run = Import();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Can not load file.\nแถวหัวตาราง คอลัมน์ A มี \"code\" แทนที่จะเป็น \"รหัสเจ้าหนี้\""),
+            std::string::npos)
+      << run.err;
+  std::ofstream(root_ / "sheet.csv", std::ios::binary) << "\xEF\xBB\xBF" + platform::Cp874ToUtf8(Header()[0]) +
+                                                              ",x,2,3,4,5,6,7,8,9,10,11\r\nA1,中\r\n";
+  const Outcome chinese = Import();
+  EXPECT_EQ(chinese.status, 1);
+  EXPECT_NE(chinese.err.find("แถว 1 คอลัมน์ B มีอักขระ U+4E2D"), std::string::npos) << chinese.err;
+  EXPECT_EQ(Snapshot(Company()).size(), 1u);
 }
 
 }  // namespace

@@ -3,11 +3,21 @@
 // thread. Not modal, no buttons, takes no input.
 //
 // Calls come in pairs: ShowWaitWindow, the long operation, CloseWaitWindow.
+// A long operation that counts its steps shows them with SetWaitProgress: a
+// thin bar under the text, repainted at once from the caller's loop.
+//
+// Painting while the caller's loop runs: the window is painted before
+// ShowWaitWindow returns, also under a window manager, which maps a window
+// some time after it was shown (until then a paint reaches nothing);
+// SetWaitProgress repaints it and lets the window system's own events through
+// (exposure, a window moved away), never the user's input: the caller's work
+// stays modal.
 #pragma once
 
 #include <QWidget>
 
 class QLabel;
+class QProgressBar;
 
 namespace ui {
 
@@ -18,6 +28,9 @@ class TForm_Wait : public QWidget {
   // The waiting text, shown in bold in the middle of the lowered panel
   // (code page 874).
   void SetWaitingText(const std::string& text);
+  // Shows the bar (hidden until the first call) at `done` of `total`.
+  void SetProgress(int done, int total);
+  QProgressBar* ProgressBar() const { return ProgressBar1; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -27,6 +40,7 @@ class TForm_Wait : public QWidget {
   void FormShow();
 
   QLabel* Panel1;
+  QProgressBar* ProgressBar1;
 };
 
 // Creates the wait window 185 x 40, shows it in the middle of the screen
@@ -34,6 +48,11 @@ class TForm_Wait : public QWidget {
 // on the screen while the caller's work runs. A window still shown from an
 // earlier call is closed first.
 void ShowWaitWindow();
+
+// Moves the current wait window's bar to `done` of `total` and paints it now,
+// processing the window system's pending events but no user input. Nothing
+// happens when there is no wait window.
+void SetWaitProgress(int done, int total);
 
 // Closes the current wait window, which frees itself once the close has been
 // processed. Nothing happens when there is none.

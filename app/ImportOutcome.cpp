@@ -1,0 +1,118 @@
+#include "app/ImportOutcome.h"
+
+#include "isam/status.h"
+#include "platform/text.h"
+
+namespace app {
+namespace {
+
+std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
+
+std::string Line(const char* utf8_before, std::int64_t n, const char* utf8_after) {
+  return Thai(utf8_before) + std::to_string(n) + Thai(utf8_after);
+}
+
+}  // namespace
+
+const char* RowOutcomeWord(RowOutcome outcome) {
+  switch (outcome) {
+    case RowOutcome::kAdded:
+      return "added";
+    case RowOutcome::kEmptyCode:
+      return "empty-code";
+    case RowOutcome::kCodeTooLong:
+      return "code-too-long";
+    case RowOutcome::kAlreadyStored:
+      return "already-stored";
+    case RowOutcome::kOtherCaseStored:
+      return "other-case-stored";
+    case RowOutcome::kNotANumber:
+      return "not-a-number";
+    case RowOutcome::kNotReached:
+      return "not-reached";
+    case RowOutcome::kRefused:
+      return "refused";
+  }
+  return "refused";
+}
+
+void ImportLog::Record(const RowResult& result) {
+  rows_.push_back(result);
+  ImportCounts& c = counts_;
+  if (result.outcome == RowOutcome::kNotReached) {
+    ++c.not_reached;
+    return;
+  }
+  ++c.rows;
+  switch (result.outcome) {
+    case RowOutcome::kAdded:
+      ++c.added;
+      break;
+    case RowOutcome::kEmptyCode:
+      ++c.empty_code;
+      break;
+    case RowOutcome::kCodeTooLong:
+      ++c.code_too_long;
+      break;
+    case RowOutcome::kAlreadyStored:
+      ++c.known_code;
+      break;
+    case RowOutcome::kOtherCaseStored:
+      ++c.other_case;
+      break;
+    case RowOutcome::kNotANumber:
+      ++c.not_a_number;
+      break;
+    case RowOutcome::kRefused:
+      ++c.refused;
+      break;
+    case RowOutcome::kNotReached:
+      break;
+  }
+}
+
+void ImportLog::RecordNotReached(std::int32_t first, std::int32_t end) {
+  for (std::int32_t row = first; row < end; ++row) Record({row, RowOutcome::kNotReached, 0, 0});
+}
+
+std::string RowOutcomeDetail(const RowResult& r, bool predicted, std::string_view column12) {
+  switch (r.outcome) {
+    case RowOutcome::kAdded:
+      if (predicted) return Thai("จะเพิ่มเป็นเจ้าหนี้รายใหม่ (ทดลองนำเข้า ยังไม่ได้บันทึก)");
+      return Thai("เพิ่มเป็นเจ้าหนี้รายใหม่แล้ว ระเบียนที่ ") + std::to_string(r.record);
+    case RowOutcome::kEmptyCode:
+      return Thai("ไม่มีรหัสเจ้าหนี้ ข้ามแถวนี้");
+    case RowOutcome::kCodeTooLong:
+      return Thai("รหัสเจ้าหนี้ยาวเกิน 10 ไบต์ ข้ามแถวนี้");
+    case RowOutcome::kAlreadyStored:
+      return Thai("มีรหัสเจ้าหนี้นี้อยู่แล้ว ข้ามแถวนี้");
+    case RowOutcome::kOtherCaseStored:
+      return Thai("มีรหัสเจ้าหนี้เดียวกันที่เขียนด้วยตัวพิมพ์ใหญ่/เล็กต่างกันอยู่แล้ว ไม่ได้เพิ่ม");
+    case RowOutcome::kNotANumber:
+      return Thai("คอลัมน์ M \"") + std::string(column12) + Thai("\" ไม่ใช่ตัวเลข การนำเข้าหยุดที่แถวนี้");
+    case RowOutcome::kNotReached:
+      return Thai("ไม่ได้นำเข้า เพราะการนำเข้าหยุดก่อนถึงแถวนี้");
+    case RowOutcome::kRefused:
+      return Thai("ฐานข้อมูลไม่รับแถวนี้: ") + std::to_string(r.engine_code) + ": " + IsamErrorText(r.engine_code);
+  }
+  return {};
+}
+
+std::string ImportCountsText(const ImportCounts& c, bool predicted) {
+  std::string text = Line("แถวข้อมูลในแฟ้ม ", c.SheetRows(), " แถว");
+  if (c.added == 0) {
+    text += "\n" + Thai(predicted ? "จะไม่มีการเพิ่มเจ้าหนี้เลย" : "ไม่ได้เพิ่มเจ้าหนี้เลย");
+  } else {
+    text += "\n" + Line(predicted ? "จะเพิ่มเจ้าหนี้ " : "เพิ่มเจ้าหนี้ ", c.added, " ราย");
+  }
+  text += "\n" + Line("ข้าม เพราะไม่มีรหัสเจ้าหนี้ ", c.empty_code, " แถว");
+  text += "\n" + Line("ข้าม เพราะรหัสยาวเกิน 10 ไบต์ ", c.code_too_long, " แถว");
+  text += "\n" + Line("ข้าม เพราะมีรหัสนี้อยู่แล้ว ", c.known_code, " แถว");
+  text += "\n" + Line("ข้าม เพราะมีรหัสเดียวกันในตัวพิมพ์ใหญ่/เล็กต่างกันอยู่แล้ว ", c.other_case, " แถว");
+  if (c.refused > 0) text += "\n" + Line("ฐานข้อมูลไม่รับ ", c.refused, " แถว");
+  if (c.not_a_number > 0) text += "\n" + Line("หยุด เพราะคอลัมน์ M ไม่ใช่ตัวเลข ", c.not_a_number, " แถว");
+  if (c.not_reached > 0) text += "\n" + Line("ไม่ได้นำเข้า เพราะหยุดก่อนถึง ", c.not_reached, " แถว");
+  return text;
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// The main window's decisions, kept apart from the toolkit so that every
+// window program of the suite makes the same ones: what Enter does where the
+// focus is, and how a path typed into the file field is taken.
+//
+// Enter (and Ctrl+Enter) by the control that has the focus:
+//
+//   focus             Enter                                   Ctrl+Enter
+//   file field        edited since the last load: load the    choose a sheet
+//                     typed path; else "Import" when enabled    ("..." button)
+//   "..." button      choose a sheet                          choose a sheet
+//   "Import"          import (when enabled)                   import
+//   "Exit"            exit                                    exit
+//   anything else     nothing                                 nothing
+//
+// Editing the file field disables "Import" until the typed path has been
+// loaded: the sheet imported is always the sheet shown.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+enum class MainWindowFocus { kFileField, kEllipsisButton, kImportButton, kExitButton, kOther };
+
+enum class EnterAction { kNothing, kChooseSheet, kLoadTypedPath, kImport, kExit };
+
+struct MainWindowState {
+  MainWindowFocus focus = MainWindowFocus::kOther;
+  bool field_edited = false;    // the file field was typed into since the last load
+  bool import_enabled = false;  // "Import" is enabled
+};
+
+EnterAction EnterKeyAction(const MainWindowState& state, bool ctrl);
+
+// The path typed into the file field, trimmed of spaces and of the double
+// quotes a copied path carries, and made absolute against
+// `current_directory` when it is relative (code page 874).
+std::string TypedSheetPath(const std::string& typed, const std::string& current_directory);
+
+// Why a typed path cannot be loaded (a Thai line for under "Can not load
+// file."), or nothing when it names an existing file.
+std::optional<std::string> TypedPathProblem(const std::string& path);
+
+}  // namespace app

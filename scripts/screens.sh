@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Takes the pictures in docs/screens/ from the window program itself, under a
+# virtual X server with a window manager (Xvfb and openbox), driven by keys
+# as a user would (xdotool):
+#   main_window.png     the main window with a sheet loaded
+#   wait_window.png     the wait window with its progress during a large import
+#   final_message.png   the final message with its counts
+#   refused_sheet.png   a refused sheet with its reason
+#   error_box.png       the failure report of a vendor file marked as in use
+# Usage: scripts/screens.sh [OUTPUT_FOLDER]  (default docs/screens; needs build/bin/impvnd)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+ensure_packages xvfb openbox xdotool imagemagick fonts-thai-tlwg
+out="$(realpath -m "${1:-docs/screens}")"
+mkdir -p "$out"
+program="$PWD/build/bin/impvnd"
+[ -x "$program" ] || { echo "build/bin/impvnd is missing: build first" >&2; exit 1; }
+
+work="$(mktemp -d)"
+display=":$((90 + RANDOM % 100))"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# An installation with one company, a large sheet and a refused one.
+mkdir -p "$work/install" "$work/company" "$work/appdata" "$work/temp" "$work/sheets"
+head -c 1487 /dev/zero >"$work/company/APINFO.DAT"
+printf '\xba\xc3\xd4\xc9\xd1\xb7\xb5\xd1\xc7\xcd\xc2\xe8\xd2\xa7 \xa8\xd3\xa1\xd1\xb4;%s\r\n' "$work/company" \
+  >"$work/install/USERDRV.INI"
+header="$(head -n 1 demo/vendors.csv)"
+{
+  tail -n +2 demo/vendors.csv
+  awk 'BEGIN { for (i = 1; i <= 150000; i++) printf "V%06d,Vendor %d,,,,,,1,,,,,%d.50\r\n", i, i, i }'
+} | { printf '%s\n' "$header"; cat; } >"$work/sheets/vendors.csv"
+printf 'code,name,2,3,4,5,6,type,8,9,10,11\r\nA1,one\r\n' >"$work/sheets/english.csv"
+export APPDATA="$work/appdata" TEMP="$work/temp"
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# wait_for NAME: the id of the visible window whose title is NAME.
+wait_for() {
+  local id=""
+  for _ in $(seq 100); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)"
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window named $1" >&2
+  return 1
+}
+# shoot ID FILE: the window with its frame, as the screen shows it.
+shoot() {
+  sleep 0.5
+  import -window "$1" -frame "$out/$2"
+  echo "saved $out/$2"
+}
+type_path() {
+  xdotool key --window "$1" ctrl+a
+  xdotool type --window "$1" --delay 5 "$2"
+}
+start_program() {
+  (cd "$work/install" && exec "$program") &
+  pids+=($!)
+  local dialog
+  dialog="$(wait_for "Select Directory")"
+  xdotool windowactivate --sync "$dialog" key Return
+  wait_for "$work/company"
+}
+
+# 1. The main window with the large sheet loaded, typed into the field.
+main="$(start_program)"
+xdotool windowactivate --sync "$main"
+type_path "$main" "$work/sheets/vendors.csv"
+xdotool key --window "$main" Return
+shoot "$main" main_window.png
+# 2. Enter again presses "Import"; the wait window shows its progress.
+xdotool key --window "$main" Return
+sleep 2
+wait_id="$(xdotool search --onlyvisible --name '^Please Wait...$' | tail -n 1)"
+shoot "$wait_id" wait_window.png
+# 3. The final message with the counts.
+final="$(wait_for "Information")"
+shoot "$final" final_message.png
+xdotool key --window "$final" Return
+sleep 1
+
+# 4. A refused sheet and its reason.
+main="$(start_program)"
+xdotool windowactivate --sync "$main"
+type_path "$main" "$work/sheets/english.csv"
+xdotool key --window "$main" Return
+refused="$(wait_for "Error")"
+shoot "$refused" refused_sheet.png
+xdotool key --window "$refused" Return
+xdotool key --window "$main" alt+F4 || true
+sleep 1
+
+# 5. The failure report of a vendor file left marked as in use.
+printf '\x01' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
+(cd "$work/install" && exec "$program") &
+pids+=($!)
+dialog="$(wait_for "Select Directory")"
+xdotool windowactivate --sync "$dialog" key Return
+error="$(wait_for "Error")"
+shoot "$error" error_box.png
+echo "done"

@@ -1,0 +1,27 @@
+// Progress of a large import on standard error, when that is a terminal:
+// "row N of M" rewritten in place a few times a second, and a line end when
+// the rows are done. Nothing at all for a small sheet or when standard error
+// is a file or a pipe (scripts read it).
+#pragma once
+
+#include "app/ProgressPace.h"
+#include "app/VendorImport.h"
+
+class CliProgress {
+ public:
+  // Sheets of fewer data rows show no progress.
+  static constexpr int kLargeSheetRows = 2000;
+
+  explicit CliProgress(int data_rows);
+  // The observer for app::ImportAllRows; empty when nothing is shown.
+  app::ImportProgress Observer();
+  // Ends the progress line (once; does nothing when none was shown).
+  void Finish();
+
+ private:
+  void Show(int row, int rows);
+
+  bool shown_ = false;
+  bool enabled_;
+  app::ProgressPace pace_;
+};
