@@ -68,17 +68,19 @@ type_path() {
   xdotool key --window "$1" ctrl+a
   xdotool type --window "$1" --delay 5 "$2"
 }
+# start_program: the window program from the installation folder; the
+# company is chosen in its dialog with Enter. Sets main to its main window.
 start_program() {
-  (cd "$work/install" && exec "$program") &
+  (cd "$work/install" && exec "$program") >/dev/null 2>&1 &
   pids+=($!)
   local dialog
   dialog="$(wait_for "Select Directory")"
   xdotool windowactivate --sync "$dialog" key Return
-  wait_for "$work/company"
+  main="$(wait_for "$work/company")"
 }
 
 # 1. The main window with the large sheet loaded, typed into the field.
-main="$(start_program)"
+start_program
 xdotool windowactivate --sync "$main"
 type_path "$main" "$work/sheets/vendors.csv"
 xdotool key --window "$main" Return
@@ -91,23 +93,23 @@ shoot "$wait_id" wait_window.png
 # 3. The final message with the counts.
 final="$(wait_for "Information")"
 shoot "$final" final_message.png
-xdotool key --window "$final" Return
+xdotool key --window "$final" Return 2>/dev/null || true
 sleep 1
 
 # 4. A refused sheet and its reason.
-main="$(start_program)"
+start_program
 xdotool windowactivate --sync "$main"
 type_path "$main" "$work/sheets/english.csv"
 xdotool key --window "$main" Return
 refused="$(wait_for "Error")"
 shoot "$refused" refused_sheet.png
-xdotool key --window "$refused" Return
-xdotool key --window "$main" alt+F4 || true
+xdotool key --window "$refused" Return 2>/dev/null || true
+xdotool key --window "$main" alt+F4 2>/dev/null || true
 sleep 1
 
 # 5. The failure report of a vendor file left marked as in use.
 printf '\x01' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
-(cd "$work/install" && exec "$program") &
+(cd "$work/install" && exec "$program") >/dev/null 2>&1 &
 pids+=($!)
 dialog="$(wait_for "Select Directory")"
 xdotool windowactivate --sync "$dialog" key Return

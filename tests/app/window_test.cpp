@@ -186,7 +186,8 @@ TEST_F(WindowTest, ImportAddsTheRowsSaysSoWithTheCountsAndTheReportAndCloses) {
   EXPECT_EQ(InUseMark(), 0);
   // The close ran once: the engine is stopped, a second close does nothing.
   form_->close();
-  EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 3u * 2322u);
+  // The refused "a1" took a record for a moment and gave it back.
+  EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 4u * 2322u);
 }
 
 TEST_F(WindowTest, ARunThatAddsNothingSaysSo) {
@@ -288,6 +289,7 @@ TEST_F(WindowTest, UnreadableSheetDisablesImport) {
   EXPECT_FALSE(form_->cxButton1->isEnabled());
   ASSERT_EQ(ui_.messages().size(), 1u);
   EXPECT_EQ(ui_.messages()[0].text.rfind("Cannot ", 0), 0u) << ui_.messages()[0].text;
+  form_->close();
 }
 
 // Counts paint events of the wait window (and of what it holds).

@@ -474,6 +474,15 @@ TEST_F(ImportCliTest, UnicodeSheetsStoreTheSameBytesAsTheirCodePage874Twin) {
   }
 }
 
+TEST_F(ImportCliTest, NoProgressWhenStandardErrorIsNoTerminal) {
+  std::vector<std::vector<std::string>> rows{Header()};
+  for (int i = 0; i < 2500; ++i) rows.push_back({"V" + std::to_string(i), "vendor"});
+  WriteSheet(rows);
+  const Outcome dry = Import({"--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.err.find(" of 2500"), std::string::npos) << dry.err.substr(0, 200);
+}
+
 TEST_F(ImportCliTest, RefusedSheetSaysWhy) {
   std::vector<std::string> english = Header();
   english[0] = "code";

@@ -1,0 +1,126 @@
+// The decisions around the import that need no window and no company: the
+// pacing of progress, the main window's Enter key and typed paths, the
+// report's fields and name, the counts told to the user.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/ImportOutcome.h"
+#include "app/ImportReport.h"
+#include "app/MainWindowRules.h"
+#include "app/ProgressPace.h"
+#include "platform/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::EnterAction;
+using app::MainWindowFocus;
+
+TEST(ProgressPaceTest, FirstRowThenAtMostOncePerIntervalAndTheLastRow) {
+  std::uint64_t now = 1000;
+  app::ProgressPace pace(200, [&] { return now; });
+  struct Step {
+    std::uint64_t at;
+    int row;
+    bool due;
+  };
+  const Step steps[] = {{1000, 1, true},  {1100, 2, false}, {1199, 3, false}, {1200, 4, true},
+                        {1300, 5, false}, {1310, 10, true}, {1320, 10, true}};
+  for (const Step& s : steps) {
+    now = s.at;
+    EXPECT_EQ(pace.Due(s.row, 10), s.due) << "row " << s.row << " at " << s.at;
+  }
+}
+
+TEST(MainWindowRulesTest, EnterByTheFocusedControl) {
+  struct Case {
+    MainWindowFocus focus;
+    bool edited, enabled, ctrl;
+    EnterAction action;
+  };
+  const Case cases[] = {
+      {MainWindowFocus::kFileField, false, false, false, EnterAction::kNothing},
+      {MainWindowFocus::kFileField, false, true, false, EnterAction::kImport},
+      {MainWindowFocus::kFileField, true, false, false, EnterAction::kLoadTypedPath},
+      {MainWindowFocus::kFileField, true, true, false, EnterAction::kLoadTypedPath},
+      {MainWindowFocus::kFileField, false, true, true, EnterAction::kChooseSheet},
+      {MainWindowFocus::kEllipsisButton, false, false, false, EnterAction::kChooseSheet},
+      {MainWindowFocus::kImportButton, false, true, false, EnterAction::kImport},
+      {MainWindowFocus::kImportButton, false, false, false, EnterAction::kNothing},
+      {MainWindowFocus::kExitButton, false, true, false, EnterAction::kExit},
+      {MainWindowFocus::kOther, false, true, false, EnterAction::kNothing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::EnterKeyAction({c.focus, c.edited, c.enabled}, c.ctrl), c.action)
+        << static_cast<int>(c.focus) << c.edited << c.enabled << c.ctrl;
+  }
+}
+
+TEST(MainWindowRulesTest, TypedPaths) {
+  EXPECT_EQ(app::TypedSheetPath("  \"/data/a b.csv\" ", "/co"), "/data/a b.csv");
+  EXPECT_EQ(app::TypedSheetPath("sheet.csv", "/co"), "/co/sheet.csv");
+  EXPECT_EQ(app::TypedSheetPath("sheet.csv", "/"), "/sheet.csv");
+  EXPECT_EQ(app::TypedSheetPath("   ", "/co"), "");
+  EXPECT_TRUE(app::TypedPathProblem(""));
+  EXPECT_TRUE(app::TypedPathProblem("/no/such/file.csv"));
+  EXPECT_TRUE(app::TypedPathProblem(fs::temp_directory_path().string())) << "a folder";
+}
+
+TEST(ImportReportTest, FieldsAreQuotedOnlyWhereNeeded) {
+  EXPECT_EQ(app::CsvField("plain"), "plain");
+  EXPECT_EQ(app::CsvField(""), "");
+  EXPECT_EQ(app::CsvField("a,b"), "\"a,b\"");
+  EXPECT_EQ(app::CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(app::CsvField("two\r\nlines"), "\"two\r\nlines\"");
+}
+
+TEST(ImportReportTest, NameBesideTheSheet) {
+  const platform::LocalClock at{2026, 3, 4, 5, 6, 7};
+  EXPECT_EQ(app::ReportPathBeside("/data/vendors.csv", at), "/data/vendors-result-20260304-050607.csv");
+  EXPECT_EQ(app::ReportPathBeside("/data/v.1.txt", at), "/data/v.1-result-20260304-050607.csv");
+  EXPECT_EQ(app::ReportPathBeside("/data/.hidden", at), "/data/.hidden-result-20260304-050607.csv");
+}
+
+TEST(ImportOutcomeTest, EveryOutcomeHasItsWordAndIsCountedOnce) {
+  app::ImportLog log;
+  const app::RowOutcome all[] = {app::RowOutcome::kAdded,          app::RowOutcome::kEmptyCode,
+                                 app::RowOutcome::kCodeTooLong,    app::RowOutcome::kAlreadyStored,
+                                 app::RowOutcome::kOtherCaseStored, app::RowOutcome::kRefused,
+                                 app::RowOutcome::kNotANumber};
+  int row = 1;
+  for (const app::RowOutcome o : all) log.Record({row++, o, 0, 0});
+  log.RecordNotReached(row, row + 3);
+  const app::ImportCounts& c = log.counts();
+  EXPECT_EQ(c.rows, 7);
+  EXPECT_EQ(c.not_reached, 3);
+  EXPECT_EQ(c.SheetRows(), 10);
+  EXPECT_EQ(c.added + c.empty_code + c.code_too_long + c.known_code + c.other_case + c.refused + c.not_a_number, 7);
+  std::vector<std::string> words;
+  for (const app::RowResult& r : log.rows()) words.push_back(app::RowOutcomeWord(r.outcome));
+  EXPECT_EQ(words, (std::vector<std::string>{"added", "empty-code", "code-too-long", "already-stored",
+                                              "other-case-stored", "refused", "not-a-number", "not-reached",
+                                              "not-reached", "not-reached"}));
+  const std::string refused = platform::Cp874ToUtf8(app::RowOutcomeDetail({1, app::RowOutcome::kRefused, 0, 10010}, false));
+  EXPECT_NE(refused.find("10010: "), std::string::npos) << refused;
+}
+
+TEST(ImportOutcomeTest, CountsTextSaysPlainlyWhenNothingWasAdded) {
+  app::ImportCounts none;
+  none.rows = 2;
+  none.known_code = 2;
+  const std::string text = platform::Cp874ToUtf8(app::ImportCountsText(none, false));
+  EXPECT_EQ(text,
+            "แถวข้อมูลในแฟ้ม 2 แถว\n"
+            "ไม่ได้เพิ่มเจ้าหนี้เลย\n"
+            "ข้าม เพราะไม่มีรหัสเจ้าหนี้ 0 แถว\n"
+            "ข้าม เพราะรหัสยาวเกิน 10 ไบต์ 0 แถว\n"
+            "ข้าม เพราะมีรหัสนี้อยู่แล้ว 2 แถว\n"
+            "ข้าม เพราะมีรหัสเดียวกันในตัวพิมพ์ใหญ่/เล็กต่างกันอยู่แล้ว 0 แถว");
+  app::ImportCounts stopped = none;
+  stopped.not_reached = 5;
+  EXPECT_NE(platform::Cp874ToUtf8(app::ImportCountsText(stopped, false)).find("ไม่ได้นำเข้า เพราะหยุดก่อนถึง 5 แถว"),
+            std::string::npos);
+}
+
+}  // namespace
