@@ -210,8 +210,7 @@ void PrintSummary(const app::ImportCounts& c) {
             << "skipped, empty code: " << c.empty_code << "\n"
             << "skipped, code longer than 10 bytes: " << c.code_too_long << "\n"
             << "skipped, code already stored: " << c.known_code << "\n"
-            << "refused by the engine: " << c.other_case + c.refused << "\n"
-            << "refused, code stored in other letter case: " << c.other_case << "\n";
+            << "refused by the engine: " << c.other_case << "\n";
   if (c.stop.reason != app::ImportStopReason::kNone) std::cout << "stopped at row: " << c.stop.row << "\n";
   std::cout << "rows not reached: " << c.not_reached << std::endl;
 }

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "app/ImportOutcome.h"
 #include "app/ImportReport.h"
 #include "app/MainWindowRules.h"
 #include "app/ProgressPace.h"
+#include "app/VendorImport.h"
+#include "filer/MyFiler.h"
+#include "ui/ScriptedUi.h"
 #include "platform/text.h"
 
 namespace {
@@ -121,6 +126,50 @@ TEST(ImportOutcomeTest, CountsTextSaysPlainlyWhenNothingWasAdded) {
   stopped.not_reached = 5;
   EXPECT_NE(platform::Cp874ToUtf8(app::ImportCountsText(stopped, false)).find("ไม่ได้นำเข้า เพราะหยุดก่อนถึง 5 แถว"),
             std::string::npos);
+}
+
+// A store that adds everything and fails with the failure report at one row.
+class FailingStore : public app::VendorStore {
+ public:
+  explicit FailingStore(int failing_row) : failing_row_(failing_row) {}
+  bool Contains(std::string_view) override { return false; }
+  void Add(std::string_view, app::RowResult& result) override {
+    if (result.row == failing_row_) FilerFailure(10070, "");
+    result.outcome = app::RowOutcome::kAdded;
+    result.record = result.row;
+  }
+
+ private:
+  int failing_row_;
+};
+
+TEST(ImportRunTest, AnEngineFailureStopsAtTheRowInHandAndTheReportSaysSo) {
+  const fs::path folder = fs::temp_directory_path() / ("impvnd_outcome_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string sheet = (folder / "sheet.csv").string();
+  std::ofstream(sheet, std::ios::binary) << "h\r\nA1,one\r\nB2,two\r\nC3,three\r\nD4,four\r\n";
+  app::SheetGrid grid;
+  grid.LoadFromFile(sheet);
+  ui::ScriptedUi ui;
+  ui::ScopedUi installed(ui);
+  FailingStore store(2);
+  app::ImportLog log;
+  EXPECT_THROW(app::ImportAllRows(grid, store, log), ui::OperationEnded);
+  std::vector<std::string> words;
+  for (const app::RowResult& r : log.rows()) words.push_back(app::RowOutcomeWord(r.outcome));
+  EXPECT_EQ(words, (std::vector<std::string>{"added", "refused", "not-reached", "not-reached"}));
+  EXPECT_EQ(log.counts().stop.reason, app::ImportStopReason::kEngineFailure);
+  EXPECT_EQ(log.counts().stop.row, 2);
+  EXPECT_EQ(log.counts().stop.engine_code, 10070);
+
+  const std::string report = (folder / "report.csv").string();
+  ASSERT_TRUE(app::WriteImportReport(report, grid, log, false));
+  std::ifstream in(report, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\n2,B2,two,refused,,"), std::string::npos) << text;
+  EXPECT_NE(text.find("10070: "), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n1,A1,one,added,1,"), std::string::npos) << text;
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -171,14 +171,14 @@ std::vector<std::string> Row(const std::string& code, const std::string& name, c
   return {code, name, "two", "three", "four", "five", "six", type, "eight", c9, c10, c11, c12, c13, "31/12/66"};
 }
 
-// The summary on standard output; `other_case` rows were refused by key 1.
+// The summary on standard output; `other_case` rows were refused by key 1
+// (the code stored in other letter case).
 std::string Summary(int rows, int added, int empty, int too_long, int known, int other_case, int not_reached = 0,
                     int stopped_at = 0) {
   return "rows read: " + std::to_string(rows) + "\nvendors added: " + std::to_string(added) +
          "\nskipped, empty code: " + std::to_string(empty) + "\nskipped, code longer than 10 bytes: " +
          std::to_string(too_long) + "\nskipped, code already stored: " + std::to_string(known) +
          "\nrefused by the engine: " + std::to_string(other_case) +
-         "\nrefused, code stored in other letter case: " + std::to_string(other_case) +
          (stopped_at ? "\nstopped at row: " + std::to_string(stopped_at) : std::string()) +
          "\nrows not reached: " + std::to_string(not_reached) + "\n";
 }
