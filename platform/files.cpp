@@ -205,10 +205,8 @@ std::uint32_t CheckOtherLocks(int fd, std::int64_t offset, std::uint64_t n) {
   bool locked = false;
   int e = 0;
   if (offset < kShareSentinel) e = AskOtherLock(fd, offset, std::min(end, kShareSentinel) - offset, locked);
-  if (e == 0 && !locked && end > kShareSentinel + 1) {
-    const std::int64_t from = std::max(offset, kShareSentinel + 1);
-    e = AskOtherLock(fd, from, end - from, locked);
-  }
+  const std::int64_t from = std::max(offset, kShareSentinel + 1);
+  if (e == 0 && !locked && end > from) e = AskOtherLock(fd, from, end - from, locked);  // a length 0 would mean "to the end"
   if (e != 0) return FromErrno(e);
   return locked ? kLockViolation : kOk;
 }
