@@ -18,7 +18,7 @@
 #   ours          impvnd-cli import into a fresh copy of an empty company
 #   floor         the protocol's system calls per row and nothing else
 #                 (bench/compare/floor_import.cpp), in-use mark included
-#   floor-nomark  the same without the in-use mark write
+#   floor-nomark  the same without the in-use mark's read and write
 #   app-only      no I/O per row: the sheet load, record building and key
 #                 building that all the ways share (their common part)
 #   sqlite-rb     SQLite, rollback journal, one transaction per row

@@ -77,7 +77,7 @@ share_stat() {
 
 # share_steps TRACE ROWS: where ours' calls per row go, from a trace of its
 # import. The vendor fileblock's calls are cut into the two lock spans of the
-# protocol: a lookup (read lock of the workstation's own slot: lock, read of
+# protocol: a lookup (read lock of the workstation's own slot: lock, reads of
 # marker and slot, any page reads, unlock) and an add (write lock of the whole
 # table ... unlock), and each call of an add is put to its step by the file and
 # range it touches (see bench/compare/floor_import.cpp for the list).
@@ -92,11 +92,14 @@ share_steps() {
         else next
       }
       if (kind == "other" || kind == "local") next  # opening and closing, not per row
-      if (span == "lookup") put("lookup", kind == "locks" ? "lock" : kind == "unlocks" ? "unlock" : ext == "DIA" ? "marker and slot" : "page read")
-      else if (kind == "locks") put("lock", "lock")
+      if (span == "lookup")
+        put("lookup", kind == "locks" ? "lock" : kind == "unlocks" ? "unlock" : ext != "DIA" ? "page read" : off == 0 ? "marker" : "own slot")
+      else if (kind == "locks") { put("lock", "lock"); marked = 0 }
       else if (kind == "unlocks") put("publish", "unlock")
       else if (ext == "DIA" && kind == "reads" && off == 0) put("lock", "marker and slot")
-      else if (ext == "DAT" && off == 20 && len == 1) put("lock", "in-use mark")
+      else if (ext == "DAT" && off == 20 && len == 1 && kind == "reads") put("lock", "in-use mark read")
+      else if (ext == "DAT" && off == 20 && len == 1 && !marked++) put("lock", "in-use mark")
+      else if (ext == "DAT" && off == 20 && len == 1) put("publish", "in-use mark cleared")
       else if (ext == "DAT" && len == 2322) put("record", "record")
       else if (ext == "DAT" && len == 4) put("record", kind == "reads" ? "free-chain read" : "free-chain link")
       else if (ext == "IX" && off == 0) put("keys", "key headers")

@@ -18,23 +18,29 @@
 //
 //   lookup, under the workstation's read lock:
 //     fcntl   lock own slot (3 + w, 1)
-//     pread   marker and own slot (bytes 0 .. 3 + w) in one read
+//     pread   marker (bytes 0 .. 2)
+//     pread   own slot (byte 3 + w): a reader holds only its own slot, and a
+//             read across the other readers' slots would be refused where
+//             they are locked (Windows refuses it, also on a shared folder)
 //     fcntl   unlock own slot
 //     (the code itself is looked up in memory)
 //   add, under the fileblock write lock:
 //     fcntl   lock the table (3, 1001)
-//     pread   marker and own slot in one read
-//     pwrite  in-use mark, byte 20 of the data file = 1 (the first change
-//             after a lock sets it; --without-in-use-mark leaves it out, which
-//             is the list "lock, read, append, two pages and headers, table,
-//             unlock" taken literally)
+//     pread   in-use mark, byte 20 of the data file: a mark found set means a
+//             writer stopped in the middle of a change
+//     pread   marker and own slot in one read (the writer holds every slot)
+//     pwrite  in-use mark = 1 (the first change after a lock sets it;
+//             --without-in-use-mark leaves out its read and this write,
+//             which is the list "lock, read, append, two pages and headers,
+//             table, unlock" taken literally)
 //     pwrite  the record (appended, or into the slot of a withdrawn one)
 //     pwrite  a leaf page of key 1, packed (6 + m x 19 bytes, m of 31..62)
 //     pwrite  a leaf page of key 2, packed (6 + m x 39 bytes)
 //     pwrite  both key headers in one write (bytes 0 .. 1,211 of the index
 //             file; the bytes between the two headers are zero by format)
-//     pwrite  the data header, 21 bytes with the in-use mark 0
 //     pwrite  the table, marker and all slots (bytes 1 .. 1,003), one write
+//     pwrite  the data header, 21 bytes with the in-use mark 0: the mark is
+//             the last byte of a change, so the table goes out before it
 //     fcntl   unlock the table
 //   and, every 45 adds per key (a leaf page holds 45 items on average in a
 //   tree fed in random order), the section of zeros that the engine appends
@@ -44,7 +50,7 @@
 // the record written, then its free-chain link (4 bytes), the headers and the
 // table; the next add reuses its slot.
 //
-// So a row costs 3 calls to look up and 9 (10 with the in-use mark) to add.
+// So a row costs 4 calls to look up and 9 (11 with the in-use mark) to add.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -128,7 +134,8 @@ class FloorStorage : public bench::Storage {
   bool Find(std::string_view code) override {
     if (!io_) return codes_.count(std::string(code)) != 0;
     Lock(dialog_, F_WRLCK, 3 + kWorkstation, 1);
-    Read(dialog_, head_, sizeof head_, 0);
+    Read(dialog_, head_, 3, 0);
+    Read(dialog_, head_ + 3 + kWorkstation, 1, 3 + kWorkstation);
     const bool found = codes_.count(std::string(code)) != 0;
     Lock(dialog_, F_UNLCK, 3 + kWorkstation, 1);
     return found;
@@ -137,6 +144,11 @@ class FloorStorage : public bench::Storage {
   bool Add(datasets::ConstBytes record, const std::string& key1, const std::string& key2) override {
     if (!io_) return codes_.insert(key1).second;
     Lock(dialog_, F_WRLCK, 3, kTableSize);
+    if (in_use_mark_) {
+      std::uint8_t mark = 0;
+      Read(data_, &mark, 1, 20);
+      if (mark != 0) Die("in-use mark found set");
+    }
     Read(dialog_, head_, sizeof head_, 0);
     if (in_use_mark_) {
       const std::uint8_t one = 1;
@@ -164,10 +176,10 @@ class FloorStorage : public bench::Storage {
     std::uint8_t headers[PageSize(1) + 28] = {};
     for (int k = 1; k <= 2; ++k) PutKeyHeader(headers + kSlotOffset[k], k);
     Write(index_, headers, sizeof headers, 0);
+    Write(dialog_, table_.data() + 1, table_.size() - 1, 1);
     std::uint8_t data_header[21];
     PutHeader(data_header, 0);
     Write(data_, data_header, sizeof data_header, 0);
-    Write(dialog_, table_.data() + 1, table_.size() - 1, 1);
     Lock(dialog_, F_UNLCK, 3, kTableSize);
     return added;
   }
