@@ -36,13 +36,17 @@ class Storage {
 
 inline constexpr std::size_t kMaxCodeLength = 10;
 
-inline void PrintSummary(const app::ImportCounts& c) {
+// `stop_row` is the row a sheet error stopped the run at (0: none), and
+// `not_reached` the rows after it.
+inline void PrintSummary(const app::ImportCounts& c, long long stop_row = 0, long long not_reached = 0) {
   std::printf(
       "rows read: %lld\nvendors added: %lld\nskipped, empty code: %lld\nskipped, code longer than 10 bytes: "
       "%lld\nskipped, code already stored: %lld\nrefused by the engine: %lld\n",
       static_cast<long long>(c.rows), static_cast<long long>(c.added), static_cast<long long>(c.empty_code),
       static_cast<long long>(c.code_too_long), static_cast<long long>(c.known_code),
       static_cast<long long>(c.refused));
+  if (stop_row != 0) std::printf("stopped at row: %lld\n", stop_row);
+  std::printf("rows not reached: %lld\n", not_reached);
 }
 
 // Loads the sheet and runs every data row through `storage`. Returns the
@@ -85,7 +89,7 @@ inline int ImportSheet(const std::string& sheet, Storage& storage) {
     }
   } catch (const app::SheetError& e) {
     std::fprintf(stderr, "%s (row %lld)\n", e.what(), static_cast<long long>(c.rows));
-    PrintSummary(c);
+    PrintSummary(c, c.rows, grid.RowCount() - 1 - c.rows);
     return 1;
   }
   PrintSummary(c);
