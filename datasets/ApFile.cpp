@@ -45,29 +45,36 @@ void ApFileSet::SetInfoDefaults() {
 void ApFileSet::LoadInfo(RetryPolicy busy) {
   info_.ClearSlots();
   SetInfoDefaults();
-  bool created = false;
-  const ScopedFile file = OpenForLoading(info_, busy, created);
-  if (!created) {
-    ReadOrThrow(info_, file.get());
-    if (info_.records_read() > 0) MigrateInfo(file.get());
+  bool migrated = false;
+  {
+    bool created = false;
+    const ScopedFile file = OpenForLoading(info_, busy, created);
+    if (!created) {
+      ReadOrThrow(info_, file.get());
+      migrated = info_.records_read() > 0 && MigrateInfo();
+    }
   }
+  // Written once the file is closed: the new file is moved over the old one.
+  if (migrated) RewriteOrThrow(info_, 1, busy);
   info_.set_loaded(true);
 }
 
 // Older versions of the suite kept two values in other fields; a record
 // that still has them there is brought up to date and written at once.
-void ApFileSet::MigrateInfo(platform::FileHandle handle) {
+bool ApFileSet::MigrateInfo() {
   const Bytes record = info_.Slot(1);
+  bool changed = false;
   const std::int16_t old_value = Get(record, apinfo::kOldReal894);
   if (IsReal10Zero(Get(record, apinfo::kReal894)) && old_value != 0) {
     Put(record, apinfo::kReal894, static_cast<double>(old_value));
-    WriteOrThrow(info_, handle, 1);
+    changed = true;
   }
   const std::uint8_t old_byte = Get(record, apinfo::kOldByte943);
   if (Get(record, apinfo::kByte943) == 0 && old_byte != 0) {
     Put(record, apinfo::kByte943, old_byte);
-    WriteOrThrow(info_, handle, 1);
+    changed = true;
   }
+  return changed;
 }
 
 void ApFileSet::LoadTypes() {

@@ -128,7 +128,8 @@ class ApFileSet {
 
  private:
   void SetInfoDefaults();
-  void MigrateInfo(platform::FileHandle handle);
+  // True when the record was changed and must be written at once.
+  bool MigrateInfo();
   void DefaultTypes();
 
   PlainRecordFile info_;

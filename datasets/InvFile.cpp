@@ -25,12 +25,15 @@ IcFileSet::IcFileSet()
 void IcFileSet::LoadInfo(RetryPolicy busy) {
   info_.ClearSlots();
   for (const DefaultByte& entry : kIcInfoDefaults) Put(info_.Slot(1), entry.field, entry.value);
-  bool created = false;
-  const ScopedFile file = OpenForLoading(info_, busy, created);
-  if (!created) ReadOrThrow(info_, file.get());
+  {
+    bool created = false;
+    const ScopedFile file = OpenForLoading(info_, busy, created);
+    if (!created) ReadOrThrow(info_, file.get());
+  }
+  // Written once the file is closed: the new file is moved over the old one.
   if (Get(info_.Slot(1), icinfo::kByte482) == 0) {
     Put(info_.Slot(1), icinfo::kByte482, 2);
-    WriteOrThrow(info_, file.get(), 1);
+    RewriteOrThrow(info_, 1, busy);
   }
   info_.set_loaded(true);
 }
@@ -38,13 +41,10 @@ void IcFileSet::LoadInfo(RetryPolicy busy) {
 void IcFileSet::LoadWarehouses() {
   warehouses_.ClearSlots();
   Put(warehouses_.Slot(1), icsubw::kWarehouseName, MainWarehouseName());
+  // A missing file is created complete: all 150 records at once.
   bool created = false;
-  const ScopedFile file = OpenForLoading(warehouses_, kBusyRetry, created);
-  if (created) {
-    WriteOrThrow(warehouses_, file.get(), icsubw::kSlots);
-  } else {
-    ReadOrThrow(warehouses_, file.get());
-  }
+  const ScopedFile file = OpenForLoading(warehouses_, kBusyRetry, created, icsubw::kSlots);
+  if (!created) ReadOrThrow(warehouses_, file.get());
   warehouses_.set_loaded(true);
 }
 

@@ -1,6 +1,8 @@
 #include "datasets/PlainRecordFile.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <stdexcept>
 
 #include "platform/environment.h"
@@ -28,23 +30,57 @@ std::uint32_t WriteExactly(platform::FileHandle handle, std::int64_t offset, con
   return done == n ? platform::kOk : platform::kDiskFull;
 }
 
+// A name for one write of `name`, in its folder: other writers, in this
+// process or elsewhere, draw other names.
+std::string TemporaryName(const std::string& name) {
+  static std::mt19937 draw{std::random_device{}()};
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "~%08x", static_cast<unsigned>(draw()));
+  return name + suffix;
+}
+
+std::uint32_t WriteAndFlush(const std::string& file, ConstBytes content) {
+  platform::FileHandle handle = platform::kNoHandle;
+  if (const std::uint32_t code = platform::files().Create(file, handle); code != platform::kOk) return code;
+  std::uint32_t code = WriteExactly(handle, 0, content.data(), content.size());
+  if (code == platform::kOk) code = platform::files().Flush(handle);
+  const std::uint32_t closed = platform::files().Close(handle);
+  return code != platform::kOk ? code : closed;
+}
+
 }  // namespace
 
+std::uint32_t WriteWholeFile(const std::string& name, ConstBytes content, bool replace) {
+  const std::string temporary = TemporaryName(name);
+  std::uint32_t code = WriteAndFlush(temporary, content);
+  if (code == platform::kOk) {
+    code = replace ? platform::files().Replace(temporary, name) : platform::files().Rename(temporary, name);
+  }
+  if (code != platform::kOk) platform::files().Delete(temporary);
+  return code;
+}
+
 std::uint32_t OpenOrCreate(const std::string& name, RetryPolicy retry, platform::FileHandle& handle,
-                           bool& created) {
+                           bool& created, ConstBytes initial) {
   created = false;
   handle = platform::kNoHandle;
-  std::uint32_t code = platform::kOk;
+  bool lost_race = false;
   for (int attempt = 1;; ++attempt) {
-    code = platform::files().Open(name, platform::Access::kReadWrite, platform::Share::kExclusive, handle);
+    std::uint32_t code =
+        platform::files().Open(name, platform::Access::kReadWrite, platform::Share::kExclusive, handle);
     if (code == platform::kFileNotFound) {
-      code = platform::files().Create(name, handle);
+      code = WriteWholeFile(name, initial, false);
       created = code == platform::kOk;
-      // Busy: another program created the file a moment ago and holds it.
-      if (created || !IsBusy(code) || attempt >= retry.attempts) return code;
-    } else if (code == platform::kOk || !IsBusy(code) || attempt >= retry.attempts) {
-      return code;
+      if (created) return code;
+      // Another program created the file a moment ago: read that one (once
+      // more than the retry allows, so that a single try can still open it).
+      if (code == platform::kFileExists && !lost_race) {
+        lost_race = true;
+        --attempt;
+        continue;
+      }
     }
+    if (code == platform::kOk || !IsBusy(code) || attempt >= retry.attempts) return code;
     if (retry.pause_milliseconds > 0) platform::SleepMilliseconds(retry.pause_milliseconds);
   }
 }
@@ -112,40 +148,31 @@ std::uint32_t PlainRecordFile::ReadFrom(platform::FileHandle handle) {
   return platform::kOk;
 }
 
-// The new content is written over the old one before the file is cut to its
-// new length: a write that fails part-way (a full disk) then leaves the old
-// records after the point it reached, instead of a file already emptied.
-std::uint32_t PlainRecordFile::WriteTo(platform::FileHandle handle, std::size_t count) const {
+std::vector<std::uint8_t> PlainRecordFile::Image(std::size_t count) const {
   CheckSlot(1);  // never write a released image
   count = std::min(count, slot_count_);
-  const std::size_t slots_bytes = count * record_length_;
-  if (const std::uint32_t code = WriteExactly(handle, 0, slots_.data(), slots_bytes); code != platform::kOk) {
-    return code;
-  }
-  std::size_t total = slots_bytes;
-  if (count == slot_count_) {
-    const std::uint32_t code = WriteExactly(handle, static_cast<std::int64_t>(slots_bytes), kept_.data(), kept_.size());
-    if (code != platform::kOk) return code;
-    total += kept_.size();
-  }
-  return platform::files().Truncate(handle, static_cast<std::int64_t>(total));
+  std::vector<std::uint8_t> image(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(count * record_length_));
+  if (count == slot_count_) image.insert(image.end(), kept_.begin(), kept_.end());
+  return image;
 }
 
 std::uint32_t PlainRecordFile::Rewrite(std::size_t count, RetryPolicy retry) const {
-  platform::FileHandle handle = platform::kNoHandle;
-  bool created = false;
-  if (const std::uint32_t code = OpenOrCreate(name_, retry, handle, created); code != platform::kOk) return code;
-  ScopedFile file(handle);
-  return WriteTo(file.get(), count);
+  const std::vector<std::uint8_t> image = Image(count);
+  for (int attempt = 1;; ++attempt) {
+    const std::uint32_t code = WriteWholeFile(name_, image, true);
+    if (code == platform::kOk || !IsBusy(code) || attempt >= retry.attempts) return code;
+    if (retry.pause_milliseconds > 0) platform::SleepMilliseconds(retry.pause_milliseconds);
+  }
 }
 
 ScopedFile::~ScopedFile() {
   if (handle_ != platform::kNoHandle) platform::files().Close(handle_);
 }
 
-ScopedFile OpenForLoading(const PlainRecordFile& image, RetryPolicy retry, bool& created) {
+ScopedFile OpenForLoading(const PlainRecordFile& image, RetryPolicy retry, bool& created,
+                          std::size_t initial_count) {
   platform::FileHandle handle = platform::kNoHandle;
-  const std::uint32_t code = OpenOrCreate(image.name(), retry, handle, created);
+  const std::uint32_t code = OpenOrCreate(image.name(), retry, handle, created, image.Image(initial_count));
   if (code != platform::kOk) throw config::FileError(code, image.name());
   return ScopedFile(handle);
 }
@@ -155,8 +182,8 @@ void ReadOrThrow(PlainRecordFile& image, platform::FileHandle handle) {
   if (code != platform::kOk) throw config::FileError(code, image.name());
 }
 
-void WriteOrThrow(const PlainRecordFile& image, platform::FileHandle handle, std::size_t count) {
-  const std::uint32_t code = image.WriteTo(handle, count);
+void RewriteOrThrow(const PlainRecordFile& image, std::size_t count, RetryPolicy retry) {
+  const std::uint32_t code = image.Rewrite(count, retry);
   if (code != platform::kOk) throw config::FileError(code, image.name());
 }
 

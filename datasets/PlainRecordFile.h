@@ -15,8 +15,18 @@
 // when every slot was filled from the file.
 //
 // Files are opened by bare name in the current directory, read-write and
-// without sharing, so that another program of the suite never sees a half
-// written table; each load or rewrite opens, works and closes within one step.
+// without sharing, and each load opens, reads and closes within one step.
+//
+// A file is never written where it lies. Every creation and every rewrite
+// writes the whole new file under a name of its own in the same folder
+// ("<name>~" and eight hex digits, drawn at random for each write), flushes
+// and closes it, and then moves it into place: a rewrite over the old file in
+// one step, a creation only where no file of that name exists yet. So a
+// program killed, or a disk that fills up, in the middle of a write leaves
+// the old file whole and the new one either complete or absent (a killed
+// write may leave its temporary file behind; nobody reads it), and a
+// creation never replaces a file that another program made a moment
+// earlier: it reads that one instead.
 #pragma once
 
 #include <cstddef>
@@ -43,11 +53,20 @@ inline constexpr RetryPolicy kNoRetry{1, 0};
 // the input/output error report instead of waiting forever.
 inline constexpr RetryPolicy kBusyRetry{250, 20};
 
-// Opens `name` read-write without sharing, trying again while it is busy;
-// creates it empty when it does not exist (`created` then true).
+// Writes `content` as the whole file `name` through a temporary file (see
+// above). With `replace` the new file takes the place of an existing one;
+// without, an existing file is left alone and the result is 80. On any
+// failure the temporary file is removed and `name` is as it was. Returns a
+// Windows error number (112 for a short write).
+std::uint32_t WriteWholeFile(const std::string& name, ConstBytes content, bool replace);
+
+// Opens `name` read-write without sharing, trying again while it is busy.
+// When it does not exist, creates it complete with `initial` (`created` then
+// true and `handle` none: the file holds just what the caller has in
+// memory); when another program creates it first, opens that file instead.
 // Returns a Windows error number (0 success).
 std::uint32_t OpenOrCreate(const std::string& name, RetryPolicy retry, platform::FileHandle& handle,
-                           bool& created);
+                           bool& created, ConstBytes initial = {});
 
 // An in-memory image of a plain record file: `slot_count` slots of
 // `record_length` bytes, numbered from 1.
@@ -84,12 +103,12 @@ class PlainRecordFile {
   // error number; on failure the slots hold what was read before it.
   std::uint32_t ReadFrom(platform::FileHandle handle);
 
-  // Makes the file hold slots 1..count, then the kept bytes when count is
-  // slot_count, and nothing else. Returns a Windows error number (112 for a
-  // short write).
-  std::uint32_t WriteTo(platform::FileHandle handle, std::size_t count) const;
+  // The file as it is written back: slots 1..count, then the kept bytes when
+  // count is slot_count.
+  std::vector<std::uint8_t> Image(std::size_t count) const;
 
-  // Opens (or creates) the file, WriteTo(count), closes it.
+  // Replaces the file (or creates it) with Image(count), trying again while
+  // another program holds the file. Returns a Windows error number.
   std::uint32_t Rewrite(std::size_t count, RetryPolicy retry = kNoRetry) const;
 
  private:
@@ -120,10 +139,12 @@ class ScopedFile {
 // Loading steps that end in the input/output error report: config::FileError
 // with the Windows error number, raised to the top-level handler, which shows
 // it and ends the program.
-// Opens or creates the image's file; `created` tells which.
-ScopedFile OpenForLoading(const PlainRecordFile& image, RetryPolicy retry, bool& created);
+// Opens the image's file, or creates it holding Image(initial_count) of the
+// image as it is (empty by default); `created` tells which.
+ScopedFile OpenForLoading(const PlainRecordFile& image, RetryPolicy retry, bool& created,
+                          std::size_t initial_count = 0);
 void ReadOrThrow(PlainRecordFile& image, platform::FileHandle handle);
-void WriteOrThrow(const PlainRecordFile& image, platform::FileHandle handle, std::size_t count);
+void RewriteOrThrow(const PlainRecordFile& image, std::size_t count, RetryPolicy retry);
 // Opens or creates the file and reads it into the image, which is then loaded.
 void LoadOrThrow(PlainRecordFile& image, RetryPolicy retry);
 

@@ -417,6 +417,17 @@ class RealFilesImpl final : public Files {
     return e == 0 ? kOk : RenameError(e, source);
   }
 
+  std::uint32_t Replace(const std::string& from, const std::string& to) override {
+    std::string source, target;
+    if (!ToPath(from, source) || !ToPath(to, target)) return kInvalidName;
+    if (HeldOpenByAnyHandle(source) || HeldOpenByAnyHandle(target)) return kSharingViolation;
+    // A file without any write permission stands for the read-only attribute.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return kAccessDenied;
+    if (::rename(source.c_str(), target.c_str()) == 0) return kOk;
+    return RenameError(errno, source);
+  }
+
   std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override {
     std::string source, target;
     if (!ToPath(from, source) || !ToPath(to, target)) return kInvalidName;
@@ -533,6 +544,8 @@ Files* g_files = nullptr;  // nullptr: the real services
 }  // namespace
 
 Files& RealFiles() { return Real(); }
+
+std::uint32_t Files::Replace(const std::string& from, const std::string& to) { return Real().Replace(from, to); }
 
 Files& files() { return g_files != nullptr ? *g_files : Real(); }
 

@@ -118,6 +118,12 @@ class Files {
   virtual std::uint32_t Delete(const std::string& name) = 0;
   // Renames without replacing an existing target (80 when it exists).
   virtual std::uint32_t Rename(const std::string& from, const std::string& to) = 0;
+  // Renames, replacing an existing target in one step: whoever opens `to`
+  // meanwhile finds the old file or the new one, never a mix and never none.
+  // As on Windows, 32 when either file is held open by any handle and 5 when
+  // the target is a read-only file. Wrappers that do not override it pass it
+  // to the real services.
+  virtual std::uint32_t Replace(const std::string& from, const std::string& to);
   // Copies a file; with fail_if_exists an existing target gives 80.
   virtual std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) = 0;
 };

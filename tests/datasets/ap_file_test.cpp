@@ -177,19 +177,19 @@ TEST_F(ApInfoTest, TheWriteAtTheCloseIsTriedAgainAndThenReported) {
   ap.LoadInfo();
   {
     FaultyFiles files;
-    files.FailOpen("APINFO.DAT", platform::kAccessDenied, 2);
+    files.FailMoves("APINFO.DAT", platform::kAccessDenied, 2);
     EXPECT_EQ(ap.WriteBackInfo(kQuickRetry), std::nullopt);
-    EXPECT_EQ(files.open_calls("APINFO.DAT"), 3);
+    EXPECT_EQ(files.move_calls("APINFO.DAT"), 3);
     EXPECT_EQ(Read("APINFO.DAT")[447], '0');
   }
   Write("APINFO.DAT", record);
   {
     FaultyFiles files;
-    files.FailOpen("APINFO.DAT", platform::kAccessDenied, -1);
+    files.FailMoves("APINFO.DAT", platform::kAccessDenied, -1);
     const auto report = ap.WriteBackInfo(kQuickRetry);
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(*report, Thai("ไม่สามารถบันทึกแฟ้มข้อมูล APINFO.DAT ได้ (I/O error 5)"));
-    EXPECT_EQ(files.open_calls("APINFO.DAT"), 3);
+    EXPECT_EQ(files.move_calls("APINFO.DAT"), 3);
   }
   EXPECT_EQ(Read("APINFO.DAT"), record);
 }

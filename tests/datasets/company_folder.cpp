@@ -82,9 +82,28 @@ std::uint32_t FaultyFiles::Open(const std::string& name, platform::Access access
   return code;
 }
 
+std::string FaultyFiles::TargetOf(const std::string& name) {
+  const std::size_t tilde = name.rfind('~');
+  return tilde == std::string::npos ? name : name.substr(0, tilde);
+}
+
+int FaultyFiles::move_calls(const std::string& name) const {
+  const auto it = move_calls_.find(name);
+  return it == move_calls_.end() ? 0 : it->second;
+}
+
+std::uint32_t FaultyFiles::FailingMove(const std::string& to) {
+  ++move_calls_[to];
+  if (auto it = move_failures_.find(to); it != move_failures_.end() && it->second.times != 0) {
+    if (it->second.times > 0) --it->second.times;
+    return it->second.code;
+  }
+  return platform::kOk;
+}
+
 std::uint32_t FaultyFiles::Create(const std::string& name, platform::FileHandle& out) {
   const std::uint32_t code = real_.Create(name, out);
-  if (code == platform::kOk) names_[out] = name;
+  if (code == platform::kOk) names_[out] = TargetOf(name);
   return code;
 }
 
@@ -122,7 +141,12 @@ std::uint32_t FaultyFiles::Unlock(platform::FileHandle h, std::int64_t offset, s
 }
 std::uint32_t FaultyFiles::Delete(const std::string& name) { return real_.Delete(name); }
 std::uint32_t FaultyFiles::Rename(const std::string& from, const std::string& to) {
+  if (const std::uint32_t code = FailingMove(to); code != platform::kOk) return code;
   return real_.Rename(from, to);
+}
+std::uint32_t FaultyFiles::Replace(const std::string& from, const std::string& to) {
+  if (const std::uint32_t code = FailingMove(to); code != platform::kOk) return code;
+  return real_.Replace(from, to);
 }
 std::uint32_t FaultyFiles::Copy(const std::string& from, const std::string& to, bool fail_if_exists) {
   return real_.Copy(from, to, fail_if_exists);

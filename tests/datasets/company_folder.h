@@ -43,6 +43,8 @@ class CompanyFolder : public ::testing::Test {
 };
 
 // Forwards to the real files and fails the calls it is told to, by file name.
+// A temporary file written for `name` ("<name>~" and a suffix) counts as
+// `name`, so that failing the writes of a file also fails its rewrites.
 class FaultyFiles : public platform::Files {
  public:
   FaultyFiles();
@@ -54,6 +56,10 @@ class FaultyFiles : public platform::Files {
   void FailReads(const std::string& name, std::uint32_t code) { failing_reads_[name] = code; }
   void FailWrites(const std::string& name, std::uint32_t code) { failing_writes_[name] = code; }
   int open_calls(const std::string& name) const;
+  // The next `times` moves (rename or replace) of a file into `name` fail
+  // with `code` (-1: every one); the temporary file is not moved.
+  void FailMoves(const std::string& name, std::uint32_t code, int times) { move_failures_[name] = {code, times}; }
+  int move_calls(const std::string& name) const;
 
   std::uint32_t Open(const std::string& name, platform::Access access, platform::Share share,
                      platform::FileHandle& out) override;
@@ -70,6 +76,7 @@ class FaultyFiles : public platform::Files {
   std::uint32_t Unlock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override;
   std::uint32_t Delete(const std::string& name) override;
   std::uint32_t Rename(const std::string& from, const std::string& to) override;
+  std::uint32_t Replace(const std::string& from, const std::string& to) override;
   std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override;
 
  private:
@@ -81,7 +88,12 @@ class FaultyFiles : public platform::Files {
 
   platform::Files* previous_;
   platform::Files& real_;
+  static std::string TargetOf(const std::string& name);
+  std::uint32_t FailingMove(const std::string& to);
+
   std::map<std::string, OpenFailure> open_failures_;
+  std::map<std::string, OpenFailure> move_failures_;
+  std::map<std::string, int> move_calls_;
   std::map<std::string, std::uint32_t> failing_reads_;
   std::map<std::string, std::uint32_t> failing_writes_;
   std::map<std::string, int> open_calls_;

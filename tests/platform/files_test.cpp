@@ -281,6 +281,32 @@ TEST_F(FilesTest, RenameNeverReplaces) {
   EXPECT_EQ(ReadWhole(dir_.path() / "C.DAT"), "a");
 }
 
+TEST_F(FilesTest, ReplaceMovesOverTheOldFileUnlessEitherIsHeldOrTheTargetIsReadOnly) {
+  WriteWhole(dir_.path() / "NEW.TMP", "new");
+  WriteWhole(dir_.path() / "B.DAT", "old");
+  FileHandle held = kNoHandle;
+  ASSERT_EQ(Open("B.DAT", Access::kReadOnly, Share::kShared, &held), 0u);
+  EXPECT_EQ(files().Replace(dir_ / "NEW.TMP", dir_ / "B.DAT"), platform::kSharingViolation);
+  Close(held);
+  ASSERT_EQ(Open("NEW.TMP", Access::kReadOnly, Share::kShared, &held), 0u);
+  EXPECT_EQ(files().Replace(dir_ / "NEW.TMP", dir_ / "B.DAT"), platform::kSharingViolation);
+  Close(held);
+  EXPECT_EQ(ReadWhole(dir_.path() / "B.DAT"), "old");
+
+  ::chmod((dir_.path() / "B.DAT").c_str(), 0444);
+  EXPECT_EQ(files().Replace(dir_ / "NEW.TMP", dir_ / "B.DAT"), platform::kAccessDenied);
+  ::chmod((dir_.path() / "B.DAT").c_str(), 0644);
+
+  EXPECT_EQ(files().Replace(dir_ / "NEW.TMP", dir_ / "B.DAT"), 0u);
+  EXPECT_EQ(ReadWhole(dir_.path() / "B.DAT"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "NEW.TMP"));
+  // A missing target is simply made; a missing source is 2.
+  WriteWhole(dir_.path() / "NEW.TMP", "again");
+  EXPECT_EQ(files().Replace(dir_ / "NEW.TMP", dir_ / "C.DAT"), 0u);
+  EXPECT_EQ(ReadWhole(dir_.path() / "C.DAT"), "again");
+  EXPECT_EQ(files().Replace(dir_ / "NEW.TMP", dir_ / "C.DAT"), platform::kFileNotFound);
+}
+
 TEST_F(FilesTest, CopyWithAndWithoutReplacing) {
   std::string big(200000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
