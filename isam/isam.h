@@ -38,7 +38,12 @@ std::int32_t IsamInit(std::uint8_t mode, std::int32_t buffers);
 // Closes every open fileblock and stops the engine.
 void IsamExit();
 
-// Creates the data and index files of a fileblock (both left closed).
+// Creates the data and index files of a fileblock (both left closed). Files
+// that exist are never removed or replaced: when the data file is there
+// already (another program made the fileblock a moment ago) nothing is
+// written and the call succeeds, so that the caller opens those files; an
+// index file found without its data file is refused with 10010 unless it is
+// the empty index a stopped create leaves (see lifecycle.cpp).
 void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, std::uint16_t keys,
                          const KeySpecification& key_spec);
 // Opens a fileblock; `fb` is nullptr on failure.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "isam/headers.h"
 #include "isam/isam.h"
@@ -244,18 +245,145 @@ void IsamExit() {
 
 namespace {
 
-// A new fileblock's files are written under these names and moved into place
-// when complete, index file first, data file last: another program that opens
-// the fileblock meanwhile finds no data file (and creates the fileblock
-// itself) or complete files, never half-written ones, and a process that dies
-// while creating leaves only files under these names, which the next create
-// removes.
+// Creating a fileblock. Several programs may find a fileblock missing at the
+// same moment and all set out to create it, while others open it; a create
+// must never remove or replace files that another program has just made and
+// may already be writing (a file removed while open loses everything written
+// to it afterwards, without an error). So:
+//
+//   1. In network use the create holds the fileblock's open guard (byte 3 of
+//      the dialog file, the dialog file made with one byte when missing) from
+//      its first look to the last move. Opens wait for the guard, so they
+//      find either no data file or complete files, and creates follow one
+//      another.
+//   2. A data file that exists already means the fileblock was made a moment
+//      ago: the create writes nothing and succeeds, and the caller opens the
+//      files that are there. Existing files are never deleted.
+//   3. The new files are written under "<file>$", flushed and closed, then
+//      moved into place without replacing, index file first, data file last.
+//      A move that finds its name taken (a program that does not follow this
+//      order made the files meanwhile) loses the race: the create removes its
+//      own files and succeeds, so the caller opens what is there.
+//   4. An index file without its data file is what a create that stopped
+//      between its two moves leaves: an empty index, exactly the one this
+//      create writes, which is then kept. Any other index file without its
+//      data file is damage (10010), never replaced by an empty one.
+//   5. Files "<file>$" left by a create that died are removed by the next
+//      create, which holds the guard. A dialog file left by an earlier
+//      fileblock of the name (a table, or a save log that must not be
+//      replayed into the new files) is cut back to the one byte of a new one.
 std::string MakingName(const std::string& name) { return name + "$"; }
 
-// Moves a finished file into place without replacing a file of that name:
-// another program may have made the fileblock in the meantime.
-void MoveIntoPlace(const std::string& making, const std::string& name) {
-  if (platform::files().Rename(making, name) != platform::kOk) Fail(kUndefinedAccess);
+// Moves a finished file into place without replacing a file of that name.
+// Returns false (status untouched) when the name is taken already.
+bool MoveIntoPlace(const std::string& making, const std::string& name) {
+  const std::uint32_t code = platform::files().Rename(making, name);
+  if (code == platform::kFileExists || code == platform::kAlreadyExists) return false;
+  if (code != platform::kOk) Fail(kUndefinedAccess);
+  return true;
+}
+
+// The new data file: a header slot of L bytes holding the header.
+void WriteNewDataFile(FileBlock& fb, const std::string& file, std::int32_t record_length) {
+  CreateFile(fb.data, file);
+  if (!Ok()) return;
+  KeyDescriptor& d0 = fb.desc[0];
+  d0.free_head = -1;
+  d0.size = record_length;
+  WriteZeros(fb.data, 0, record_length);
+  if (Ok()) WriteHeader(fb, 0, 0);
+  if (Ok()) FlushFile(fb.data, false);
+  const std::int32_t code = IsamErrorCode;
+  CloseFile(fb.data);
+  if (code) Fail(code);
+}
+
+// The new index file: one section of zeros with the K key headers.
+void WriteNewIndexFile(FileBlock& fb, const std::string& file, const KeySpecification& key_spec) {
+  for (int k = 1; k <= fb.keys; ++k) {
+    KeyDescriptor& d = fb.desc[static_cast<std::size_t>(k)];
+    const std::uint8_t l = key_spec.bytes[static_cast<std::size_t>(2 * (k - 1))];
+    if (l == 0 || l > kMaxKeyLen) return Fail(kKeyTooLongAtCreate);
+    d.key_length = l;
+    d.size = PageSizeFor(l);
+    d.slot_offset = static_cast<std::int32_t>(fb.section_size);
+    d.duplicates = key_spec.bytes[static_cast<std::size_t>(2 * (k - 1) + 1)] != 0;
+    d.dirty = true;
+    fb.section_size += d.size;
+  }
+  CreateFile(fb.index, file);
+  if (!Ok()) return;
+  WriteZeros(fb.index, 0, fb.section_size);
+  for (int k = 1; k <= fb.keys && Ok(); ++k) WriteHeader(fb, k);
+  if (Ok()) FlushFile(fb.index, false);
+  const std::int32_t code = IsamErrorCode;
+  CloseFile(fb.index);
+  if (code) Fail(code);
+}
+
+// The whole content of a small file, or nothing when it cannot be read.
+std::optional<std::string> SmallFileContent(const std::string& name, std::int64_t limit) {
+  platform::Files& fs = platform::files();
+  platform::FileHandle h = platform::kNoHandle;
+  if (fs.Open(name, platform::Access::kReadOnly, platform::Share::kShared, h) != platform::kOk) return std::nullopt;
+  std::int64_t size = 0;
+  std::optional<std::string> content;
+  if (fs.Size(h, size) == platform::kOk && size <= limit) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    if (fs.ReadAt(h, 0, bytes.data(), bytes.size(), done) == platform::kOk && done == bytes.size()) content = bytes;
+  }
+  fs.Close(h);
+  return content;
+}
+
+bool SameContent(const std::string& a, const std::string& b, std::int64_t size) {
+  const auto first = SmallFileContent(a, size);
+  const auto second = SmallFileContent(b, size);
+  return first && second && *first == *second;
+}
+
+// Cuts the dialog file held by the create back to the one byte of a new one.
+void ResetDialogFile(FileBlock& fb) {
+  if (FileSize(fb.dialog) == 1 || !Ok()) return;
+  const std::uint8_t zero = 0;
+  WriteAt(fb.dialog, 0, &zero, 1);
+  if (Ok()) WriteAt(fb.dialog, 1, nullptr, 0);  // truncates at offset 1
+}
+
+// Steps 2 to 5 above; the guard is held (network use).
+void CreateFiles(FileBlock& fb, const FileNames& names, std::int32_t record_length, const KeySpecification& key_spec,
+                 bool networked) {
+  if (platform::FileExists(names.data)) return;  // made a moment ago by another program
+  const std::string making_data = MakingName(names.data);
+  const std::string making_index = MakingName(names.index);
+  DeleteFile(making_index);
+  DeleteFile(making_data);
+  ResetStatus();
+  if (networked) {
+    ResetDialogFile(fb);
+  } else {
+    DeleteFile(names.dialog);
+    ResetStatus();
+  }
+  if (!Ok()) return;
+
+  WriteNewDataFile(fb, making_data, record_length);
+  if (Ok() && fb.keys > 0) WriteNewIndexFile(fb, making_index, key_spec);
+  bool index_kept = false;
+  if (Ok() && fb.keys > 0 && platform::FileExists(names.index)) {
+    index_kept = SameContent(making_index, names.index, fb.section_size);
+    if (!index_kept) ReportDamage(kNeedsReindex, names.index, -1, "index file without its data file");
+  }
+  bool in_place = true;
+  if (Ok() && fb.keys > 0 && !index_kept) in_place = MoveIntoPlace(making_index, names.index);
+  if (Ok() && in_place) MoveIntoPlace(making_data, names.data);
+  // Whatever is left under the making names is this create's own.
+  const std::int32_t code = IsamErrorCode;
+  if (fb.keys > 0) DeleteFile(making_index);
+  DeleteFile(making_data);
+  ResetStatus();
+  if (code) Fail(code);
 }
 
 }  // namespace
@@ -269,67 +397,25 @@ void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, st
   if (code) return Fail(code);
 
   const FileNames names = SplitBaseName(name);
-  DeleteFile(names.index);
-  DeleteFile(names.dialog);
-  DeleteFile(names.data);
-  DeleteFile(MakingName(names.index));
-  DeleteFile(MakingName(names.data));
-  ResetStatus();
-
   auto fb = std::make_unique<FileBlock>();
   fb->keys = keys;
   fb->desc.assign(static_cast<std::size_t>(keys) + 1, KeyDescriptor{});
-  CreateFile(fb->data, MakingName(names.data));
-  if (!Ok()) return;
-  KeyDescriptor& d0 = fb->desc[0];
-  d0.free_head = -1;
-  d0.size = record_length;
-  WriteZeros(fb->data, 0, record_length);
-  if (Ok()) WriteHeader(*fb, 0, 0);
-  if (Ok()) FlushFile(fb->data, false);
-  const std::int32_t data_code = IsamErrorCode;
-  CloseFile(fb->data);
-  if (data_code) Fail(data_code);
-  bool index_created = false;
-  if (Ok() && keys > 0) {
-    CreateFile(fb->index, MakingName(names.index));
-    index_created = Ok();
-    for (int k = 1; k <= keys && Ok(); ++k) {
-      KeyDescriptor& d = fb->desc[k];
-      const std::uint8_t l = key_spec.bytes[static_cast<std::size_t>(2 * (k - 1))];
-      if (l == 0 || l > kMaxKeyLen) {
-        Fail(kKeyTooLongAtCreate);
-        break;
-      }
-      d.key_length = l;
-      d.size = PageSizeFor(l);
-      d.slot_offset = static_cast<std::int32_t>(fb->section_size);
-      d.duplicates = key_spec.bytes[static_cast<std::size_t>(2 * (k - 1) + 1)] != 0;
-      d.dirty = true;
-      fb->section_size += d.size;
-    }
-    if (Ok()) WriteZeros(fb->index, 0, fb->section_size);
-    for (int k = 1; k <= keys && Ok(); ++k) WriteHeader(*fb, k);
-    if (Ok()) FlushFile(fb->index, false);
-    if (index_created) {
-      const std::int32_t code_now = IsamErrorCode;
-      CloseFile(fb->index);
-      if (code_now) Fail(code_now);
-    }
+  const bool networked = TheEngine().mode == 2;
+  if (!networked) return CreateFiles(*fb, names, record_length, key_spec, false);
+
+  bool existed = false, created = false;
+  if (!OpenDialogFile(*fb, names.dialog, false, true, true, existed, created)) return;
+  if (!LockOpenGuard(*fb)) {
+    CloseFile(fb->dialog);
+    return Fail(kOpenLocked);
   }
-  bool index_in_place = false;
-  if (Ok() && keys > 0) {
-    MoveIntoPlace(MakingName(names.index), names.index);
-    index_in_place = Ok();
-  }
-  if (Ok()) MoveIntoPlace(MakingName(names.data), names.data);
-  if (!Ok()) {
-    const std::int32_t failure = IsamErrorCode;
-    if (index_created) DeleteFile(MakingName(names.index));
-    if (index_in_place) DeleteFile(names.index);
-    DeleteFile(MakingName(names.data));
-    Fail(failure);
-  }
+  CreateFiles(*fb, names, record_length, key_spec, true);
+  code = IsamErrorCode;
+  const bool released = UnlockOpenGuard(*fb);
+  CloseFile(fb->dialog);
+  ResetStatus();
+  if (code) return Fail(code);
+  if (!released) Fail(kUnlockFailed2);
 }
 
 void IsamOpenFileBlock(FileBlock*& out, const std::string& name, bool read_only, bool no_net_locks,

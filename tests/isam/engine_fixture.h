@@ -24,6 +24,12 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A create leaves a fileblock that exists alone (it opens what another
+// program made); a test that makes one again first removes its files.
+inline void RemoveFileBlock(const std::string& base) {
+  for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(base + ext);
+}
+
 inline std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::int32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 |
                                    static_cast<std::uint32_t>(b.at(at + 3)) << 24);
@@ -55,6 +61,7 @@ class EngineTest : public ::testing::Test {
     KeySpecification key_spec;
     for (std::size_t i = 0; i < keys.size(); ++i)
       key_spec.Set(static_cast<int>(i + 1), static_cast<std::uint8_t>(keys[i].first), keys[i].second);
+    RemoveFileBlock(Base(name));
     IsamCreateFileBlock(Base(name), record_length, static_cast<std::uint16_t>(keys.size()), key_spec);
     EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
     FileBlock* fb = nullptr;

@@ -117,6 +117,7 @@ TEST_F(SaveModeCrashTest, TheNextOpenReplaysTheLog) {
        [](const std::string& dir) {
          KeySpecification key_spec;
          key_spec.Set(1, 10, false);
+         RemoveFileBlock(dir + "/FB");
          IsamCreateFileBlock(dir + "/FB", 40, 1, key_spec);
          FileBlock* fb = nullptr;
          IsamOpenFileBlock(fb, dir + "/FB", false, false, false, false);
@@ -181,6 +182,7 @@ class SharedSaveModeCrashTest : public ::testing::Test {
     ASSERT_GT(IsamInit(2, 64), 0);
     KeySpecification key_spec;
     key_spec.Set(1, 10, false);
+    RemoveFileBlock(Base());
     IsamCreateFileBlock(Base(), 40, 1, key_spec);
     ASSERT_TRUE(IsamSuccess);
   }
@@ -242,6 +244,7 @@ TEST_F(SharedSaveModeCrashTest, AnotherWorkstationsLockReplaysTheLog) {
     IsamCloseFileBlock(fb);
     ASSERT_TRUE(IsamSuccess);
     ExpectSound(Base());
+    RemoveFileBlock(Base());
     IsamCreateFileBlock(Base(), 40, 1, [] {
       KeySpecification key_spec;
       key_spec.Set(1, 10, false);

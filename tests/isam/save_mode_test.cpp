@@ -35,6 +35,7 @@ class SaveModeTest : public ::testing::Test {
   void Create(int keys) {
     KeySpecification key_spec;
     for (int k = 1; k <= keys; ++k) key_spec.Set(k, 10, false);
+    RemoveFileBlock(Base());
     IsamCreateFileBlock(Base(), 40, static_cast<std::uint16_t>(keys), key_spec);
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
   }

@@ -49,6 +49,7 @@ class SharedUseTest : public ::testing::Test {
     KeySpecification key_spec;
     for (std::size_t i = 0; i < keys.size(); ++i)
       key_spec.Set(static_cast<int>(i + 1), static_cast<std::uint8_t>(keys[i].first), keys[i].second);
+    isam_test::RemoveFileBlock(Base());
     IsamCreateFileBlock(Base(), record_length, static_cast<std::uint16_t>(keys.size()), key_spec);
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
   }

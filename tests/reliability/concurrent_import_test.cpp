@@ -58,12 +58,13 @@ struct RoundPlan {
 
 // The sheets of one round. `earlier` are codes stored in earlier rounds; a
 // share of them comes back in every sheet.
-RoundPlan PlanRound(int round, const std::vector<std::string>& earlier, int shared_codes, std::mt19937& rng) {
+RoundPlan PlanRound(int round, const std::vector<std::string>& earlier, int shared_codes, std::mt19937& rng,
+                    int importers = kImporters) {
   RoundPlan plan;
   std::vector<std::string> shared;
   for (int n = 0; n < shared_codes; ++n) shared.push_back(Code(round, 'S', n));
   for (std::size_t i = 0; i < earlier.size(); i += 7) shared.push_back(earlier[i]);
-  for (int s = 0; s < kImporters; ++s) {
+  for (int s = 0; s < importers; ++s) {
     std::vector<SheetRow> rows;
     for (const std::string& code : shared) {
       if (rng() % 10 == 0) continue;  // one in ten missing from this sheet
@@ -220,20 +221,19 @@ TEST_F(ConcurrentImportTest, FourImportersAndAReaderOnOneCompany) {
 namespace reliability {
 namespace {
 
-// A company whose fileblocks do not exist yet, started on by four importers
-// at once: each finds the files missing and creates them. Today the creates
-// collide: a create finds the files another importer has just made and holds
-// open (10140), an open finds a fileblock another is still writing (10010,
-// 10070, 10120), or a create deletes the index another has just written; the
-// losers end with the failure report and exit status 3. Enable once creating
-// a fileblock is safe against another program creating it at the same time.
-TEST(ConcurrentFirstUseTest, DISABLED_FourImportersOnACompanyUsedForTheFirstTime) {
+// A company whose fileblocks do not exist yet, started on by six importers
+// at once: each finds the files missing and sets out to create them. A create
+// never removes or replaces what another has made (it waits for the
+// fileblock's open guard and then opens the files it finds), and a plain file
+// created by one is read, not replaced, by the others: every importer ends
+// with exit status 0 and every code is stored once.
+TEST(ConcurrentFirstUseTest, SixImportersOnACompanyUsedForTheFirstTime) {
   std::mt19937 rng(99);
   Figures figures;
   for (int attempt = 0; attempt < 5 && !::testing::Test::HasFailure(); ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     Scratch scratch;
-    const RoundPlan plan = PlanRound(attempt, {}, 300, rng);
+    const RoundPlan plan = PlanRound(attempt, {}, 300, rng, 6);
     CheckRound(scratch, plan, {}, RunImporters(scratch, WriteSheets(scratch, plan)), figures);
   }
 }
