@@ -1,10 +1,12 @@
 #include "filer/MyFiler.h"
 
 #include <chrono>
+#include <map>
 #include <utility>
 
 #include "company/CompanyChoice.h"
 #include "config/TextFile.h"
+#include "filer/FileBlockRepair.h"
 #include "filer/SavedFileRecovery.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -39,6 +41,18 @@ FilerClock filer_clock = SteadyClock;
 FilerStop last_stop = FilerStop::kNone;
 std::int32_t last_failure_code = 0;
 std::int32_t last_add_code = 0;
+
+// The fileblock of the operation in progress, for the failure report: the
+// name being opened, or the handle being worked on (named at its open).
+std::string opening_name;
+const FileBlock* operation_handle = nullptr;
+std::map<const FileBlock*, std::string> open_names;
+
+std::string OperationFileBlock() {
+  if (operation_handle == nullptr) return opening_name;
+  const auto it = open_names.find(operation_handle);
+  return it == open_names.end() ? std::string() : it->second;
+}
 
 // Keys handed to the engine are at most 100 bytes.
 std::string CutKey(std::string_view key) { return std::string(key.substr(0, kMaxKeyLength)); }
@@ -119,7 +133,12 @@ std::int32_t LastFilerAddCode() { return last_add_code; }
 void FilerFailure(std::int32_t code, const std::string& message) {
   last_failure_code = code;
   ui::ShowError(std::to_string(code) + ": " + IsamErrorText(code));
-  if (!message.empty()) ui::ShowError(message);
+  std::string text = message;
+  // A vendor file that needs a rebuild: the report names the command for it.
+  if (code == isam::kNeedsReindex && OperationFileBlock() == kRepairableFileBlock) {
+    text += (text.empty() ? "" : "\n") + RepairCommandLine(platform::CurrentDirectory());
+  }
+  if (!text.empty()) ui::ShowError(text);
   ui::ShowErrorExplanation(static_cast<std::uint16_t>(code));
   EndProgram(FilerStop::kFailure);
 }
@@ -163,6 +182,8 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
                   ", Max = " + std::to_string(kFilerMaxRecordLength) + ")");
     EndProgram(FilerStop::kFailure);
   }
+  opening_name = name;
+  operation_handle = nullptr;
   CheckSavedDataFile(name);
   CheckSavedIndexFile(name);
   FilerOK = false;
@@ -178,6 +199,7 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
       if (!IsamSuccess) ReportAccessDenied(name);
     } while (RetryAfterLockConflict(true));
     if (IsamSuccess) {
+      open_names[handle] = name;
       FilerOK = true;
       return;
     }
@@ -196,12 +218,14 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
 }
 
 void FilerClose(FileBlock*& handle) {
+  open_names.erase(handle);
   IsamCloseFileBlock(handle);
   FilerOK = IsamSuccess;
 }
 
 void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::int32_t& record_number,
               std::span<const std::uint8_t> record) {
+  operation_handle = handle;
   FilerOK = false;
   last_add_code = 0;
   do {
@@ -235,6 +259,7 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
 }
 
 void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key) {
+  operation_handle = handle;
   const std::string cut = CutKey(key);
   FilerOK = false;
   do {

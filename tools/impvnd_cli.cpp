@@ -1,6 +1,7 @@
 // impvnd-cli: the vendor import without windows.
 //
 //   impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]
+//   impvnd-cli repair COMPANY_DIR       (tools/repair_command.h)
 //
 // Runs the window program's start-up without the company dialog (start-up
 // folders and settings, the single-run guard, the change into COMPANY_DIR,
@@ -35,6 +36,7 @@
 #include "isam/status.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tools/repair_command.h"
 #include "ui/ConsoleUi.h"
 #include "ui/Messages.h"
 #include "ui/StartupUtilities.h"
@@ -52,6 +54,7 @@ enum ExitCode : int {
 
 constexpr const char* kUsage =
     "usage: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
+    "       impvnd-cli repair COMPANY_DIR\n"
     "\n"
     "Imports the vendors of SHEET (comma-separated, code page 874, UTF-8 or UTF-16,\n"
     "the header row naming the vendor code, name and type in columns 0, 1 and 7, at\n"
@@ -74,7 +77,12 @@ constexpr const char* kUsage =
     "  3  engine failure (a file could not be opened, created or changed: the\n"
     "     run stops at the row that failed, the rows before it stay added)\n"
     "  4  ended by a No (recovery of repair files, or a lock conflict)\n"
-    "  5  the report could not be written (the import itself has run)\n";
+    "  5  the report could not be written (the import itself has run)\n"
+    "\n"
+    "repair rebuilds the vendor file APFILE01 from its data file (after an import\n"
+    "stopped with 10010: in-use mark set, or an unsound index), keeping every\n"
+    "record; only while no other program uses it. Exit codes 0 done, 2 as above,\n"
+    "3 refused or failed.\n";
 
 struct Arguments {
   std::string company_dir;
@@ -257,6 +265,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return kDone;
   }
+  if (!args.empty() && args[0] == "repair") return tools::RunRepairCommand({args.begin() + 1, args.end()});
   Arguments parsed;
   if (!ParseArguments(args, parsed)) {
     std::cerr << kUsage;

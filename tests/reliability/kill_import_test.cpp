@@ -20,6 +20,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,7 @@
 #include <set>
 #include <thread>
 
+#include "isam/isam.h"
 #include "tests/reliability/company_run.h"
 
 namespace reliability {
@@ -209,16 +211,16 @@ namespace {
 
 // The very first run on a company creates its fileblocks and plain files;
 // killed in the middle of that, it must leave nothing the next run trips
-// over. A new fileblock's files now appear only when complete, but a plain
-// file the start-up creates ("ICSUBW.DAT": 150 records written after the
-// create) can still be left short, and the next run then ends with
-// "I/O error 38". Enable once plain files are created complete as well.
-TEST(KillFirstRunTest, DISABLED_FirstRunKilledWhileCreatingTheFiles) {
+// over: a new fileblock's files and every plain file appear only when
+// complete (written under another name and moved into place).
+TEST(KillFirstRunTest, FirstRunKilledWhileCreatingTheFiles) {
   std::mt19937 rng(17);
   const std::vector<SheetRow> rows = SheetOf(1);
   std::vector<std::string> new_files;
   for (const std::string& base : FileBlockNames())
     for (const char* ext : {".DAT", ".IX"}) new_files.push_back(base + ext);
+  for (const char* plain : {"APTYPE.DAT", "APTBUF.DAT", "GLINFO.DAT", "GLBOOK.DAT", "ICINFO.DAT", "ICSUBW.DAT"})
+    new_files.push_back(plain);
   for (int attempt = 0; attempt < 30 && !::testing::Test::HasFailure(); ++attempt) {
     const std::string target = new_files[rng() % new_files.size()];
     SCOPED_TRACE("attempt " + std::to_string(attempt) + ", killed when " + target + " appeared");
@@ -244,6 +246,112 @@ TEST(KillFirstRunTest, DISABLED_FirstRunKilledWhileCreatingTheFiles) {
       EXPECT_TRUE(UnsoundFileBlocks(scratch.Company()).empty());
     }
   }
+}
+
+}  // namespace
+}  // namespace reliability
+
+namespace reliability {
+namespace {
+
+Outcome Repair(const Scratch& scratch, const std::string& tag) {
+  return scratch.Run(BinProgram("impvnd-cli"), {"repair", scratch.Company().string()}, tag);
+}
+
+// Imports killed at random moments; after each kill the next import works,
+// or reports 10010 naming the repair command, and then one repair and one
+// import bring the company back: every code of the sheet stored once, every
+// fileblock sound, no mark left.
+TEST(RepairAfterKillTest, OneRepairAndOneImportBringTheCompanyBackAfterEveryKill) {
+  const int rounds = EnvironmentNumber("IMPVND_KILL_ROUNDS", kDefaultRounds);
+  const unsigned seed = static_cast<unsigned>(EnvironmentNumber("IMPVND_KILL_SEED", 515));
+  std::mt19937 rng(seed);
+  std::cout << "[ seed     ] IMPVND_KILL_SEED=" << seed << std::endl;
+  Scratch scratch;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(scratch.Import(scratch.WriteSheet("first.csv", SheetOf(0)), "first").status, 0);
+  const auto span_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+  int repairs = 0;
+  for (int round = 1; round <= rounds && !::testing::Test::HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::set<std::string> expected = StoredCodes(scratch.Company());
+    const std::vector<SheetRow> rows = SheetOf(round);
+    const fs::path sheet = scratch.WriteSheet("sheet.csv", rows);
+    const pid_t pid = scratch.StartImport(sheet, "killed");
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % static_cast<unsigned>(span_us + 1)));
+    ::kill(pid, SIGKILL);
+    scratch.Wait(pid, "killed");
+
+    Outcome next = scratch.Import(sheet, "next");
+    if (next.status == 3) {
+      EXPECT_NE(next.err.find(std::to_string(kFileDefect)), std::string::npos) << next.err;
+      EXPECT_NE(next.err.find("impvnd-cli repair " + scratch.Company().string()), std::string::npos) << next.err;
+      const Outcome repaired = Repair(scratch, "repair");
+      ASSERT_EQ(repaired.status, 0) << repaired.out << repaired.err;
+      EXPECT_NE(repaired.out.find("repair done"), std::string::npos) << repaired.out;
+      ++repairs;
+      next = scratch.Import(sheet, "after-repair");
+    }
+    ASSERT_EQ(next.status, 0) << next.out << next.err;
+    for (const std::string& code : CodesOf(rows)) expected.insert(code);
+    const std::vector<std::pair<std::string, std::int32_t>> stored = VendorCodes(scratch.Company());
+    EXPECT_EQ(stored.size(), expected.size());
+    EXPECT_EQ(StoredCodes(scratch.Company()), expected);
+    for (const auto& [base, why] : UnsoundFileBlocks(scratch.Company())) ADD_FAILURE() << base << ": " << why;
+    EXPECT_TRUE(MarkedFileBlocks(scratch.Company()).empty());
+    for (const std::string& fault : VendorFileFaults(scratch.Company())) ADD_FAILURE() << fault;
+  }
+  std::cout << "[ figures  ] " << rounds << " kills, " << repairs << " repaired" << std::endl;
+}
+
+// A program of the suite holds the vendor file open (a forked process with
+// the engine, as every program opens it): the repair says so, exits 3 and
+// changes nothing; once it has closed, the repair goes through.
+TEST(RepairRefusedTest, WhileAnotherProcessHoldsTheVendorFile) {
+  Scratch scratch;
+  ASSERT_EQ(scratch.Import(scratch.WriteSheet("first.csv", SheetOf(0)), "first").status, 0);
+  int opened[2], release[2];
+  ASSERT_EQ(::pipe(opened), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::alarm(120);
+    char byte = 0;
+    FileBlock* fb = nullptr;
+    if (IsamInit(2, 64) > 0) IsamOpenFileBlock(fb, (scratch.Company() / "APFILE01").string(), false, false, false, true);
+    byte = IsamSuccess ? 1 : 2;
+    if (::write(opened[1], &byte, 1) != 1 || ::read(release[0], &byte, 1) < 0) _exit(4);
+    IsamCloseFileBlock(fb);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(opened[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 1);
+  // The vendor file as a killed importer would leave it.
+  {
+    std::fstream data(scratch.Company() / "APFILE01.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    data.seekp(20);
+    data.put('\1');
+  }
+  const std::string data_before = ReadBytes(scratch.Company() / "APFILE01.DAT");
+  const std::string index_before = ReadBytes(scratch.Company() / "APFILE01.IX");
+  const Outcome refused = Repair(scratch, "refused");
+  EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("another program"), std::string::npos) << refused.err;
+  EXPECT_TRUE(ReadBytes(scratch.Company() / "APFILE01.DAT") == data_before);
+  EXPECT_TRUE(ReadBytes(scratch.Company() / "APFILE01.IX") == index_before);
+  EXPECT_FALSE(fs::exists(scratch.Company() / "APFILE01.SAV"));
+
+  ASSERT_EQ(::write(release[1], &byte, 1), 1);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  EXPECT_EQ(status, 0);
+  const Outcome repaired = Repair(scratch, "repaired");
+  EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
+  EXPECT_EQ(StoredCodes(scratch.Company()), CodesOf(SheetOf(0)));
+  EXPECT_TRUE(UnsoundFileBlocks(scratch.Company()).empty());
+  EXPECT_EQ(scratch.Import(scratch.WriteSheet("second.csv", SheetOf(1)), "second").status, 0);
 }
 
 }  // namespace

@@ -1,0 +1,403 @@
+#include "filer/FileBlockRepair.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "isam/checker.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+// Lock regions of the dialog file (shared with every program of the suite).
+constexpr std::int64_t kOpenGuardOffset = 3;
+constexpr std::int64_t kNumbersOffset = 2147418113;
+constexpr std::int64_t kNumbersLength = 65535;
+// The open guard is waited for as an open waits: 48 tries 64 ms apart.
+constexpr int kGuardTries = 48;
+constexpr unsigned kGuardPauseMs = 64;
+constexpr std::uint16_t kTableMarker = 2000;
+constexpr std::size_t kDataHeaderSize = 21;
+constexpr std::size_t kMaxKeyLength = 100;
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::int32_t I32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutI32(std::uint8_t* p, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::string OsText(std::uint32_t code) {
+  switch (code) {
+    case platform::kFileNotFound: return "not found";
+    case platform::kAccessDenied: return "access denied";
+    case platform::kSharingViolation: return "held open by another program";
+    case platform::kLockViolation: return "locked by another program";
+    case platform::kDiskFull: return "disk full";
+    default: return "error " + std::to_string(code);
+  }
+}
+
+// What the repair holds; all of it is let go when it ends (closing a handle
+// drops its locks).
+struct Hold {
+  platform::FileHandle dialog = platform::kNoHandle;
+  platform::FileHandle data = platform::kNoHandle;
+  platform::FileHandle index = platform::kNoHandle;
+  ~Hold() {
+    for (platform::FileHandle h : {index, data, dialog})
+      if (h != platform::kNoHandle) platform::files().Close(h);
+  }
+};
+
+class Repair {
+ public:
+  explicit Repair(const RepairSpec& spec)
+      : spec_(spec), dat_(spec.name + ".DAT"), ix_(spec.name + ".IX"), dia_(spec.name + ".DIA") {}
+
+  RepairReport Run() {
+    if (Take() && CheckDialog() && NoSavedFiles() && ReadFiles() && ScanData() && CollectKeys() && SaveCopies() &&
+        BuildIndex() && WriteIndex() && WriteDataHeader() && RemoveCopies()) {
+      report_.result = RepairResult::kDone;
+    }
+    return std::move(report_);
+  }
+
+ private:
+  bool Stop(RepairResult result, std::string why) {
+    report_.result = result;
+    report_.problem = std::move(why);
+    return false;
+  }
+  bool Failed(const std::string& what, std::uint32_t code) { return Stop(RepairResult::kFailed, what + ": " + OsText(code)); }
+
+  // ---- 1. hold the fileblock
+
+  bool Take() {
+    platform::Files& fs = platform::files();
+    std::uint32_t code = fs.Open(dia_, platform::Access::kReadWrite, platform::Share::kShared, hold_.dialog);
+    if (code == platform::kOk) {
+      if (!TakeOpenGuard())
+        return Stop(RepairResult::kInUse, "another program is opening or changing " + spec_.name +
+                                              " (it holds the open guard of " + dia_ + ")");
+      if (fs.Lock(hold_.dialog, kNumbersOffset, kNumbersLength) != platform::kOk)
+        return Stop(RepairResult::kInUse, "another program has " + spec_.name +
+                                              " open (a workstation number is held on " + dia_ + ")");
+      fs.Unlock(hold_.dialog, kNumbersOffset, kNumbersLength);
+    } else if (code != platform::kFileNotFound) {
+      return Stop(code == platform::kSharingViolation ? RepairResult::kInUse : RepairResult::kFailed,
+                  dia_ + " cannot be opened: " + OsText(code));
+    }
+    code = fs.Open(dat_, platform::Access::kReadWrite, platform::Share::kExclusive, hold_.data);
+    if (code == platform::kFileNotFound) return Stop(RepairResult::kNotFound, dat_ + " does not exist: nothing to repair");
+    if (code == platform::kSharingViolation) return Stop(RepairResult::kInUse, dat_ + " is held open by another program");
+    if (code != platform::kOk) return Failed(dat_ + " cannot be opened", code);
+    code = fs.Open(ix_, platform::Access::kReadWrite, platform::Share::kExclusive, hold_.index);
+    if (code == platform::kSharingViolation) return Stop(RepairResult::kInUse, ix_ + " is held open by another program");
+    if (code == platform::kFileNotFound) {
+      report_.found.push_back(ix_ + " is missing");
+    } else if (code != platform::kOk) {
+      return Failed(ix_ + " cannot be opened", code);
+    }
+    return true;
+  }
+
+  bool TakeOpenGuard() {
+    for (int attempt = 1;; ++attempt) {
+      if (platform::files().Lock(hold_.dialog, kOpenGuardOffset, 1) == platform::kOk) return true;
+      if (attempt == kGuardTries) return false;
+      platform::SleepMilliseconds(kGuardPauseMs);
+    }
+  }
+
+  // A one-byte file or a valid table stays; a save log or damage refuses.
+  bool CheckDialog() {
+    if (hold_.dialog == platform::kNoHandle) return true;
+    std::int64_t size = 0;
+    if (const std::uint32_t code = platform::files().Size(hold_.dialog, size)) return Failed(dia_, code);
+    if (size <= 1) return true;
+    std::uint8_t head[3] = {};
+    std::size_t done = 0;
+    if (const std::uint32_t code = platform::files().ReadAt(hold_.dialog, 0, head, 3, done)) return Failed(dia_, code);
+    const int slot_size = (spec_.key_count + 1) / 8 + 1;
+    const bool table = done == 3 && (head[1] | head[2] << 8) == kTableMarker && (size - 3) % slot_size == 0;
+    if (table) return true;
+    return Stop(RepairResult::kDamaged, dia_ + " holds a save log or is damaged (" + std::to_string(size) +
+                                            " bytes, no workstation table): open " + spec_.name +
+                                            " once with a program of the suite, then repair it");
+  }
+
+  bool NoSavedFiles() {
+    for (const std::string& saved : {spec_.name + ".SAV", spec_.name + ".IX~"}) {
+      if (platform::FileExists(saved))
+        return Stop(RepairResult::kSavedFilesPresent,
+                    saved + " is left from an interrupted repair; start the import and answer the question about "
+                            "it first (it may hold the newer data)");
+    }
+    return true;
+  }
+
+  // ---- 2. read the data file
+
+  static std::uint32_t ReadWhole(platform::FileHandle h, Bytes& out) {
+    std::int64_t size = 0;
+    if (const std::uint32_t code = platform::files().Size(h, size)) return code;
+    out.assign(static_cast<std::size_t>(size), 0);
+    std::size_t done = 0;
+    if (const std::uint32_t code = platform::files().ReadAt(h, 0, out.data(), out.size(), done)) return code;
+    return done == out.size() ? platform::kOk : platform::kHandleEof;
+  }
+
+  bool ReadFiles() {
+    if (const std::uint32_t code = ReadWhole(hold_.data, data_)) return Failed(dat_ + " cannot be read", code);
+    if (hold_.index != platform::kNoHandle) {
+      if (const std::uint32_t code = ReadWhole(hold_.index, index_)) return Failed(ix_ + " cannot be read", code);
+    }
+    const isam::CheckReport check = isam::CheckFileBlockBytes(
+        spec_.name, std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()),
+        std::string_view(reinterpret_cast<const char*>(index_.data()), index_.size()));
+    if (!check.keys.empty()) report_.key1_before = check.keys.front().keys_stored;
+    if (check.in_use_mark) report_.found.push_back("in-use mark set: a program stopped in the middle of a change");
+    if (check.Sound()) {
+      report_.found.push_back("the checker finds the files sound");
+    } else {
+      report_.found.push_back("the checker finds " + std::to_string(check.fault_count) + " fault(s)");
+      for (std::size_t i = 0; i < check.faults.size() && i < 5; ++i) report_.found.push_back("  " + check.faults[i]);
+    }
+    return true;
+  }
+
+  bool ScanData() {
+    if (data_.size() < kDataHeaderSize) return Stop(RepairResult::kDamaged, dat_ + ": header cut short");
+    const std::uint8_t* h = data_.data();
+    free_head_ = I32(h);
+    const std::int32_t header_free = I32(h + 4);
+    const std::int32_t header_slots = I32(h + 8);
+    const std::int32_t length = I32(h + 12);
+    if (length != spec_.record_length)
+      return Stop(RepairResult::kDamaged, dat_ + ": record length " + std::to_string(length) + " where " +
+                                              spec_.name + " has " + std::to_string(spec_.record_length));
+    if (h[16] != spec_.key_count)
+      return Stop(RepairResult::kDamaged, dat_ + ": " + std::to_string(h[16]) + " keys where " + spec_.name +
+                                              " has " + std::to_string(spec_.key_count));
+    if (header_slots < 0) return Stop(RepairResult::kDamaged, dat_ + ": negative count of record slots");
+    const auto whole = static_cast<std::int64_t>(data_.size() / static_cast<std::size_t>(length)) - 1;
+    if (whole < 0) return Stop(RepairResult::kDamaged, dat_ + ": header slot cut short");
+    slots_ = static_cast<std::int32_t>(std::min<std::int64_t>(header_slots, whole));
+    if (slots_ < header_slots)
+      report_.found.push_back("the header counts " + std::to_string(header_slots) + " record slots, the file holds " +
+                              std::to_string(slots_) + " whole ones");
+    const std::int64_t extra = static_cast<std::int64_t>(data_.size()) - (std::int64_t{slots_} + 1) * length;
+    if (extra > 0) report_.found.push_back(std::to_string(extra) + " byte(s) after the last record slot");
+    if (!WalkFreeChain()) return false;
+    if (chain_length_ != header_free)
+      report_.found.push_back("the header counts " + std::to_string(header_free) + " freed record(s), the chain holds " +
+                              std::to_string(chain_length_));
+    return true;
+  }
+
+  bool WalkFreeChain() {
+    freed_.assign(static_cast<std::size_t>(slots_) + 1, false);
+    chain_length_ = 0;
+    for (std::int32_t at = free_head_; at != -1;) {
+      if (at < 1 || at > slots_)
+        return Stop(RepairResult::kDamaged, dat_ + ": the chain of freed records leaves the file at " +
+                                                std::to_string(at) + "; nothing changed");
+      if (freed_[static_cast<std::size_t>(at)])
+        return Stop(RepairResult::kDamaged, dat_ + ": the chain of freed records loops at record " +
+                                                std::to_string(at) + "; nothing changed");
+      freed_[static_cast<std::size_t>(at)] = true;
+      ++chain_length_;
+      at = I32(Record(at));
+    }
+    return true;
+  }
+
+  const std::uint8_t* Record(std::int32_t n) const {
+    return data_.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(spec_.record_length);
+  }
+
+  bool CollectKeys() {
+    for (std::int32_t r = 1; r <= slots_; ++r) {
+      if (freed_[static_cast<std::size_t>(r)]) continue;
+      const std::span<const std::uint8_t> record(Record(r), static_cast<std::size_t>(spec_.record_length));
+      std::vector<std::string> keys;
+      for (int k = 1; k <= spec_.key_count; ++k) {
+        std::string key = spec_.build_key(record, k);
+        if (key.size() > kMaxKeyLength) key.resize(kMaxKeyLength);
+        keys.push_back(std::move(key));
+      }
+      entries_.push_back({r, std::move(keys)});
+    }
+    report_.records_in_use = static_cast<std::int32_t>(entries_.size());
+    report_.found.push_back(std::to_string(entries_.size()) + " record(s) in use, " + std::to_string(chain_length_) +
+                            " freed");
+    return true;
+  }
+
+  // ---- 3. the repair copies
+
+  bool WriteCopy(const Bytes& content, const std::string& target) {
+    platform::Files& fs = platform::files();
+    const std::string making = target + "$";
+    fs.Delete(making);
+    platform::FileHandle h = platform::kNoHandle;
+    std::uint32_t code = fs.Create(making, h);
+    if (code != platform::kOk) return Failed(making + " cannot be created", code);
+    std::size_t done = 0;
+    code = fs.WriteAt(h, 0, content.data(), content.size(), done);
+    if (code == platform::kOk && done != content.size()) code = platform::kDiskFull;
+    if (code == platform::kOk) code = fs.Flush(h);
+    const std::uint32_t closed = fs.Close(h);
+    if (code == platform::kOk) code = closed;
+    if (code == platform::kOk) code = fs.Rename(making, target);
+    if (code != platform::kOk) {
+      fs.Delete(making);
+      return Failed(target + " cannot be written", code);
+    }
+    return true;
+  }
+
+  bool SaveCopies() {
+    if (!WriteCopy(data_, spec_.name + ".SAV")) return false;
+    if (hold_.index != platform::kNoHandle && !WriteCopy(index_, spec_.name + ".IX~")) return false;
+    report_.done.push_back("saved copies: " + spec_.name + ".SAV" +
+                           (hold_.index != platform::kNoHandle ? " and " + spec_.name + ".IX~" : std::string()));
+    return true;
+  }
+
+  // ---- 4. the new index
+
+  bool EngineFailed(const std::string& what, std::int32_t code = IsamErrorCode) {
+    return Stop(RepairResult::kFailed, what + ": " + std::to_string(code) + " " + IsamErrorText(code));
+  }
+
+  bool BuildIndex() {
+    const std::string base = spec_.name + "$RB";
+    for (const char* ext : {".DAT", ".IX", ".DIA"}) platform::files().Delete(base + ext);
+    IsamCreateFileBlock(base, spec_.record_length, spec_.key_count, spec_.keys);
+    if (!IsamSuccess) return EngineFailed("the new index cannot be created");
+    FileBlock* fb = nullptr;
+    IsamOpenFileBlock(fb, base, false, false, false, false);
+    if (!IsamSuccess) return EngineFailed("the new index cannot be opened");
+    const bool added = AddAllKeys(fb);
+    const std::int32_t code = IsamErrorCode;
+    IsamCloseFileBlock(fb);
+    if (!added) return EngineFailed("a key cannot be added to the new index", code);
+    if (!IsamSuccess) return EngineFailed("the new index cannot be written");
+    platform::FileHandle h = platform::kNoHandle;
+    std::uint32_t os = platform::files().Open(base + ".IX", platform::Access::kReadOnly, platform::Share::kExclusive, h);
+    if (os == platform::kOk) {
+      os = ReadWhole(h, new_index_);
+      platform::files().Close(h);
+    }
+    for (const char* ext : {".DAT", ".IX", ".DIA"}) platform::files().Delete(base + ext);
+    if (os != platform::kOk) return Failed("the new index cannot be read", os);
+    return true;
+  }
+
+  bool AddAllKeys(FileBlock* fb) {
+    std::int64_t key1 = 0;
+    for (const Entry& e : entries_) {
+      for (int k = 1; k <= spec_.key_count; ++k) {
+        const std::string& key = e.keys[static_cast<std::size_t>(k - 1)];
+        IsamAddKey(fb, k, e.record, key);
+        if (IsamSuccess) {
+          key1 += k == 1;
+          continue;
+        }
+        if (IsamErrorCode != isam::kDuplicateKey) return false;
+        std::int32_t holder = 0;
+        IsamFindKey(fb, k, holder, key);
+        report_.collisions.push_back({k, e.record, IsamSuccess ? holder : 0, key});
+      }
+    }
+    report_.key1_after = spec_.key_count > 0 ? key1 : 0;
+    return true;
+  }
+
+  // ---- 4 and 5 written over the held files
+
+  bool WriteIndex() {
+    if (spec_.key_count == 0) return true;
+    platform::Files& fs = platform::files();
+    if (hold_.index == platform::kNoHandle) {
+      if (const std::uint32_t code = fs.Create(ix_, hold_.index)) return Failed(ix_ + " cannot be created", code);
+    }
+    std::size_t done = 0;
+    std::uint32_t code = fs.WriteAt(hold_.index, 0, new_index_.data(), new_index_.size(), done);
+    if (code == platform::kOk && done != new_index_.size()) code = platform::kDiskFull;
+    if (code == platform::kOk) code = fs.Truncate(hold_.index, static_cast<std::int64_t>(new_index_.size()));
+    if (code == platform::kOk) code = fs.Flush(hold_.index);
+    if (code != platform::kOk) return Failed(ix_ + " cannot be written", code);
+    report_.done.push_back("rebuilt " + ix_ + " from the " + std::to_string(entries_.size()) + " record(s) in use");
+    return true;
+  }
+
+  bool WriteDataHeader() {
+    platform::Files& fs = platform::files();
+    std::uint8_t header[kDataHeaderSize];
+    std::memcpy(header, data_.data(), kDataHeaderSize);
+    PutI32(header + 4, chain_length_);
+    PutI32(header + 8, slots_);
+    PutI32(header + 16, spec_.key_count);
+    header[20] = 0;
+    std::size_t done = 0;
+    std::uint32_t code = fs.WriteAt(hold_.data, 0, header, kDataHeaderSize, done);
+    if (code == platform::kOk && done != kDataHeaderSize) code = platform::kDiskFull;
+    const std::int64_t size = (std::int64_t{slots_} + 1) * spec_.record_length;
+    const bool cut = static_cast<std::int64_t>(data_.size()) > size;
+    if (code == platform::kOk && cut) code = fs.Truncate(hold_.data, size);
+    if (code == platform::kOk) code = fs.Flush(hold_.data);
+    if (code != platform::kOk) return Failed(dat_ + " cannot be written", code);
+    report_.done.push_back("data header: " + std::to_string(slots_) + " record slots, " +
+                           std::to_string(chain_length_) + " freed, in-use mark cleared" +
+                           (cut ? "; file cut to its record slots" : ""));
+    return true;
+  }
+
+  // ---- 6. the copies go
+
+  bool RemoveCopies() {
+    for (const std::string& saved : {spec_.name + ".IX~", spec_.name + ".SAV"}) {
+      if (!platform::FileExists(saved)) continue;
+      if (const std::uint32_t code = platform::files().Delete(saved))
+        return Failed("the repair is complete but " + saved + " cannot be removed (remove it by hand)", code);
+    }
+    report_.done.push_back("removed the saved copies");
+    return true;
+  }
+
+  struct Entry {
+    std::int32_t record;
+    std::vector<std::string> keys;
+  };
+
+  const RepairSpec& spec_;
+  const std::string dat_, ix_, dia_;
+  Hold hold_;
+  RepairReport report_;
+  Bytes data_, index_, new_index_;
+  std::int32_t free_head_ = -1;
+  std::int32_t slots_ = 0;
+  std::int32_t chain_length_ = 0;
+  std::vector<bool> freed_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+RepairReport RepairFileBlock(const RepairSpec& spec) { return Repair(spec).Run(); }
+
+std::string RepairCommandLine(const std::string& company_dir) {
+  static const std::string advice =
+      platform::Utf8ToCp874("แฟ้มเจ้าหนี้ APFILE01 ต้องซ่อมแซมก่อนใช้งาน โปรดใช้คำสั่ง ");
+  const bool quote = company_dir.find(' ') != std::string::npos;
+  return advice + "impvnd-cli repair " + (quote ? "\"" + company_dir + "\"" : company_dir);
+}

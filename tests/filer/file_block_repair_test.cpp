@@ -1,0 +1,352 @@
+// The rebuild of a fileblock from its data file: the damages it mends (every
+// record kept, the checker satisfied), the ones it refuses without changing a
+// byte, the fileblock held by somebody else, and a repair stopped at each of
+// its file operations (a real process ended there), put back by the start-up
+// recovery's "Yes" and repaired again.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "../datasets/company_folder.h"
+#include "filer/FileBlockRepair.h"
+#include "filer/SavedFileRecovery.h"
+#include "isam/checker.h"
+
+namespace {
+
+using datasets_test::ByteString;
+using datasets_test::CompanyFolder;
+
+constexpr std::int32_t kLength = 40;
+const std::string kName = "VENDORS";
+
+// Key 1 (unique): the text at offset 4, key 2 (duplicates): the text at 14.
+std::string TestKey(std::span<const std::uint8_t> record, int k) {
+  const auto* start = reinterpret_cast<const char*>(record.data()) + 4 + 10 * (k - 1);
+  return std::string(start, strnlen(start, 10));
+}
+
+RepairSpec Spec() {
+  RepairSpec spec;
+  spec.name = kName;
+  spec.record_length = kLength;
+  spec.key_count = 2;
+  spec.keys.Set(1, 10, false);
+  spec.keys.Set(2, 10, true);
+  spec.build_key = &TestKey;
+  return spec;
+}
+
+std::string Code(int n) { return "C" + std::to_string(1000 + n); }
+
+class RepairTest : public CompanyFolder {
+ public:
+  using CompanyFolder::Path;
+  using CompanyFolder::Read;
+  using CompanyFolder::Write;
+
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    ASSERT_GT(IsamInit(0, 64), 0);
+  }
+  void TearDown() override {
+    IsamExit();
+    CompanyFolder::TearDown();
+  }
+
+  // A fileblock of `count` records (codes C1001...), names in two groups; the
+  // records in `freed` deleted again (record and keys), so a chain exists.
+  void Make(int count, const std::set<int>& freed = {}) {
+    const RepairSpec spec = Spec();
+    IsamCreateFileBlock(kName, kLength, 2, spec.keys);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    FileBlock* fb = nullptr;
+    IsamOpenFileBlock(fb, kName, false, false, false, false);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    for (int i = 1; i <= count; ++i) {
+      std::vector<std::uint8_t> record(kLength, 0);
+      const std::string code = Code(i), name = i % 2 ? "ODD" : "EVEN";
+      std::memcpy(record.data() + 4, code.data(), code.size());
+      std::memcpy(record.data() + 14, name.data(), name.size());
+      std::int32_t n = 0;
+      IsamAddRecord(fb, n, record.data());
+      IsamAddKey(fb, 1, n, code);
+      IsamAddKey(fb, 2, n, name);
+      ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    }
+    for (int i : freed) {
+      IsamDeleteKey(fb, 1, i, Code(i));
+      IsamDeleteKey(fb, 2, i, i % 2 ? "ODD" : "EVEN");
+      IsamDeleteRecord(fb, i);
+      ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    }
+    IsamCloseFileBlock(fb);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    live_.clear();
+    for (int i = 1; i <= count; ++i)
+      if (!freed.count(i)) live_.insert(Code(i));
+  }
+
+
+ public:
+  void Poke(const std::string& file, std::size_t offset, const ByteString& bytes) {
+    ByteString content = Read(file);
+    if (content.size() < offset + bytes.size()) content.resize(offset + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<std::ptrdiff_t>(offset));
+    Write(file, content);
+  }
+
+ protected:
+  std::set<std::string> Key1Codes() {
+    const isam::KeyListing listing = isam::ListKeys(kName, 1);
+    std::set<std::string> codes;
+    for (const isam::KeyEntry& e : listing.entries) codes.insert(e.key);
+    EXPECT_EQ(codes.size(), listing.entries.size());
+    return codes;
+  }
+
+  // Sound, unmarked, every live record indexed by both keys, records unchanged.
+  void ExpectMended(const ByteString& data_before) {
+    const isam::CheckReport check = isam::CheckFileBlock(kName);
+    EXPECT_TRUE(check.Sound()) << (check.faults.empty() ? check.unreadable : check.faults.front());
+    EXPECT_EQ(Key1Codes(), live_);
+    EXPECT_EQ(isam::ListKeys(kName, 2).entries.size(), live_.size());
+    const ByteString data = Read(kName + ".DAT");
+    ASSERT_GE(data_before.size(), data.size());
+    EXPECT_TRUE(std::equal(data.begin() + kLength, data.end(), data_before.begin() + kLength));
+    EXPECT_FALSE(Exists(kName + ".SAV"));
+    EXPECT_FALSE(Exists(kName + ".IX~"));
+  }
+
+  std::set<std::string> live_;
+};
+
+struct Damage {
+  const char* label;
+  std::function<void(RepairTest&)> apply;
+};
+
+TEST_F(RepairTest, MendsWhatAKilledOrFailedWriterLeavesKeepingEveryRecord) {
+  const std::vector<Damage> damages = {
+      {"in-use mark", [](RepairTest& t) { t.Poke(kName + ".DAT", 20, {1}); }},
+      {"index pages overwritten", [](RepairTest& t) { t.Poke(kName + ".IX", 3700, ByteString(900, 0x5A)); }},
+      {"index missing", [](RepairTest& t) { std::filesystem::remove(t.Path(kName + ".IX")); }},
+      {"index cut to its headers", [](RepairTest& t) {
+         ByteString ix = t.Read(kName + ".IX");
+         ix.resize(3600 / 2);
+         t.Write(kName + ".IX", ix);
+       }},
+      {"half a slot appended and the mark", [](RepairTest& t) {
+         ByteString dat = t.Read(kName + ".DAT");
+         dat[20] = 1;
+         dat.insert(dat.end(), 13, 0x77);
+         t.Write(kName + ".DAT", dat);
+       }},
+      {"free count wrong", [](RepairTest& t) { t.Poke(kName + ".DAT", 4, {9, 0, 0, 0}); }},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.label);
+    for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(Path(kName + ext));
+    Make(150, {7, 80, 81});
+    damage.apply(*this);
+    const ByteString before = Read(kName + ".DAT");
+    const RepairReport report = RepairFileBlock(Spec());
+    ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
+    EXPECT_EQ(report.records_in_use, 147);
+    EXPECT_EQ(report.key1_after, 147);
+    EXPECT_TRUE(report.collisions.empty());
+    ExpectMended(before);
+  }
+}
+
+TEST_F(RepairTest, ACodeHeldTwiceStaysWithTheLowerRecordAndIsListed) {
+  Make(5);
+  Poke(kName + ".DAT", 4 * kLength + 4, {'C', '1', '0', '0', '2'});  // record 4 gets the code of record 2
+  Poke(kName + ".DAT", 20, {1});
+  const RepairReport report = RepairFileBlock(Spec());
+  ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
+  ASSERT_EQ(report.collisions.size(), 1u);
+  EXPECT_EQ(report.collisions[0].record, 4);
+  EXPECT_EQ(report.collisions[0].kept_record, 2);
+  EXPECT_EQ(report.collisions[0].key_text, "C1002");
+  EXPECT_EQ(report.key1_after, 4);
+  EXPECT_TRUE(isam::CheckFileBlock(kName).Sound());
+  const isam::KeyListing key1 = isam::ListKeys(kName, 1);
+  for (const isam::KeyEntry& e : key1.entries)
+    if (e.key == "C1002") EXPECT_EQ(e.record, 2);
+  EXPECT_EQ(isam::ListKeys(kName, 2).entries.size(), 5u);  // record 4 keeps its name key
+}
+
+// Damage the rebuild cannot mend, and the fileblock held by others: nothing
+// is changed, not a byte, and no copy is left.
+TEST_F(RepairTest, RefusesWithoutChangingAnything) {
+  struct Refusal {
+    const char* label;
+    RepairResult expected;
+    std::function<void(RepairTest&)> apply;
+  };
+  FileBlock* holder = nullptr;
+  platform::FileHandle held = platform::kNoHandle;
+  const std::vector<Refusal> refusals = {
+      {"free chain loops", RepairResult::kDamaged,
+       [](RepairTest& t) { t.Poke(kName + ".DAT", 81 * kLength, {81, 0, 0, 0}); }},
+      {"free chain leaves the file", RepairResult::kDamaged,
+       [](RepairTest& t) { t.Poke(kName + ".DAT", 0, {0xF4, 1, 0, 0}); }},
+      {"another record length", RepairResult::kDamaged,
+       [](RepairTest& t) { t.Poke(kName + ".DAT", 12, {41, 0, 0, 0}); }},
+      {"a save log in the dialog file", RepairResult::kDamaged,
+       [](RepairTest& t) { t.Write(kName + ".DIA", ByteString(50, 3)); }},
+      {"saved copies of an earlier repair", RepairResult::kSavedFilesPresent,
+       [](RepairTest& t) { t.Write(kName + ".IX~", ByteString(10, 1)); }},
+      {"the data file held open", RepairResult::kInUse,
+       [&held](RepairTest&) {
+         platform::files().Open(kName + ".DAT", platform::Access::kReadOnly, platform::Share::kShared, held);
+       }},
+      {"open by a workstation", RepairResult::kInUse,
+       [&holder](RepairTest&) {
+         IsamExit();
+         IsamInit(2, 64);
+         IsamOpenFileBlock(holder, kName, false, false, false, true);
+       }},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.label);
+    for (const char* ext : {".DAT", ".IX", ".DIA", ".IX~"}) std::filesystem::remove(Path(kName + ext));
+    Make(100, {80, 81});
+    refusal.apply(*this);
+    Poke(kName + ".DAT", 20, {1});
+    std::map<std::string, ByteString> before;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      before[entry.path().filename().string()] = Read(entry.path().filename().string());
+    const RepairReport report = RepairFileBlock(Spec());
+    EXPECT_EQ(report.result, refusal.expected) << report.problem;
+    EXPECT_FALSE(report.problem.empty());
+    std::map<std::string, ByteString> after;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      after[entry.path().filename().string()] = Read(entry.path().filename().string());
+    EXPECT_TRUE(after == before);
+    if (held != platform::kNoHandle) platform::files().Close(held), held = platform::kNoHandle;
+    if (holder != nullptr) {
+      IsamCloseFileBlock(holder);
+      IsamExit();
+      IsamInit(0, 64);
+    }
+  }
+}
+
+// Ends the process at the n-th file operation that changes something.
+class StopAt : public platform::Files {
+ public:
+  explicit StopAt(int n) : n_(n), real_(platform::RealFiles()) { platform::SetFiles(this); }
+  std::uint32_t Open(const std::string& name, platform::Access a, platform::Share s, platform::FileHandle& out) override {
+    return real_.Open(name, a, s, out);
+  }
+  std::uint32_t Create(const std::string& name, platform::FileHandle& out) override {
+    Step();
+    return real_.Create(name, out);
+  }
+  std::uint32_t Close(platform::FileHandle h) override { return real_.Close(h); }
+  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t o, void* b, std::size_t n, std::size_t& d) override {
+    return real_.ReadAt(h, o, b, n, d);
+  }
+  std::uint32_t WriteAt(platform::FileHandle h, std::int64_t o, const void* b, std::size_t n, std::size_t& d) override {
+    // A write cut short by the end of the process: half of it lands.
+    if (++count_ == n_) {
+      real_.WriteAt(h, o, b, n / 2, d);
+      _exit(9);
+    }
+    return real_.WriteAt(h, o, b, n, d);
+  }
+  std::uint32_t Truncate(platform::FileHandle h, std::int64_t size) override {
+    Step();
+    return real_.Truncate(h, size);
+  }
+  std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
+  std::uint32_t Flush(platform::FileHandle h) override {
+    Step();
+    return real_.Flush(h);
+  }
+  std::uint32_t Lock(platform::FileHandle h, std::int64_t o, std::int64_t l) override { return real_.Lock(h, o, l); }
+  std::uint32_t Unlock(platform::FileHandle h, std::int64_t o, std::int64_t l) override {
+    return real_.Unlock(h, o, l);
+  }
+  std::uint32_t Delete(const std::string& name) override {
+    Step();
+    return real_.Delete(name);
+  }
+  std::uint32_t Rename(const std::string& from, const std::string& to) override {
+    Step();
+    return real_.Rename(from, to);
+  }
+  std::uint32_t Replace(const std::string& from, const std::string& to) override {
+    Step();
+    return real_.Replace(from, to);
+  }
+  std::uint32_t Copy(const std::string& from, const std::string& to, bool fail) override {
+    Step();
+    return real_.Copy(from, to, fail);
+  }
+
+ private:
+  void Step() {
+    if (++count_ == n_) _exit(9);
+  }
+  int n_;
+  int count_ = 0;
+  platform::Files& real_;
+};
+
+// The repair in a child process that ends at its n-th changing file
+// operation; 9 when it was ended there, 0 when it finished first.
+int RepairStoppedAt(int n) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    StopAt stop(n);
+    const RepairReport report = RepairFileBlock(Spec());
+    _exit(report.result == RepairResult::kDone ? 0 : 3);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(RepairTest, ARepairStoppedAtAnyStepIsUndoneByTheRecoveryAndThenCompleted) {
+  int steps = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("stopped at step " + std::to_string(n));
+    for (const char* ext : {".DAT", ".IX", ".DIA", ".SAV", ".IX~"}) std::filesystem::remove(Path(kName + ext));
+    Make(120, {5, 60});
+    Poke(kName + ".DAT", 20, {1});
+    const ByteString data = Read(kName + ".DAT");
+    const int status = RepairStoppedAt(n);
+    ASSERT_TRUE(status == 9 || status == 0) << status;
+    // The start-up recovery's "Yes" when it finds the copies.
+    if (Exists(kName + ".SAV") || Exists(kName + ".IX~")) RestoreSavedFiles(kName);
+    EXPECT_FALSE(Exists(kName + ".SAV"));
+    EXPECT_FALSE(Exists(kName + ".IX~"));
+    // Every record is there as it was, whatever the index and header say now.
+    const ByteString now = Read(kName + ".DAT");
+    ASSERT_GE(now.size(), 121u * kLength);
+    EXPECT_TRUE(std::equal(now.begin() + kLength, now.begin() + 121 * kLength, data.begin() + kLength));
+    if (!isam::CheckFileBlock(kName).Sound()) {
+      const RepairReport again = RepairFileBlock(Spec());
+      ASSERT_EQ(again.result, RepairResult::kDone) << again.problem;
+    }
+    ExpectMended(data);
+    if (status == 0) break;
+    steps = n;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(steps, 8);  // the copies, the index, the header and the removals were all cut somewhere
+}
+
+}  // namespace

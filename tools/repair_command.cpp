@@ -1,0 +1,84 @@
+#include "tools/repair_command.h"
+
+#include <iostream>
+
+#include "datasets/ApFile.h"
+#include "datasets/VendorRecord.h"
+#include "filer/FileBlockRepair.h"
+#include "isam/isam.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace tools {
+namespace {
+
+enum ExitCode : int { kDone = 0, kUsage = 1, kCompanyUnusable = 2, kRefused = 3 };
+
+// The page buffers of the import; the rebuild uses a private fileblock, so
+// the engine runs single-user.
+constexpr std::int32_t kPageBuffers = 500;
+
+std::string VendorKey(std::span<const std::uint8_t> record, int key_number) {
+  return datasets::BuildVendorKey(record, key_number);
+}
+
+RepairSpec VendorFileSpec() {
+  const datasets::FileBlockSpec& vendors = datasets::kApFile01Spec;
+  RepairSpec spec;
+  spec.name = std::string(vendors.name);
+  spec.record_length = vendors.record_length;
+  spec.key_count = vendors.key_count();
+  spec.keys = vendors.KeyLayout();
+  spec.build_key = &VendorKey;
+  return spec;
+}
+
+void Print(const std::string& cp874) { std::cout << platform::Cp874ToUtf8(cp874) << "\n"; }
+
+std::string Count(std::int64_t n) { return n < 0 ? std::string("unknown") : std::to_string(n); }
+
+void PrintReport(const RepairSpec& spec, const RepairReport& report) {
+  for (const std::string& line : report.found) Print(spec.name + ": found: " + line);
+  for (const std::string& line : report.done) Print(spec.name + ": done: " + line);
+  for (const RepairCollision& c : report.collisions) {
+    Print(spec.name + ": record " + std::to_string(c.record) + " has the key " + std::to_string(c.key) + " \"" +
+          c.key_text + "\" of record " + std::to_string(c.kept_record) +
+          "; kept, without that key in the index (its other keys stay)");
+  }
+  std::cout << "vendors before: " << Count(report.key1_before) << "\n"
+            << "vendors after: " << Count(report.result == RepairResult::kDone ? report.key1_after : -1) << "\n";
+  if (report.result == RepairResult::kDone) {
+    std::cout << "repair done" << std::endl;
+  } else {
+    std::cerr << platform::Cp874ToUtf8(spec.name + ": repair not done: " + report.problem) << std::endl;
+  }
+}
+
+}  // namespace
+
+int RunRepairCommand(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+    std::cerr << "usage: impvnd-cli repair COMPANY_DIR" << std::endl;
+    return kUsage;
+  }
+  const std::string dir = platform::Utf8ToCp874(args[0]);
+  if (platform::SetCurrentDirectory(dir) != platform::kOk) {
+    std::cerr << "Cannot enter the company directory " << args[0] << std::endl;
+    return kCompanyUnusable;
+  }
+  if (!platform::FileExists(std::string(datasets::apinfo::kName))) {
+    std::cerr << args[0] << " holds no APINFO.DAT: not a company directory" << std::endl;
+    return kCompanyUnusable;
+  }
+  if (IsamInit(0, kPageBuffers) == 0) {
+    std::cerr << "engine start failed: " << IsamErrorCode << std::endl;
+    return kRefused;
+  }
+  const RepairSpec spec = VendorFileSpec();
+  const RepairReport report = RepairFileBlock(spec);
+  IsamExit();
+  PrintReport(spec, report);
+  return report.result == RepairResult::kDone ? kDone : kRefused;
+}
+
+}  // namespace tools
