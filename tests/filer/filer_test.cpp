@@ -16,6 +16,7 @@
 #include "config/StartupFolders.h"
 #include "filer/MyFiler.h"
 #include "isam/locking.h"
+#include "platform/files.h"
 #include "ui/ScriptedUi.h"
 
 namespace {
@@ -124,6 +125,31 @@ TEST_F(FilerTest, OpenFailureReportsSwitchesAutoSelectOffAndEnds) {
   EXPECT_FALSE(config::settings().OPENCOMPANY_SELECT);
   EXPECT_NE(UserSettings().find("OPENCOMPANY_SELECT=0"), std::string::npos);
   EXPECT_NE(UserSettings().find("OPENCOMPANY_DIR=/data/company"), std::string::npos);
+}
+
+// The vendor file, and only it, is what the repair command rebuilds: its
+// 10010 names the command with the company folder, in the same box as the
+// message.
+TEST_F(FilerTest, TheVendorFilesDefectNamesTheRepairCommand) {
+  for (const std::string name : {"APFILE01", "TESTFB"}) {
+    SCOPED_TRACE(name);
+    FileBlock* fb = OpenTestFile(name);
+    ASSERT_NE(fb, nullptr);
+    FilerClose(fb);
+    auto data = Read(name + ".DAT");
+    data[20] = 1;
+    Write(name + ".DAT", data);
+    EXPECT_THROW(OpenTestFile(name), ui::OperationEnded);
+    ASSERT_FALSE(ui_.messages().empty());
+    const std::string open_failed = Thai("ไม่สามารถเปิดแฟ้มข้อมูล ") + name + Thai(" ได้.");
+    if (name == "APFILE01") {
+      EXPECT_EQ(ui_.messages().back().text,
+                open_failed + "\n" + Thai("แฟ้มเจ้าหนี้ APFILE01 ต้องซ่อมแซมก่อนใช้งาน โปรดใช้คำสั่ง ") +
+                    "impvnd-cli repair " + platform::CurrentDirectory());
+    } else {
+      EXPECT_EQ(ui_.messages().back().text, open_failed);
+    }
+  }
 }
 
 TEST_F(FilerTest, AddStoresTheRecordWithAllKeys) {

@@ -258,10 +258,9 @@ Outcome Repair(const Scratch& scratch, const std::string& tag) {
   return scratch.Run(BinProgram("impvnd-cli"), {"repair", scratch.Company().string()}, tag);
 }
 
-// Imports killed at random moments; after each kill the next import works,
-// or reports 10010 naming the repair command, and then one repair and one
-// import bring the company back: every code of the sheet stored once, every
-// fileblock sound, no mark left.
+// Imports killed at random moments; after each kill at most one repair and
+// one import bring the company back: every code of the sheet stored once,
+// every fileblock sound, no mark left.
 TEST(RepairAfterKillTest, OneRepairAndOneImportBringTheCompanyBackAfterEveryKill) {
   const int rounds = EnvironmentNumber("IMPVND_KILL_ROUNDS", kDefaultRounds);
   const unsigned seed = static_cast<unsigned>(EnvironmentNumber("IMPVND_KILL_SEED", 515));
@@ -272,7 +271,7 @@ TEST(RepairAfterKillTest, OneRepairAndOneImportBringTheCompanyBackAfterEveryKill
   ASSERT_EQ(scratch.Import(scratch.WriteSheet("first.csv", SheetOf(0)), "first").status, 0);
   const auto span_us =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-  int repairs = 0;
+  int repairs = 0, marked_rounds = 0;
   for (int round = 1; round <= rounds && !::testing::Test::HasFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::set<std::string> expected = StoredCodes(scratch.Company());
@@ -283,16 +282,25 @@ TEST(RepairAfterKillTest, OneRepairAndOneImportBringTheCompanyBackAfterEveryKill
     ::kill(pid, SIGKILL);
     scratch.Wait(pid, "killed");
 
-    Outcome next = scratch.Import(sheet, "next");
-    if (next.status == 3) {
-      EXPECT_NE(next.err.find(std::to_string(kFileDefect)), std::string::npos) << next.err;
-      EXPECT_NE(next.err.find("impvnd-cli repair " + scratch.Company().string()), std::string::npos) << next.err;
+    // A vendor file left marked stops the next import, which names the
+    // command; the repair also runs on every other round where nothing was
+    // left marked (it must keep a sound file as it is, every record indexed).
+    const bool marked = InUseMark(scratch.Company(), "APFILE01").value_or(false);
+    if (marked) {
+      const Outcome stopped = scratch.Import(sheet, "stopped");
+      EXPECT_EQ(stopped.status, 3) << stopped.out << stopped.err;
+      EXPECT_NE(stopped.err.find(std::to_string(kFileDefect)), std::string::npos) << stopped.err;
+      EXPECT_NE(stopped.err.find("impvnd-cli repair " + scratch.Company().string()), std::string::npos)
+          << stopped.err;
+    }
+    if (marked || round % 2 == 0) {
       const Outcome repaired = Repair(scratch, "repair");
       ASSERT_EQ(repaired.status, 0) << repaired.out << repaired.err;
       EXPECT_NE(repaired.out.find("repair done"), std::string::npos) << repaired.out;
       ++repairs;
-      next = scratch.Import(sheet, "after-repair");
+      marked_rounds += marked;
     }
+    const Outcome next = scratch.Import(sheet, "next");
     ASSERT_EQ(next.status, 0) << next.out << next.err;
     for (const std::string& code : CodesOf(rows)) expected.insert(code);
     const std::vector<std::pair<std::string, std::int32_t>> stored = VendorCodes(scratch.Company());
@@ -302,7 +310,8 @@ TEST(RepairAfterKillTest, OneRepairAndOneImportBringTheCompanyBackAfterEveryKill
     EXPECT_TRUE(MarkedFileBlocks(scratch.Company()).empty());
     for (const std::string& fault : VendorFileFaults(scratch.Company())) ADD_FAILURE() << fault;
   }
-  std::cout << "[ figures  ] " << rounds << " kills, " << repairs << " repaired" << std::endl;
+  std::cout << "[ figures  ] " << rounds << " kills, " << marked_rounds << " left the vendor file marked, "
+            << repairs << " repairs" << std::endl;
 }
 
 // A program of the suite holds the vendor file open (a forked process with
@@ -347,11 +356,19 @@ TEST(RepairRefusedTest, WhileAnotherProcessHoldsTheVendorFile) {
   int status = 0;
   ::waitpid(holder, &status, 0);
   EXPECT_EQ(status, 0);
+  // The import stops at the mark and names the command.
+  const fs::path second = scratch.WriteSheet("second.csv", SheetOf(1));
+  const Outcome stopped = scratch.Import(second, "stopped");
+  EXPECT_EQ(stopped.status, 3);
+  EXPECT_NE(stopped.err.find(std::to_string(kFileDefect)), std::string::npos) << stopped.err;
+  EXPECT_NE(stopped.err.find("impvnd-cli repair " + scratch.Company().string()), std::string::npos) << stopped.err;
   const Outcome repaired = Repair(scratch, "repaired");
   EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
   EXPECT_EQ(StoredCodes(scratch.Company()), CodesOf(SheetOf(0)));
   EXPECT_TRUE(UnsoundFileBlocks(scratch.Company()).empty());
-  EXPECT_EQ(scratch.Import(scratch.WriteSheet("second.csv", SheetOf(1)), "second").status, 0);
+  EXPECT_NE(repaired.out.find("vendors before: 300"), std::string::npos) << repaired.out;
+  EXPECT_NE(repaired.out.find("vendors after: 300"), std::string::npos) << repaired.out;
+  EXPECT_EQ(scratch.Import(second, "second").status, 0);
 }
 
 }  // namespace
