@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <cstdio>
 #include <optional>
+#include <random>
 
 #include "isam/headers.h"
 #include "isam/isam.h"
@@ -14,6 +16,7 @@
 #include "isam/page_pool.h"
 #include "isam/save_log.h"
 #include "isam/status.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 
 namespace isam {
@@ -259,7 +262,8 @@ namespace {
 //   2. A data file that exists already means the fileblock was made a moment
 //      ago: the create writes nothing and succeeds, and the caller opens the
 //      files that are there. Existing files are never deleted.
-//   3. The new files are written under "<file>$", flushed and closed, then
+//   3. The new files are written under "<file>$" and a suffix of this create,
+//      flushed and closed, then
 //      moved into place without replacing, index file first, data file last.
 //      A move that finds its name taken (a program that does not follow this
 //      order made the files meanwhile) loses the race: the create removes its
@@ -269,10 +273,22 @@ namespace {
 //      create writes, which is then kept. Any other index file without its
 //      data file is damage (10010), never replaced by an empty one.
 //   5. Files "<file>$" left by a create that died are removed by the next
-//      create, which holds the guard. A dialog file left by an earlier
+//      create, which holds the guard (one that died with a suffixed name
+//      leaves that file; nobody reads it). A dialog file left by an earlier
 //      fileblock of the name (a table, or a save log that must not be
 //      replayed into the new files) is cut back to the one byte of a new one.
 std::string MakingName(const std::string& name) { return name + "$"; }
+
+// The names this create writes under: the making name and a suffix drawn for
+// this create alone. Two creates that both believe they hold the guard (the
+// dialog file removed and made again between their opens) then never write
+// into each other's files; the first to move its index wins, the other finds
+// the name taken and leaves its files.
+std::string OwnMakingName(const std::string& name, unsigned draw) {
+  char suffix[12];
+  std::snprintf(suffix, sizeof suffix, "%08x", draw);
+  return MakingName(name) + suffix;
+}
 
 // Moves a finished file into place without replacing a file of that name.
 // Returns false (status untouched) when the name is taken already.
@@ -355,10 +371,12 @@ void ResetDialogFile(FileBlock& fb) {
 void CreateFiles(FileBlock& fb, const FileNames& names, std::int32_t record_length, const KeySpecification& key_spec,
                  bool networked) {
   if (platform::FileExists(names.data)) return;  // made a moment ago by another program
-  const std::string making_data = MakingName(names.data);
-  const std::string making_index = MakingName(names.index);
-  DeleteFile(making_index);
-  DeleteFile(making_data);
+  static std::mt19937 draw{std::random_device{}()};
+  const unsigned suffix = static_cast<unsigned>(draw());
+  const std::string making_data = OwnMakingName(names.data, suffix);
+  const std::string making_index = OwnMakingName(names.index, suffix);
+  DeleteFile(MakingName(names.index));  // left by a create that died
+  DeleteFile(MakingName(names.data));
   ResetStatus();
   if (networked) {
     ResetDialogFile(fb);
@@ -403,8 +421,16 @@ void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, st
   const bool networked = TheEngine().mode == 2;
   if (!networked) return CreateFiles(*fb, names, record_length, key_spec, false);
 
+  // Another program may be making the dialog file at this moment (it holds
+  // it without sharing while it writes its one byte): try again a while.
   bool existed = false, created = false;
-  if (!OpenDialogFile(*fb, names.dialog, false, true, true, existed, created)) return;
+  for (unsigned waited = 0; !OpenDialogFile(*fb, names.dialog, false, true, true, existed, created);
+       waited += kLockDelayMs) {
+    const std::int32_t code = IsamErrorCode;
+    if (fb->dialog.IsOpen()) CloseFile(fb->dialog);
+    if (code != kUndefinedAccess || waited >= kLongBudgetMs) return Fail(code);
+    platform::SleepMilliseconds(kLockDelayMs);
+  }
   if (!LockOpenGuard(*fb)) {
     CloseFile(fb->dialog);
     return Fail(kOpenLocked);
