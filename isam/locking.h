@@ -39,6 +39,8 @@
 //                                  number, the whole file (replay, new table)
 //   opener with no lock            creates the file alone (exclusive) and
 //                                  writes its one byte
+//   repair of the wrapper (byte 3, bytes 0..2 (is there a table?); the data and
+//   nobody holding a number)       index files it opens without sharing
 //
 // A new request on the dialog file needs a line in this table.
 //
