@@ -169,11 +169,14 @@ void TForm1::FormClose() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && isActiveWindow()) {
+  // Keys for a control of this window (not for a dialog over it), whether or
+  // not the window system has told the toolkit yet that the window is active.
+  const auto* target = qobject_cast<QWidget*>(watched);
+  if (event->type() == QEvent::KeyPress && target != nullptr && target->window() == this) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (FormKeyDown(key->key(), key->modifiers())) return true;
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && watched == QApplication::focusWidget() && EnterKeyDown(key->modifiers())) return true;
+    if (enter && EnterKeyDown(*target, key->modifiers())) return true;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -191,8 +194,8 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   return true;
 }
 
-MainWindowFocus TForm1::Focus() const {
-  const QWidget* focused = QApplication::focusWidget();
+MainWindowFocus TForm1::Focus(const QWidget& focused_widget) const {
+  const QWidget* focused = &focused_widget;
   if (focused == Inp_2) return MainWindowFocus::kFileField;
   if (focused == Inp_2Button) return MainWindowFocus::kEllipsisButton;
   if (focused == cxButton1) return MainWindowFocus::kImportButton;
@@ -200,8 +203,8 @@ MainWindowFocus TForm1::Focus() const {
   return MainWindowFocus::kOther;
 }
 
-bool TForm1::EnterKeyDown(Qt::KeyboardModifiers modifiers) {
-  const MainWindowState state{Focus(), field_edited_, cxButton1->isEnabled()};
+bool TForm1::EnterKeyDown(const QWidget& target, Qt::KeyboardModifiers modifiers) {
+  const MainWindowState state{Focus(target), field_edited_, cxButton1->isEnabled()};
   switch (EnterKeyAction(state, modifiers.testFlag(Qt::ControlModifier))) {
     case EnterAction::kNothing:
       return false;

@@ -89,8 +89,8 @@ class TForm1 : public QWidget {
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
   // Enter and Ctrl+Enter by the focused control (MainWindowRules.h); true
   // when the key was used.
-  bool EnterKeyDown(Qt::KeyboardModifiers modifiers);
-  MainWindowFocus Focus() const;
+  bool EnterKeyDown(const QWidget& target, Qt::KeyboardModifiers modifiers);
+  MainWindowFocus Focus(const QWidget& focused) const;
   // Loads the path typed into the file field, with the checks of a choice.
   void LoadTypedPath();
   void FormClose();

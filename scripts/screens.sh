@@ -14,7 +14,7 @@ source scripts/packages.sh
 ensure_packages xvfb openbox xdotool imagemagick fonts-thai-tlwg
 out="$(realpath -m "${1:-docs/screens}")"
 mkdir -p "$out"
-program="$PWD/build/bin/impvnd"
+program="${IMPVND_PROGRAM:-$PWD/build/bin/impvnd}"
 [ -x "$program" ] || { echo "build/bin/impvnd is missing: build first" >&2; exit 1; }
 
 work="$(mktemp -d)"
@@ -55,7 +55,8 @@ wait_for() {
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
-  echo "no window named $1" >&2
+  echo "no window named $1; the screen is in $out/failed.png" >&2
+  import -window root "$out/failed.png" || true
   return 1
 }
 # shoot ID FILE: the window with its frame, as the screen shows it.
@@ -64,55 +65,89 @@ shoot() {
   import -window "$1" -frame "$out/$2"
   echo "saved $out/$2"
 }
+# type_path ID PATH: the path typed into the focused file field, then Enter.
 type_path() {
-  xdotool key --window "$1" ctrl+a
-  xdotool type --window "$1" --delay 5 "$2"
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$2"
+  sleep 0.3
+  xdotool key Return
 }
-# start_program: the window program from the installation folder; the
-# company is chosen in its dialog with Enter. Sets main to its main window.
+# choose_company ID: Enter in the company dialog, again only if it is still
+# there after a while (a key sent while the window manager is still giving
+# the dialog the focus is lost).
+choose_company() {
+  for _ in $(seq 5); do
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    sleep 0.3
+    xdotool key --window "$1" Return 2>/dev/null || true
+    for _ in $(seq 100); do
+      xdotool search --onlyvisible --name '^Select Directory$' 2>/dev/null | grep -qx "$1" || return 0
+      sleep 0.1
+    done
+  done
+}
+# start_program: the window program from the installation folder, the
+# company chosen in its dialog; sets main to its main window.
 start_program() {
   (cd "$work/install" && exec "$program") >/dev/null 2>&1 &
   pids+=($!)
-  local dialog
-  dialog="$(wait_for "Select Directory")"
-  xdotool windowactivate --sync "$dialog" key Return
+  main=""
+  for _ in $(seq 100); do
+    main="$(xdotool search --onlyvisible --name "^$work/company\$" 2>/dev/null | tail -n 1 || true)"
+    [ -n "$main" ] && return 0
+    local dialog
+    dialog="$(xdotool search --onlyvisible --name '^Select Directory$' 2>/dev/null | tail -n 1 || true)"
+    [ -n "$dialog" ] && choose_company "$dialog"
+    sleep 0.1
+  done
   main="$(wait_for "$work/company")"
 }
 
 # 1. The main window with the large sheet loaded, typed into the field.
 start_program
-xdotool windowactivate --sync "$main"
 type_path "$main" "$work/sheets/vendors.csv"
-xdotool key --window "$main" Return
 shoot "$main" main_window.png
 # 2. Enter again presses "Import"; the wait window shows its progress.
-xdotool key --window "$main" Return
+xdotool key Return
 sleep 2
-wait_id="$(xdotool search --onlyvisible --name '^Please Wait...$' | tail -n 1)"
+wait_id="$(wait_for "Please Wait...")"
 shoot "$wait_id" wait_window.png
 # 3. The final message with the counts.
 final="$(wait_for "Information")"
 shoot "$final" final_message.png
 xdotool key --window "$final" Return 2>/dev/null || true
-sleep 1
-
-# 4. A refused sheet and its reason.
-start_program
-xdotool windowactivate --sync "$main"
-type_path "$main" "$work/sheets/english.csv"
-xdotool key --window "$main" Return
-refused="$(wait_for "Error")"
-shoot "$refused" refused_sheet.png
-xdotool key --window "$refused" Return 2>/dev/null || true
-xdotool key --window "$main" alt+F4 2>/dev/null || true
-sleep 1
+sleep 2
 
 # 5. The failure report of a vendor file left marked as in use.
 printf '\x01' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
 (cd "$work/install" && exec "$program") >/dev/null 2>&1 &
 pids+=($!)
 dialog="$(wait_for "Select Directory")"
-xdotool windowactivate --sync "$dialog" key Return
+choose_company "$dialog"
 error="$(wait_for "Error")"
 shoot "$error" error_box.png
+xdotool key --window "$error" Return 2>/dev/null || true
+sleep 3
+printf '\x00' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
+
+# 4. A refused sheet and its reason.
+start_program
+sleep 2
+type_path "$main" "$work/sheets/english.csv"
+# Enter again while no box has come (a key lost while the focus settles).
+for _ in $(seq 5); do
+  xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1 && break
+  sleep 2
+  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  xdotool key Return
+done
+refused="$(wait_for "Error")"
+shoot "$refused" refused_sheet.png
+xdotool key --window "$refused" Return 2>/dev/null || true
+sleep 1
+xdotool key --window "$main" alt+F4 2>/dev/null || true
+sleep 2
+
 echo "done"

@@ -349,7 +349,9 @@ TEST_F(CompanyDialogTest, MenuItemsAndTheirKeys) {
   for (const Item& item : items) {
     QAction& action = Child<QAction>(form, item.name);
     EXPECT_EQ(action.shortcut(), item.key) << item.name;
-    if (std::string(item.name) == "N9") EXPECT_TRUE(action.shortcuts().contains(QKeySequence(Qt::Key_Return)));
+    if (std::string(item.name) == "N9") {
+      EXPECT_TRUE(action.shortcuts().contains(QKeySequence(Qt::Key_Return)));
+    }
     EXPECT_TRUE(action.isVisible() && action.isEnabled()) << item.name;
     EXPECT_TRUE(Grid(form).actions().contains(&action)) << item.name;
   }
