@@ -92,7 +92,8 @@ choose_company() {
 # company chosen in its dialog; sets main to its main window.
 start_program() {
   (cd "$work/install" && exec "$program") >/dev/null 2>&1 &
-  pids+=($!)
+  program_pid=$!
+  pids+=("$program_pid")
   main=""
   for _ in $(seq 100); do
     main="$(xdotool search --onlyvisible --name "^$work/company\$" 2>/dev/null | tail -n 1 || true)"
@@ -108,6 +109,7 @@ start_program() {
 # 1. The main window with the large sheet loaded, typed into the field.
 start_program
 type_path "$main" "$work/sheets/vendors.csv"
+sleep 2  # the load of the large sheet
 shoot "$main" main_window.png
 # 2. Enter again presses "Import"; the wait window shows its progress.
 xdotool key Return
@@ -117,8 +119,18 @@ shoot "$wait_id" wait_window.png
 # 3. The final message with the counts.
 final="$(wait_for "Information")"
 shoot "$final" final_message.png
-xdotool key --window "$final" Return 2>/dev/null || true
-sleep 2
+# OK until the box has gone, then the program ends (its main window has the
+# title the next one's will have).
+for _ in $(seq 10); do
+  xdotool search --onlyvisible --name '^Information$' >/dev/null 2>&1 || break
+  xdotool windowactivate --sync "$final" 2>/dev/null || true
+  xdotool key Return
+  sleep 1
+done
+for _ in $(seq 100); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
 
 # 5. The failure report of a vendor file left marked as in use.
 printf '\x01' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
