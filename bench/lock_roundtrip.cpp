@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 3000 && ok; ++i) {
     IsamLockFileBlock(fb);
     std::int32_t n = 0;
-    IsamAddRecord(fb, n, record.data());
+    IsamAddRecord(fb, n, record.data(), record.size());
     IsamAddKey(fb, 1, n, "W" + KeyOf(i));
     IsamAddKey(fb, 2, n, "TYPE");
     IsamUnlockFileBlock(fb);
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   const Summary add = Measure(kAddRuns, [&](int i) {
     IsamLockFileBlock(fb);
     std::int32_t n = 0;
-    IsamAddRecord(fb, n, record.data());
+    IsamAddRecord(fb, n, record.data(), record.size());
     IsamAddKey(fb, 1, n, "A" + KeyOf(i));
     IsamUnlockFileBlock(fb);
     ok = ok && Check("lock + add + unlock");

@@ -124,6 +124,20 @@ void WithdrawRecord(FileBlock* handle, FilerKeyBuilder build_key, int last, std:
   IsamDeleteRecord(handle, record_number);
 }
 
+// The fileblock holds records of exactly the length this program hands the
+// engine, with the keys it builds. A header that claims another record length
+// (longer ones would make the engine read past the program's record, shorter
+// ones cut every record) or another number of keys is damage: the fileblock is
+// closed again, unchanged, and the status says 10010.
+bool FitsTheRecord(FileBlock*& handle, std::int32_t record_length, std::uint16_t key_count) {
+  if (IsamRecordLength(handle) == record_length && IsamKeyCount(handle) == key_count) return true;
+  IsamCloseFileBlock(handle);
+  handle = nullptr;
+  IsamSuccess = false;
+  IsamErrorCode = isam::kNeedsReindex;
+  return false;
+}
+
 }  // namespace
 
 FilerStop LastFilerStop() { return last_stop; }
@@ -199,6 +213,7 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
       if (!IsamSuccess) ReportAccessDenied(name);
     } while (RetryAfterLockConflict(true));
     if (IsamSuccess) {
+      if (!FitsTheRecord(handle, record_length, key_count)) break;
       open_names[handle] = name;
       FilerOK = true;
       return;
@@ -237,7 +252,7 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
     last_add_code = IsamErrorCode;
     return;
   }
-  IsamAddRecord(handle, record_number, record.data());
+  IsamAddRecord(handle, record_number, record.data(), record.size());
   if (!IsamSuccess) {
     last_add_code = IsamErrorCode;
     FinishAdd(handle);

@@ -75,7 +75,7 @@ void Add(FileBlock* fb, std::int32_t length, int keys, int first, int count) {
     std::copy(code, code + 5, record.begin() + 5);
     std::int32_t n = 0;
     IsamLockFileBlock(fb);
-    IsamAddRecord(fb, n, record.data());
+    IsamAddRecord(fb, n, record.data(), record.size());
     Require(IsamSuccess, "add record");
     for (int k = 1; k <= keys; ++k) {
       IsamAddKey(fb, k, n, k == 1 ? std::string(code) : "NAME " + std::to_string(i % 7));
@@ -140,7 +140,7 @@ void MakeOwnSeeds(const fs::path& out) {
   IsamLockFileBlock(fb);
   std::vector<std::uint8_t> record(32, 0);
   std::int32_t n = 0;
-  IsamAddRecord(fb, n, record.data());
+  IsamAddRecord(fb, n, record.data(), record.size());
   IsamAddKey(fb, 1, n, "C9999");
   Require(IsamSuccess, "add in the middle");
   Pack(out / "save-log-mid-add", w + "MIDS", 3);
@@ -149,7 +149,7 @@ void MakeOwnSeeds(const fs::path& out) {
   fb = Make(w + "MIDN", 32, {{10, false}, {8, true}}, false);
   Add(fb, 32, 2, 0, 70);
   IsamLockFileBlock(fb);
-  IsamAddRecord(fb, n, record.data());
+  IsamAddRecord(fb, n, record.data(), record.size());
   IsamAddKey(fb, 1, n, "C9999");
   IsamFlushFileBlock(fb);
   Pack(out / "in-use-mid-add", w + "MIDN", 1);

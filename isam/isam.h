@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -57,8 +58,11 @@ void IsamCloseFileBlock(FileBlock*& fb);
 void IsamLockFileBlock(FileBlock* fb);
 void IsamUnlockFileBlock(FileBlock* fb);
 
-// Stores a record of the fileblock's record length; `n` receives its number.
-void IsamAddRecord(FileBlock* fb, std::int32_t& n, const void* record);
+// Stores a record of the fileblock's record length L; `n` receives its number.
+// `record_size` is the size of the caller's buffer: the engine reads L bytes
+// of it and never more, so a buffer shorter than L (a data header claiming a
+// longer record than the caller's) is refused with 10010 and nothing changes.
+void IsamAddRecord(FileBlock* fb, std::int32_t& n, const void* record, std::size_t record_size);
 void IsamDeleteRecord(FileBlock* fb, std::int32_t n);
 void IsamAddKey(FileBlock* fb, int k, std::int32_t n, const std::string& key);
 void IsamDeleteKey(FileBlock* fb, int k, std::int32_t n, const std::string& key);

@@ -194,8 +194,13 @@ void NextStep(FileBlock& fb, int k, std::int32_t& n, std::string& key) {
 
 using namespace isam;
 
-void IsamAddRecord(FileBlock* fb, std::int32_t& n, const void* record) {
+void IsamAddRecord(FileBlock* fb, std::int32_t& n, const void* record, std::size_t record_size) {
   if (EntryCheck(fb, kWrite | kLocked)) {
+    if (record_size < static_cast<std::uint64_t>(fb->desc[0].size)) {
+      // Refused before anything changes, so there is nothing to undo.
+      ReportDamage(kNeedsReindex, fb->data.name, -1, "record length longer than the caller's record");
+      return ExitStep(fb);
+    }
     AddRecord(*fb, n, record);
     EndSaveModeOperation(*fb, kSaveModeAddRecord);
   }

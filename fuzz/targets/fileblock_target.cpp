@@ -89,7 +89,7 @@ bool AddAndWithdraw(FileBlock* fb, int keys, std::int32_t length) {
   std::vector<std::uint8_t> record(static_cast<std::size_t>(length), 0);
   std::memcpy(record.data() + 4, "FUZZ", std::min<std::size_t>(4, record.size() - 4));
   std::int32_t n = 0;
-  IsamAddRecord(fb, n, record.data());
+  IsamAddRecord(fb, n, record.data(), record.size());
   step();
   if (IsamSuccess) {
     int added = 0;

@@ -33,7 +33,7 @@ TEST_P(BtreePropertyTest, MatchesTheModel) {
   std::set<std::pair<std::string, std::int32_t>> model;  // (key, record); record 0 when unique
   std::mt19937 rng(20261215);
   const std::vector<std::uint8_t> record(30, 0);
-  for (std::int32_t n = 0; n < 50;) IsamAddRecord(fb, n, record.data());  // the records the keys name
+  for (std::int32_t n = 0; n < 50;) IsamAddRecord(fb, n, record.data(), record.size());  // the records the keys name
   for (int batch = 0; batch < 12; ++batch) {
     for (int step = 0; step < 400; ++step) {
       const std::string key = RandomKey(rng, pc.key_space);

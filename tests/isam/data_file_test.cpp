@@ -1,6 +1,8 @@
 // The data file: header bytes, record slots, the free chain, the in-use mark, names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine_fixture.h"
 #include "isam/names.h"
 
@@ -27,13 +29,39 @@ TEST_F(DataFileTest, NewFileIsOneHeaderSlot) {
   EXPECT_FALSE(std::filesystem::exists(Base() + ".IX"));  // no keys, no index file
 }
 
+// The engine reads the record length of the data header from the caller's
+// buffer and never more: a buffer shorter than that is refused before
+// anything changes; a longer one gives its first L bytes. (Under the
+// sanitizers a read past the heap buffer would fail the test on its own.)
+TEST_F(DataFileTest, RecordBufferShorterThanTheRecordLengthIsRefused) {
+  FileBlock* fb = CreateOpen(100, {});
+  const auto before = ReadBytes(Base() + ".DAT");
+  std::int32_t n = 0;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{21}, std::size_t{99}}) {
+    SCOPED_TRACE(size);
+    const std::vector<std::uint8_t> shorter(size, 0x5A);
+    IsamAddRecord(fb, n, shorter.data(), shorter.size());
+    EXPECT_EQ(IsamErrorCode, 10010);
+    EXPECT_EQ(IsamSlotsInUse(fb), 0);
+    EXPECT_EQ(ReadBytes(Base() + ".DAT"), before);  // not even the in-use mark
+  }
+  std::vector<std::uint8_t> longer(150, 0);
+  std::fill(longer.begin() + 100, longer.end(), 0x5A);
+  IsamAddRecord(fb, n, longer.data(), longer.size());
+  ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  IsamCloseFileBlock(fb);
+  const auto after = ReadBytes(Base() + ".DAT");
+  ASSERT_EQ(after.size(), 200u);
+  EXPECT_EQ(std::count(after.begin() + 100, after.end(), 0x5A), 0);
+}
+
 TEST_F(DataFileTest, FreeChainIsLastInFirstOut) {
   FileBlock* fb = CreateOpen(30, {});
   std::vector<std::uint8_t> rec(30, 0);
   std::int32_t n = 0;
   for (int i = 1; i <= 10; ++i) {
     rec[4] = static_cast<std::uint8_t>(i);
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     ASSERT_EQ(n, i);
   }
   IsamDeleteRecord(fb, 5);
@@ -51,11 +79,11 @@ TEST_F(DataFileTest, FreeChainIsLastInFirstOut) {
   EXPECT_EQ(b[5 * 30 + 4], 5);     // the rest of a freed record stays
 
   IsamOpenFileBlock(fb, Base(), false, false, false, false);
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(n, 9);
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(n, 5);
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(n, 11);
   IsamCloseFileBlock(fb);
 }
@@ -64,7 +92,7 @@ TEST_F(DataFileTest, BrokenFreeChainIsRefused) {
   FileBlock* fb = CreateOpen(30, {});
   std::vector<std::uint8_t> rec(30, 0);
   std::int32_t n = 0;
-  for (int i = 0; i < 3; ++i) IsamAddRecord(fb, n, rec.data());
+  for (int i = 0; i < 3; ++i) IsamAddRecord(fb, n, rec.data(), rec.size());
   IsamDeleteRecord(fb, 2);
   IsamCloseFileBlock(fb);
   struct Damage {
@@ -93,7 +121,7 @@ TEST_F(DataFileTest, BrokenFreeChainIsRefused) {
     }
     ASSERT_TRUE(IsamSuccess) << c.name;
     n = 0;
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     EXPECT_EQ(IsamErrorCode, c.code) << c.name;
     IsamDeleteRecord(fb, 1);  // still usable afterwards
     EXPECT_TRUE(IsamSuccess) << c.name;
@@ -105,7 +133,7 @@ TEST_F(DataFileTest, InUseMarkStopsTheNextOpen) {
   FileBlock* fb = CreateOpen(30, {});
   std::vector<std::uint8_t> rec(30, 0);
   std::int32_t n = 0;
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(ReadBytes(Base() + ".DAT")[20], 1);  // written at the first change
   // A second handle sees the mark while the first still holds the file: the
   // process that would have died.
@@ -122,7 +150,7 @@ TEST_F(DataFileTest, RecordOperationsStatus) {
   FileBlock* fb = CreateOpen(30, {});
   std::vector<std::uint8_t> rec(30, 0);
   std::int32_t n = 0;
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(n, 1);
   EXPECT_EQ(ReadBytes(Base() + ".DAT").size(), 60u);
   IsamDeleteRecord(fb, 0);

@@ -83,7 +83,7 @@ class MergedWritesTest : public ::testing::Test {
     IsamLockFileBlock(fb);
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
     std::vector<std::uint8_t> rec(static_cast<std::size_t>(IsamRecordLength(fb)), fill);
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
     std::size_t added = 0;
     while (added < keys.size()) {
@@ -179,7 +179,7 @@ TEST_F(MergedWritesTest, FilesAreByteForByteAsBefore) {
     IsamLockFileBlock(fb);
     std::int32_t n = 0;
     std::vector<std::uint8_t> rec(60, 1);
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     IsamAddKey(fb, 1, n, "FIRST");
     IsamAddKey(fb, 3, n, "F");
     IsamUnlockFileBlock(fb);
@@ -279,7 +279,7 @@ TEST_F(MergedWritesTest, FailedHeaderWriteIsWrittenByTheNextUnlock) {
   IsamLockFileBlock(fb);
   std::int32_t n = 0;
   std::vector<std::uint8_t> rec(100, 2);
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   IsamAddKey(fb, 1, n, "LAST");
   IsamAddKey(fb, 2, n, "LAST");
   ASSERT_TRUE(IsamSuccess) << IsamErrorCode;

@@ -90,7 +90,8 @@ TEST_F(OperationsTest, ReadOnlyFileBlockRefusesWrites) {
   IsamOpenFileBlock(fb, Base(), true, false, false, false);
   ASSERT_TRUE(IsamSuccess);
   std::int32_t n;
-  IsamAddRecord(fb, n, std::string(30, '\0').data());
+  const std::string record(30, '\0');
+  IsamAddRecord(fb, n, record.data(), record.size());
   EXPECT_EQ(IsamErrorCode, 10065);
   IsamCloseFileBlock(fb);
 }

@@ -60,7 +60,7 @@ class PagePoolTest : public isam_test::EngineTest {
     std::vector<std::uint8_t> rec(30, 0);
     for (int i = 0; i < count; ++i) {
       std::int32_t n = 0;
-      IsamAddRecord(fb, n, rec.data());
+      IsamAddRecord(fb, n, rec.data(), rec.size());
       IsamAddKey(fb, 1, n, NumberKey(i * 7 % count));
       IsamAddKey(fb, 2, n, NumberKey(i % 50));
       EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
@@ -200,8 +200,8 @@ TEST_F(PagePoolTest, IndexStaysSoundThroughSplitsMergesAndCloses) {
   std::vector<std::uint8_t> rec(30, 0);
   for (int i = 0; i < 900; ++i) {  // records 1..900, for the keys' record numbers
     std::int32_t n = 0;
-    IsamAddRecord(a, n, rec.data());
-    IsamAddRecord(b, n, rec.data());
+    IsamAddRecord(a, n, rec.data(), rec.size());
+    IsamAddRecord(b, n, rec.data(), rec.size());
   }
   std::set<int> in_a, in_b;
   std::mt19937 random(31);

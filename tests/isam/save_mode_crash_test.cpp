@@ -83,7 +83,7 @@ void AddRecordAndKeys(FileBlock* fb, int from, int to) {
   std::vector<std::uint8_t> rec(40, 0);
   for (int v = from; v < to && IsamSuccess; ++v) {
     std::int32_t n = 0;
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     if (IsamSuccess) IsamAddKey(fb, 1, n, KeyOf(v));
   }
 }
@@ -145,7 +145,7 @@ TEST_F(SaveModeCrashTest, TheNextOpenReplaysTheLog) {
           Base(), false, stop,
           [&](FileBlock* fb) {
             std::vector<std::uint8_t> rec(40, 0);
-            IsamAddRecord(fb, n, rec.data());  // committed before the insert
+            IsamAddRecord(fb, n, rec.data(), rec.size());  // committed before the insert
           },
           [&](FileBlock* fb) { IsamAddKey(fb, 1, n, shape.key); });
       ASSERT_TRUE(killed);
@@ -204,7 +204,7 @@ class SharedSaveModeCrashTest : public ::testing::Test {
         [&](FileBlock* fb) {
           AddRecordAndKeys(fb, 0, 62);
           std::vector<std::uint8_t> rec(40, 0);
-          if (IsamSuccess) IsamAddRecord(fb, n, rec.data());  // committed before the insert
+          if (IsamSuccess) IsamAddRecord(fb, n, rec.data(), rec.size());  // committed before the insert
         },
         [&](FileBlock* fb) { IsamAddKey(fb, 1, n, KeyOf(62)); }));
     const Bytes dia = ReadBytes(Dia());

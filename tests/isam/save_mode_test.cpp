@@ -51,7 +51,7 @@ class SaveModeTest : public ::testing::Test {
     std::vector<std::uint8_t> rec(40, 0);
     for (int i = 0; i < count; ++i) {
       std::int32_t n = 0;
-      IsamAddRecord(fb, n, rec.data());
+      IsamAddRecord(fb, n, rec.data(), rec.size());
       IsamAddKey(fb, 1, n, KeyOf(10 * i));
       ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
     }
@@ -87,10 +87,10 @@ TEST_F(SaveModeTest, ReplayPutsATakenRecordBackOnTheChain) {
   FileBlock* fb = Open(false);
   std::vector<std::uint8_t> rec(40, 0);
   std::int32_t n = 0;
-  for (int i = 0; i < 15; ++i) IsamAddRecord(fb, n, rec.data());
+  for (int i = 0; i < 15; ++i) IsamAddRecord(fb, n, rec.data(), rec.size());
   IsamDeleteRecord(fb, 12);
   IsamDeleteRecord(fb, 9);
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   ASSERT_EQ(n, 9);
   IsamCloseFileBlock(fb);
   const Bytes after = ReadBytes(Dat());
@@ -119,9 +119,9 @@ TEST_F(SaveModeTest, ReplayPutsATakenRecordBackOnTheChain) {
     ExpectSound();
   }
   fb = Open(false);
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(n, 9);
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(n, 12);
   IsamCloseFileBlock(fb);
 }
@@ -287,10 +287,10 @@ TEST_F(SaveModeTest, FailedOperationsAreRolledBack) {
   const Case cases[] = {
       {"record appended", 5, nullptr,
        [](const FileCall& c) { return c.op == Op::kWrite && c.file == "DAT" && c.length == 40; },
-       [&](FileBlock* fb) { IsamAddRecord(fb, n, rec.data()); }, 10001, 5, 5},
+       [&](FileBlock* fb) { IsamAddRecord(fb, n, rec.data(), rec.size()); }, 10001, 5, 5},
       {"record from the free chain", 5, [](FileBlock* fb) { IsamDeleteRecord(fb, 4); },
        [](const FileCall& c) { return c.op == Op::kWrite && c.file == "DAT" && c.length == 40; },
-       [&](FileBlock* fb) { IsamAddRecord(fb, n, rec.data()); }, 10001, 5, 5},
+       [&](FileBlock* fb) { IsamAddRecord(fb, n, rec.data(), rec.size()); }, 10001, 5, 5},
       {"record freed", 5, [](FileBlock* fb) { IsamDeleteKey(fb, 1, 2, KeyOf(10)); },
        [](const FileCall& c) { return c.op == Op::kWrite && c.file == "DAT" && c.length == 4; },
        [](FileBlock* fb) { IsamDeleteRecord(fb, 2); }, 10002, 5, 4},
@@ -453,8 +453,8 @@ TEST_F(SaveModeTest, TheLogIsOnDiskBeforeThePagesItProtects) {
   IsamDeleteKey(fb, 1, 63, KeyOf(62));  // an inner item
   for (int v = 100; v < 250; ++v) IsamDeleteKey(fb, 1, v + 1, KeyOf(v));  // borrows and merges
   IsamDeleteRecord(fb, 7);
-  IsamAddRecord(fb, n, rec.data());
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
   bool unflushed = false;
   int checked = 0;

@@ -79,7 +79,7 @@ class SharedUseTest : public ::testing::Test {
   static bool AddUnderLock(FileBlock* fb, const std::vector<std::string>& keys, std::int32_t& n) {
     if (!Lock(fb)) return false;
     std::vector<std::uint8_t> rec(static_cast<std::size_t>(IsamRecordLength(fb)), 0);
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     bool ok = IsamSuccess;
     for (std::size_t k = 0; k < keys.size() && ok; ++k) {
       IsamAddKey(fb, static_cast<int>(k + 1), n, keys[k]);
@@ -141,7 +141,7 @@ TEST_F(SharedUseTest, EachSeesTheOthersNewKeysAfterItsNextLock) {
   ASSERT_TRUE(Lock(fb));
   std::vector<std::uint8_t> rec(40, 0);
   for (int i = 0; i < 300; ++i) {
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     IsamAddKey(fb, 1, n, "M" + NumberKey(i * 10));
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
   }
@@ -180,7 +180,7 @@ TEST_F(SharedUseTest, EachSeesTheOthersNewKeysAfterItsNextLock) {
     IsamFindKey(fb, 1, n, "M" + NumberKey(r * 70 + 3) + "C");
     ASSERT_TRUE(IsamSuccess) << "round " << r << ": " << IsamErrorCode;
     numbers.insert(n);
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
     numbers.insert(n);
     IsamAddKey(fb, 1, n, "M" + NumberKey(r * 70 + 5) + "P");
@@ -211,7 +211,7 @@ TEST_F(SharedUseTest, OnlyTheChangedIndexIsReloaded) {
   ASSERT_TRUE(Lock(fb));
   std::vector<std::uint8_t> rec(40, 0);
   for (int i = 0; i < 150; ++i) {
-    IsamAddRecord(fb, n, rec.data());
+    IsamAddRecord(fb, n, rec.data(), rec.size());
     for (int k = 1; k <= 3; ++k) IsamAddKey(fb, k, n, std::string(1, static_cast<char>('A' + k)) + NumberKey(i));
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
   }
@@ -294,7 +294,7 @@ TEST_F(SharedUseTest, LockRefusedWhileTheInUseMarkIsSet) {
     CHILD_REQUIRE(mine && Lock(mine));
     std::int32_t m = 0;
     std::vector<std::uint8_t> rec(30, 0);
-    IsamAddRecord(mine, m, rec.data());
+    IsamAddRecord(mine, m, rec.data(), rec.size());
     IsamAddKey(mine, 1, m, "SECOND");
     CHILD_REQUIRE(IsamSuccess);
     ::_exit(0);  // dies holding the lock, its pages unwritten
@@ -358,7 +358,7 @@ TEST_F(SharedUseTest, FourWorkstationsAddAtOnce) {
         CHILD_REQUIRE(seen || IsamErrorCode == 10200);
         CHILD_REQUIRE(Lock(fb, kAttempts));
         if (IsamSlotsInUse(fb) != slots_left) ++handovers;  // another workstation added since
-        IsamAddRecord(fb, n, rec.data());
+        IsamAddRecord(fb, n, rec.data(), rec.size());
         CHILD_REQUIRE(IsamSuccess);
         IsamAddKey(fb, 1, n, name);
         CHILD_REQUIRE(IsamSuccess);
@@ -552,7 +552,7 @@ TEST_F(SharedUseTest, WritesNeedTheLock) {
   FileBlock* fb = Open();
   std::int32_t n = 0;
   std::vector<std::uint8_t> rec(40, 0);
-  IsamAddRecord(fb, n, rec.data());
+  IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(IsamErrorCode, 10398);
   IsamAddKey(fb, 1, 1, "A");
   EXPECT_EQ(IsamErrorCode, 10398);
