@@ -13,6 +13,7 @@
 #include "isam/locking.h"
 #include "isam/names.h"
 #include "isam/network.h"
+#include "isam/open_checks.h"
 #include "isam/page_pool.h"
 #include "isam/save_log.h"
 #include "isam/status.h"
@@ -143,6 +144,7 @@ bool DataHeaderSound(const KeyDescriptor& d) {
 // Opens data and index files and reads their headers.
 void ReadFileBlock(FileBlock& fb, const FileNames& names, bool read_only, bool shared) {
   OpenFile(fb.data, names.data, read_only, shared);
+  if (IsamErrorCode == kFileNotFound && DataFileLostBesideItsIndex(names)) return;
   if (!Ok()) return;
   fb.desc.assign(1, KeyDescriptor{});
   const std::uint8_t in_use = ReadHeader(fb, 0);
@@ -493,6 +495,9 @@ void IsamOpenFileBlock(FileBlock*& out, const std::string& name, bool read_only,
     Fail(kNoDialogReadOnly);
     return fail();
   }
+  // A save log to replay puts back a state the checks hold for; any other
+  // fileblock is judged as its last writer left it, before a byte is written.
+  if (state != 2 && !HeadersFitTheFiles(*fb)) return fail();
   if (state != 0 && exclusive_check && !NobodyElseUses(*fb)) {
     Fail(kNotExclusive);
     return fail();

@@ -38,6 +38,20 @@ void FlushDataUnlessNetworked(FileBlock& fb) {
   if (!Networked(fb)) FlushFile(fb.data, false);
 }
 
+// After a failed append of record n (a full disk, a short write): the file
+// is cut back to the slots before n, so that no partial slot stays at its end.
+// The status of the failed write is kept; a failing cut changes nothing more.
+void CutBackFailedAppend(FileBlock& fb, std::int32_t n) {
+  const bool success = IsamSuccess;
+  const std::int32_t code = IsamErrorCode;
+  const std::int64_t end = static_cast<std::int64_t>(n) * fb.desc[0].size;
+  ResetStatus();
+  const std::int64_t size = FileSize(fb.data);
+  if (Ok() && size > end) WriteAt(fb.data, end, nullptr, 0);
+  IsamSuccess = success;
+  IsamErrorCode = code;
+}
+
 void AddRecord(FileBlock& fb, std::int32_t& n, const void* record) {
   KeyDescriptor& d = fb.desc[0];
   SetInUse(fb);
@@ -64,6 +78,7 @@ void AddRecord(FileBlock& fb, std::int32_t& n, const void* record) {
       ++d.free_count;
     } else {
       --d.in_use;
+      CutBackFailedAppend(fb, n);
     }
     return;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine_fixture.h"
+#include "fault_files.h"
 #include "isam/names.h"
 
 namespace {
@@ -55,6 +56,44 @@ TEST_F(DataFileTest, RecordBufferShorterThanTheRecordLengthIsRefused) {
   EXPECT_EQ(std::count(after.begin() + 100, after.end(), 0x5A), 0);
 }
 
+// A disk that fills up in the middle of a record: the write of the appended
+// record stores part of it and fails (or fails at once). The file is cut back
+// to whole slots, the number taken back, and the next add appends there.
+class ShortWrites final : public isam_test::FaultFiles {
+ public:
+  std::size_t stored = 0;  // bytes of the failing write that reach the file
+  bool armed = false;
+  std::uint32_t WriteAt(platform::FileHandle h, std::int64_t offset, const void* data, std::size_t n,
+                        std::size_t& done) override {
+    if (!armed || n != 100) return FaultFiles::WriteAt(h, offset, data, n, done);
+    armed = false;
+    FaultFiles::WriteAt(h, offset, data, stored, done);
+    return platform::kDiskFull;
+  }
+};
+
+TEST_F(DataFileTest, FailedAppendIsCutBackToWholeSlots) {
+  for (const std::size_t stored : {std::size_t{0}, std::size_t{1}, std::size_t{60}, std::size_t{99}}) {
+    SCOPED_TRACE(stored);
+    ShortWrites files;
+    FileBlock* fb = CreateOpen(100, {});
+    std::vector<std::uint8_t> rec(100, 0);
+    std::int32_t n = 0;
+    for (int i = 0; i < 3; ++i) IsamAddRecord(fb, n, rec.data(), rec.size());
+    files.stored = stored;
+    files.armed = true;
+    IsamAddRecord(fb, n, rec.data(), rec.size());
+    EXPECT_FALSE(IsamSuccess);
+    EXPECT_NE(IsamErrorCode, 0);
+    EXPECT_EQ(std::filesystem::file_size(Base() + ".DAT"), 400u);
+    IsamAddRecord(fb, n, rec.data(), rec.size());
+    EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
+    EXPECT_EQ(n, 4);
+    IsamCloseFileBlock(fb);
+    EXPECT_EQ(std::filesystem::file_size(Base() + ".DAT"), 500u);
+  }
+}
+
 TEST_F(DataFileTest, FreeChainIsLastInFirstOut) {
   FileBlock* fb = CreateOpen(30, {});
   std::vector<std::uint8_t> rec(30, 0);
@@ -88,12 +127,16 @@ TEST_F(DataFileTest, FreeChainIsLastInFirstOut) {
   IsamCloseFileBlock(fb);
 }
 
+// A broken free chain: the open reads the head and its first link and
+// refuses a chain broken there (10010) before anything is written; a link
+// further down is met by the allocation that follows it (10170).
 TEST_F(DataFileTest, BrokenFreeChainIsRefused) {
   FileBlock* fb = CreateOpen(30, {});
   std::vector<std::uint8_t> rec(30, 0);
   std::int32_t n = 0;
-  for (int i = 0; i < 3; ++i) IsamAddRecord(fb, n, rec.data(), rec.size());
+  for (int i = 0; i < 4; ++i) IsamAddRecord(fb, n, rec.data(), rec.size());
   IsamDeleteRecord(fb, 2);
+  IsamDeleteRecord(fb, 3);  // head 3 -> 2 -> -1
   IsamCloseFileBlock(fb);
   struct Damage {
     const char* name;
@@ -102,11 +145,17 @@ TEST_F(DataFileTest, BrokenFreeChainIsRefused) {
     std::int32_t code;
   };
   const Damage cases[] = {
-      {"link of -2", 2 * 30, -2, 10170},
-      {"link above slots", 2 * 30, 7, 10170},
-      {"link of 0", 2 * 30, 0, 10170},
-      {"head above slots", 0, 9, 10170},
-      {"negative slot count", 8, -3, 10010},  // refused already at open
+      {"first link of -2", 3 * 30, -2, 10010},
+      {"first link above slots", 3 * 30, 7, 10010},
+      {"first link of 0", 3 * 30, 0, 10010},
+      {"first link to the head itself", 3 * 30, 3, 10010},
+      {"head above slots", 0, 9, 10010},
+      {"head 0", 0, 0, 10010},
+      {"count 0 with a head", 4, 0, 10010},
+      {"negative slot count", 8, -3, 10010},
+      {"second link of -2", 2 * 30, -2, 10170},
+      {"second link above slots", 2 * 30, 7, 10170},
+      {"second link of 0", 2 * 30, 0, 10170},
   };
   const auto sound = ReadBytes(Base() + ".DAT");
   for (const auto& c : cases) {
@@ -117,10 +166,12 @@ TEST_F(DataFileTest, BrokenFreeChainIsRefused) {
     if (c.code == 10010) {
       EXPECT_EQ(IsamErrorCode, c.code) << c.name;
       EXPECT_EQ(fb, nullptr);
+      EXPECT_EQ(ReadBytes(Base() + ".DAT"), b) << c.name;
       continue;
     }
     ASSERT_TRUE(IsamSuccess) << c.name;
-    n = 0;
+    IsamAddRecord(fb, n, rec.data(), rec.size());
+    EXPECT_EQ(n, 3) << c.name;
     IsamAddRecord(fb, n, rec.data(), rec.size());
     EXPECT_EQ(IsamErrorCode, c.code) << c.name;
     IsamDeleteRecord(fb, 1);  // still usable afterwards
