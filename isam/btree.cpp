@@ -78,10 +78,14 @@ void Shift(TreePage& p, int from, int n, int by) {
 
 // ---- insertion ------------------------------------------------------------
 
-// The full page a and one neighbour share their items; false when a is the
-// root or the neighbour is full too.
-bool Balance(TreeOp& op, std::int32_t a, int R, int r, std::int32_t c) {
+// The full page a (held in `ab` since Insert fetched it) and one neighbour
+// share their items; false when a is the root or the neighbour is full too.
+// Only the parent and the neighbour are fetched here: fetching a again would
+// move it to the most recently used end of the pool and change which page
+// is replaced next.
+bool Balance(TreeOp& op, PageBuffer* ab, int R, int r, std::int32_t c) {
   if (r == -1) return false;
+  const std::int32_t a = ab->page;
   PageBuffer* cb = Fetch(op, c);
   if (!cb) return false;
   const bool right = r < cb->content.count;
@@ -90,9 +94,8 @@ bool Balance(TreeOp& op, std::int32_t a, int R, int r, std::int32_t c) {
   PageBuffer* sb = Fetch(op, s);
   if (!sb) return false;
   if (sb->content.count >= N) return false;
-  PageBuffer* ab = Fetch(op, a);
-  if (!ab || sb == ab) {
-    if (ab) ReportDamage(kNeedsReindex, op.fb.index.name, a, "page is its own neighbour");
+  if (sb == ab || cb == ab) {
+    ReportDamage(kNeedsReindex, op.fb.index.name, a, "page is its own neighbour");
     return false;
   }
   Log(op, cb);
@@ -181,13 +184,14 @@ void Insert(TreeOp& op, std::int32_t a, int R, int r, std::int32_t c) {
     MarkDirty(ab);
     return;
   }
-  if (Balance(op, a, R, r, c)) {
+  // The buffer of a stays valid through Balance: it fetches two pages (parent
+  // and neighbour), and the pool, of at least eight buffers, replaces its
+  // least recently used one, never one of the last three used.
+  if (Balance(op, ab, R, r, c)) {
     op.h = false;
     return;
   }
-  if (!Ok()) return;
-  ab = Fetch(op, a);
-  if (ab) Split(op, ab, R);
+  if (Ok()) Split(op, ab, R);
 }
 
 void Search(TreeOp& op, std::int32_t a, int r, std::int32_t c) {
@@ -308,9 +312,14 @@ void Del(TreeOp& op, std::int32_t p, std::int32_t a, int i) {
     if (Ok() && op.h) Underflow(op, p, q, m);
     return;
   }
+  // p stays in the buffer fetched above: only the page of the found item is
+  // fetched again, so that p is not moved ahead of it in the pool's order.
   PageBuffer* ab = Fetch(op, a);
-  pb = ab ? Fetch(op, p) : nullptr;
-  if (!pb) return;
+  if (!ab) return;
+  if (ab == pb) {
+    ReportDamage(kNeedsReindex, op.fb.index.name, p, "page is its own ancestor");
+    return;
+  }
   Log(op, ab);
   Log(op, pb);
   if (!Ok()) return;

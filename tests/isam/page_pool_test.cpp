@@ -238,3 +238,69 @@ TEST_F(PagePoolTest, IndexStaysSoundThroughSplitsMergesAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pages an insert or delete touches move to the most recently used end
+// of the pool in the order the tree algorithm fetches them, and in no other:
+// with a pool of eight buffers that order decides which page is written out
+// next. One index of 10-byte keys, filled in ascending order:
+//   keys 1..94  the root (page 3) over page 1 (31 keys) and the full page 2;
+//   key 95      page 2 shares with page 1: the insert fetches the root, page 2,
+//               page 2 again (to insert), the root (parent), page 1 (neighbour);
+//   deleting the root's separator replaces it by the largest key of page 1:
+//               the root, page 1, the root again (the found item's page);
+//   then keys until a full page beside a full neighbour splits: the root, the
+//               full page, the root, the neighbour, the new page 4, the root.
+class PageOrderTest : public PagePoolTest {
+ protected:
+  static std::string Key(int i) { return "K" + NumberKey(i, 5); }
+  void Insert(FileBlock* fb, int i) {
+    IsamAddKey(fb, 1, i, Key(i));
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  }
+  // The last `n` pages of the ring, least recently used first.
+  static std::vector<std::int32_t> Tail(const FileBlock* fb, std::size_t n) {
+    const std::vector<Held> ring = Ring(fb);
+    std::vector<std::int32_t> pages;
+    for (std::size_t i = ring.size() - n; i < ring.size(); ++i) pages.push_back(ring[i].second);
+    return pages;
+  }
+};
+
+TEST_F(PageOrderTest, PagesAreUsedInTheOrderOfTheTreeAlgorithm) {
+  FileBlock* places = TwoIndexes(1500);  // a fileblock with enough pages to learn the pool's places
+  LearnPlaces(places);
+  IsamCloseFileBlock(places);
+  FileBlock* fb = CreateOpen(30, {{10, false}}, "ORDER");
+  std::vector<std::uint8_t> rec(30, 0);
+  for (std::int32_t n = 0; n < 400;) IsamAddRecord(fb, n, rec.data(), rec.size());  // the records the keys name
+  for (int i = 1; i <= 94; ++i) Insert(fb, i);
+  ASSERT_EQ(fb->desc[1].root, 3);
+  ASSERT_EQ(isam::FetchPage(*fb, 2, 1)->content.count, 62);
+
+  Insert(fb, 95);  // balance: the full page 2 (a), the root (c), page 1 (s)
+  ASSERT_EQ(fb->desc[1].in_use, 3);
+  EXPECT_EQ(Tail(fb, 3), (std::vector<std::int32_t>{2, 3, 1}));
+
+  const isam::PageItem& separator = isam::FetchPage(*fb, 3, 1)->content.Item(1);
+  const std::string key(reinterpret_cast<const char*>(separator.key.data()), separator.key_length);
+  IsamDeleteKey(fb, 1, separator.record, key);  // page 1 gives its largest key to the root
+  ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  EXPECT_EQ(Tail(fb, 2), (std::vector<std::int32_t>{1, 3}));
+
+  for (int i = 96; fb->desc[1].in_use == 3; ++i) {
+    const isam::TreePage& root = isam::FetchPage(*fb, 3, 1)->content;
+    const std::int32_t full = root.ChildAfter(root.count), neighbour = root.ChildAfter(root.count - 1);
+    Insert(fb, i);
+    if (fb->desc[1].in_use == 4) {  // split: a, s, the new page b, then the root takes the separator
+      EXPECT_EQ(Tail(fb, 4), (std::vector<std::int32_t>{full, neighbour, 4, 3}));
+    }
+    ASSERT_LT(i, 400);
+  }
+  EXPECT_EQ(isam::CheckPagePool(), "");
+  IsamCloseFileBlock(fb);
+  isam_test::ExpectSoundFileBlock(Base("ORDER"));
+}
+
+}  // namespace
