@@ -806,8 +806,13 @@ KeyListing List(const std::string& base_name, Sources& sources, int key_number) 
 
 // The engine's rule for one file name: cut base and extension to 64; replace
 // an extension the base already has (a "." after the last separator) or append
-// one; cut the result to 64.
+// one; cut the result to 64. The engine is handed bare names in the current
+// folder; a folder before the name is kept whole here, so that a fileblock
+// can be named by any path the system takes.
 std::string NameFromBase(std::string base, std::string extension) {
+  const auto separator = base.rfind(platform::kSeparator);
+  if (separator != std::string::npos)
+    return base.substr(0, separator + 1) + NameFromBase(base.substr(separator + 1), std::move(extension));
   constexpr std::size_t kNameLimit = 64;
   base = base.substr(0, kNameLimit);
   extension = extension.substr(0, kNameLimit);

@@ -125,7 +125,8 @@ KeyListing ListKeysBytes(const std::string& base_name, std::string_view data_fil
 
 // File name of a fileblock file: `extension` is "DAT", "IX" or "DIA". The base
 // may hold up to three ";" parts: data base, index base, ignored; "DIA" always
-// takes the data base.
+// takes the data base. The engine's cut to 64 characters applies to the name
+// after the last folder separator; the folders before it are kept whole.
 std::string CheckerFileName(const std::string& base_name, const std::string& extension);
 
 }  // namespace isam

@@ -10,6 +10,7 @@
 
 #include "datasets/VendorRecord.h"
 #include "isam/checker.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -19,6 +20,18 @@ constexpr int kExitSound = 0;
 constexpr int kExitFaults = 1;
 constexpr int kExitUnreadable = 2;
 constexpr int kExitUsage = 3;
+constexpr int kExitBusy = 4;
+
+// While it reads, fbcheck holds byte 3 of the fileblock's dialog file: the
+// guard a workstation holds while it opens the fileblock and reads its
+// headers. Every writer of the suite holds bytes 3 onwards while it changes
+// the fileblock and lets go only when the change is published, so under the
+// guard the files are as the last writer published them. It is tried every
+// 64 ms for at most 10 s; a fileblock that is never free in that time is
+// reported as being changed.
+constexpr std::int64_t kGuardOffset = 3;
+constexpr unsigned kGuardDelayMs = 64;
+constexpr int kGuardAttempts = 157;  // 10 s
 
 constexpr const char* kUsage =
     "usage: fbcheck BASE           check the fileblock BASE (BASE.DAT and BASE.IX)\n"
@@ -39,12 +52,15 @@ constexpr const char* kUsage =
     "(control bytes, bytes without a character and \\ are written as \\xNN and \\\\).\n"
     "\n"
     "Nothing is ever written. The files are opened shared: a fileblock that a\n"
-    "program holds open without sharing cannot be read until it is closed.\n"
+    "program holds open without sharing cannot be read until it is closed. On a\n"
+    "fileblock in use it waits, as a workstation opening it does, until no\n"
+    "program is in the middle of a change, so that it sees a published state.\n"
     "\n"
     "exit status: 0 sound (or the index listed in full)\n"
     "             1 faults found, listed (a listing stopped or disturbed by damage)\n"
     "             2 the files cannot be opened or read\n"
-    "             3 wrong command line, or a key number the fileblock does not have\n";
+    "             3 wrong command line, or a key number the fileblock does not have\n"
+    "             4 the fileblock was being changed by another program for 10 s\n";
 
 // Program text is code page 874; the terminal speaks UTF-8.
 void Print(std::FILE* out, const std::string& cp874_line) {
@@ -93,7 +109,48 @@ isam::CheckReport CheckWithKnownKeys(const std::string& base) {
   return isam::CheckFileBlock(base);
 }
 
+// The guard of a fileblock in use, held for the life of the object. A
+// fileblock without a dialog file is not in shared use: nothing to hold.
+class PublishedState {
+ public:
+  explicit PublishedState(const std::string& base) : dialog_(isam::CheckerFileName(base, "DIA")) {
+    auto& files = platform::files();
+    if (files.Open(dialog_, platform::Access::kReadOnly, platform::Share::kShared, handle_) != platform::kOk) {
+      handle_ = platform::kNoHandle;
+      return;
+    }
+    for (int attempt = 0; attempt < kGuardAttempts; ++attempt) {
+      if (files.Lock(handle_, kGuardOffset, 1) == platform::kOk) {
+        held_ = true;
+        return;
+      }
+      platform::SleepMilliseconds(kGuardDelayMs);
+    }
+  }
+  ~PublishedState() {
+    if (handle_ == platform::kNoHandle) return;
+    if (held_) platform::files().Unlock(handle_, kGuardOffset, 1);
+    platform::files().Close(handle_);
+  }
+  PublishedState(const PublishedState&) = delete;
+  PublishedState& operator=(const PublishedState&) = delete;
+
+  // False when another program kept the fileblock locked all the time.
+  bool Readable() const { return handle_ == platform::kNoHandle || held_; }
+  int ReportBusy() const {
+    Print(stderr, "fbcheck: " + dialog_ + ": the fileblock is being changed by another program; try again later");
+    return kExitBusy;
+  }
+
+ private:
+  std::string dialog_;
+  platform::FileHandle handle_ = platform::kNoHandle;
+  bool held_ = false;
+};
+
 int RunCheck(const std::string& base) {
+  const PublishedState published(base);
+  if (!published.Readable()) return published.ReportBusy();
   const isam::CheckReport report = CheckWithKnownKeys(base);
   if (!report.readable) {
     Print(stderr, "fbcheck: " + report.unreadable);
@@ -137,6 +194,8 @@ std::string ShowKey(const std::string& key) {
 }
 
 int RunKeys(const std::string& base, int key_number) {
+  const PublishedState published(base);
+  if (!published.Readable()) return published.ReportBusy();
   const isam::KeyListing listing = isam::ListKeys(base, key_number);
   for (const isam::KeyEntry& entry : listing.entries)
     std::printf("%d\t%s\n", static_cast<int>(entry.record), ShowKey(entry.key).c_str());

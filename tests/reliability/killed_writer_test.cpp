@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -184,6 +185,49 @@ TEST_F(KilledWriterTest, SurvivorNeverBuildsOnHalfMadeChanges) {
   std::cout << "[ figures  ] " << stops.size() << " rounds, the writer stopped before its end in " << stopped
             << std::endl;
   EXPECT_GT(stopped, static_cast<int>(stops.size()) / 2);
+}
+
+}  // namespace
+}  // namespace reliability
+
+namespace reliability {
+namespace {
+
+// fbcheck run again and again while two importers fill the vendor file sees
+// each time a state the importers published: sound, never a change half made
+// (or, at worst, it says that the fileblock is being changed).
+TEST(CheckerDuringImportsTest, FbcheckOnACompanyInUseSeesPublishedStates) {
+  Scratch scratch;
+  const Outcome first = scratch.Import(scratch.WriteSheet("first.csv", SheetOf(0, 'F')), "first");
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::vector<SheetRow> one, two;
+  char code[16];
+  for (int n = 0; n < 1500; ++n) {
+    std::snprintf(code, sizeof code, "C1%05d", n);
+    one.push_back({code, std::string("vendor ") + code});
+    std::snprintf(code, sizeof code, "C2%05d", n);
+    two.push_back({code, std::string("vendor ") + code});
+  }
+  const pid_t a = scratch.StartImport(scratch.WriteSheet("one.csv", one), "one");
+  const pid_t b = scratch.StartImport(scratch.WriteSheet("two.csv", two), "two");
+  const auto running = [](pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  };
+  int checks = 0, busy = 0;
+  while ((running(a) || running(b)) && !::testing::Test::HasFailure()) {
+    const Outcome check = scratch.Run(BinProgram("fbcheck"), {"co/APFILE01"}, "check");
+    ++checks;
+    busy += check.status == 4;
+    if (check.status != 4) EXPECT_EQ(check.status, 0) << "check " << checks << "\n" << check.out << check.err;
+  }
+  EXPECT_EQ(scratch.Wait(a, "one").status, 0);
+  EXPECT_EQ(scratch.Wait(b, "two").status, 0);
+  std::cout << "[ figures  ] " << checks << " checks during the imports, " << busy << " found the fileblock busy"
+            << std::endl;
+  EXPECT_GT(checks - busy, 0);
+  const Outcome last = scratch.Run(BinProgram("fbcheck"), {"co/APFILE01"}, "check");
+  EXPECT_EQ(last.status, 0) << last.out;
 }
 
 }  // namespace

@@ -547,6 +547,10 @@ TEST(CheckerTest, FileNamesFromBaseNames) {
       {"/data/a.b/APFILE01.X", "IX", "/data/a.b/APFILE01.IX"},
   };
   for (const NameCase& c : cases) EXPECT_EQ(isam::CheckerFileName(c.base, c.extension), c.name) << c.base;
+  // Folders are kept whole; the cut applies to the name after them.
+  const std::string folders = "/" + std::string(80, 'F') + "/" + std::string(40, 'G') + "/";
+  EXPECT_EQ(isam::CheckerFileName(folders + "APFILE01", "IX"), folders + "APFILE01.IX");
+  EXPECT_EQ(isam::CheckerFileName(folders + long_base, "DAT"), folders + std::string(64, 'A'));
   // Base cut to 64 characters, then the extension added and the result cut to 64.
   EXPECT_EQ(isam::CheckerFileName(long_base, "DAT"), std::string(64, 'A'));
   EXPECT_EQ(isam::CheckerFileName(std::string(61, 'A'), "DAT"), std::string(61, 'A') + ".DA");

@@ -111,6 +111,20 @@ TEST_F(FbcheckTest, VendorEntriesAreComparedWithTheirRecords) {
       << run.out;
 }
 
+// Any path the system takes: the cut of long names to 64 characters belongs
+// to the name of the file, not to the folders before it.
+TEST_F(FbcheckTest, TakesLongPaths) {
+  std::string folder = dir_.path();
+  while (folder.size() < 150) folder += "/a-rather-long-folder-name";
+  std::filesystem::create_directories(folder);
+  fixture::WriteFileBlock(folder, "VENDORS", SmallBlock({"A", "B"}));
+  Outcome run = Fbcheck({folder + "/VENDORS"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  run = Fbcheck({"--keys", folder + "/VENDORS", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1\tA\n2\tB\n");
+}
+
 TEST_F(FbcheckTest, UnreadableFilesExitTwo) {
   Outcome run = Fbcheck({Base()});
   EXPECT_EQ(run.status, 2);
