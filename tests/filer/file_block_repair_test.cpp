@@ -77,7 +77,7 @@ class RepairTest : public CompanyFolder {
       std::memcpy(record.data() + 4, code.data(), code.size());
       std::memcpy(record.data() + 14, name.data(), name.size());
       std::int32_t n = 0;
-      IsamAddRecord(fb, n, record.data());
+      IsamAddRecord(fb, n, record.data(), record.size());
       IsamAddKey(fb, 1, n, code);
       IsamAddKey(fb, 2, n, name);
       ASSERT_TRUE(IsamSuccess) << IsamErrorCode;

@@ -41,7 +41,7 @@ class CreateTest : public EngineTest, public ::testing::WithParamInterface<int> 
     std::vector<std::uint8_t> record(40, 7);
     record[0] = record[1] = record[2] = record[3] = 0;
     std::int32_t n = 0;
-    IsamAddRecord(fb, n, record.data());
+    IsamAddRecord(fb, n, record.data(), record.size());
     IsamAddKey(fb, 1, n, "ONE");
     IsamUnlockFileBlock(fb);
     IsamCloseFileBlock(fb);
