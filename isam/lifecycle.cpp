@@ -144,7 +144,6 @@ bool DataHeaderSound(const KeyDescriptor& d) {
 // Opens data and index files and reads their headers.
 void ReadFileBlock(FileBlock& fb, const FileNames& names, bool read_only, bool shared) {
   OpenFile(fb.data, names.data, read_only, shared);
-  if (IsamErrorCode == kFileNotFound && DataFileLostBesideItsIndex(names)) return;
   if (!Ok()) return;
   fb.desc.assign(1, KeyDescriptor{});
   const std::uint8_t in_use = ReadHeader(fb, 0);

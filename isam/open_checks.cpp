@@ -68,10 +68,4 @@ bool HeadersFitTheFiles(FileBlock& fb) {
   return fb.keys == 0 || IndexFileFits(fb);
 }
 
-bool DataFileLostBesideItsIndex(const FileNames& names) {
-  if (!platform::FileExists(names.index) || platform::FileExists(names.data + "$")) return false;
-  ReportDamage(kNeedsReindex, names.data, -1, "data file missing beside its index file");
-  return true;
-}
-
 }  // namespace isam

@@ -33,11 +33,4 @@ namespace isam {
 // REQUIRES: the data and index files open, every header read and checked.
 bool HeadersFitTheFiles(FileBlock& fb);
 
-// A data file that is missing while its index file is there is damage (the
-// data of the fileblock is lost), not a fileblock to create: true then, with
-// 10010 reported. The index of a fileblock being created appears just before
-// its data file, which is then still under its temporary name (name + "$"),
-// so that moment does not count.
-bool DataFileLostBesideItsIndex(const FileNames& names);
-
 }  // namespace isam
