@@ -50,6 +50,7 @@ enum class ImportStopReason {
   kSheetError,     // a column-12 cell that is not a number
   kEngineFailure,  // an engine failure: the wrapper's failure report was made
   kDeclined,       // a No to the lock-conflict question
+  kInterrupted,    // a request to end the program (Ctrl+C, terminate, hang-up)
 };
 
 // Where a run stopped: the row in hand (not-a-number, refused, or not-reached

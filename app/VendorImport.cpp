@@ -4,6 +4,7 @@
 #include "datasets/Conversions.h"
 #include "filer/MyFiler.h"
 #include "isam/status.h"
+#include "platform/interrupt.h"
 #include "platform/text.h"
 #include "ui/Ui.h"
 
@@ -108,6 +109,11 @@ void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log, co
   int row = 1;
   try {
     for (; row < rows; ++row) {
+      if (platform::InterruptRequested() != platform::InterruptKind::kNone) {
+        log.RecordNotReached(row, rows);
+        log.SetStop({ImportStopReason::kInterrupted, row, 0});
+        return;
+      }
       if (progress) progress(row, rows - 1);
       log.Record(ImportVendorRow(grid, row, store));
     }

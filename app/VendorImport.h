@@ -72,7 +72,11 @@ RowResult ImportVendorRow(const SheetGrid& grid, int row, VendorStore& store);
 // program (ui::OperationEnded: a failure report, a No) stops the run at that
 // row and is passed on; `log` then holds the row it stopped at (not-a-number;
 // refused after a failure report; not-reached after a No) and every later row
-// as not-reached, and its counts tell the stop.
+// as not-reached, and its counts tell the stop. A request to end the program
+// (platform/interrupt.h) is honoured between two rows: the row in hand is
+// finished, every later row is recorded as not-reached, the stop tells the
+// first of them, and the run returns normally so that the caller closes the
+// files as at a normal end.
 void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log,
                    const ImportProgress& progress = nullptr);
 

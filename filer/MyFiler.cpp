@@ -8,6 +8,7 @@
 #include "config/TextFile.h"
 #include "filer/FileBlockRepair.h"
 #include "filer/SavedFileRecovery.h"
+#include "isam/checker.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
@@ -138,6 +139,20 @@ bool FitsTheRecord(FileBlock*& handle, std::int32_t record_length, std::uint16_t
   return false;
 }
 
+// A saved file moved back may be older than the other file of its pair: an
+// index naming records the restored data file does not hold would have new
+// records written over the old ones its keys point at. So a restored pair is
+// checked in full (read only, before the open) and refused as damage unless
+// it is sound; the failure report names the command that rebuilds it.
+void RefuseUnfitPair(const std::string& name) {
+  const isam::CheckReport report = isam::CheckFileBlock(name);
+  if (!report.readable || report.Sound()) return;  // a missing or unreadable file is the open's to report
+  DisableAutoSelectQuietly();
+  const std::string fault = report.faults.empty() ? std::string() : " (" + report.faults.front() + ")";
+  FilerFailure(isam::kNeedsReindex, platform::Utf8ToCp874("แฟ้มข้อมูลที่นำกลับมาใช้ของ ") + name +
+                                        platform::Utf8ToCp874(" ไม่ตรงกับแฟ้มดัชนี") + fault);
+}
+
 }  // namespace
 
 FilerStop LastFilerStop() { return last_stop; }
@@ -198,8 +213,10 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
   }
   opening_name = name;
   operation_handle = nullptr;
+  const int restores_before = SavedFileRestores();
   CheckSavedDataFile(name);
   CheckSavedIndexFile(name);
+  if (SavedFileRestores() != restores_before) RefuseUnfitPair(name);
   FilerOK = false;
   // Several programs of the suite may find the files missing at the same
   // moment and all create them: a create then finds the files busy (another

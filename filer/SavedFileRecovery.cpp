@@ -28,8 +28,11 @@ void PutIndexBack(const std::string& name) {
   fs.Rename(name + ".IX~", name + ".IX");
 }
 
+int restores = 0;
+
 void Ask(const ui::RecoveryOffer& offer, void (*restore)(const std::string&), const std::string& name) {
   if (ui::AskRecovery(offer)) {
+    ++restores;
     restore(name);
   } else {
     ui::RequestApplicationEnd();
@@ -37,6 +40,8 @@ void Ask(const ui::RecoveryOffer& offer, void (*restore)(const std::string&), co
 }
 
 }  // namespace
+
+int SavedFileRestores() { return restores; }
 
 std::string FormatByteCount(std::int64_t count) {
   const std::string digits = std::to_string(count < 0 ? -count : count);

@@ -32,6 +32,11 @@ void CheckSavedIndexFile(const std::string& name);
 // are silent: the open that follows reports the state the files are in.
 void RestoreSavedFiles(const std::string& name);
 
+// How many times files were moved back in place since the program started
+// (a Yes to either question). The open compares it before and after the
+// checks: a restored pair must be checked before anything is written to it.
+int SavedFileRestores();
+
 // `count` in decimal digits with "," between groups of three from the right:
 // 100000 -> "100,000"; below 1,000 no comma. Negative counts keep their sign.
 std::string FormatByteCount(std::int64_t count);

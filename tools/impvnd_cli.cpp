@@ -1,6 +1,6 @@
 // impvnd-cli: the vendor import without windows.
 //
-//   impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]
+//   impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes] [--restore-saved]
 //   impvnd-cli repair COMPANY_DIR       (tools/repair_command.h)
 //
 // Runs the window program's start-up without the company dialog (start-up
@@ -13,11 +13,17 @@
 //
 // The sheet is loaded and checked before anything in the company directory
 // is opened, so a rejected sheet writes nothing to any file. Messages go to
-// standard error in UTF-8; questions are answered No unless --yes is given.
-// --report writes what happened to every row (app/ImportReport.h); --dry-run
-// tells what an import would do now without changing any file of the company
-// (app/DryRun.h). A large sheet's progress goes to standard error when that
-// is a terminal.
+// standard error in UTF-8; questions are answered No unless --yes is given
+// (the lock question) or --restore-saved (the recovery of files left by an
+// interrupted repair). --report writes what happened to every row
+// (app/ImportReport.h); --dry-run tells what an import would do now without
+// changing any file of the company (app/DryRun.h). A large sheet's progress
+// goes to standard error when that is a terminal.
+//
+// Ctrl+C, a request to terminate and a hang-up are honoured between two rows:
+// the row in hand is finished, every file is closed and written back as at a
+// normal end, the summary tells the rows not reached, and the exit status is
+// 128 + the signal's number. Further signals during the close are ignored.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -35,6 +41,7 @@
 #include "filer/MyFiler.h"
 #include "isam/status.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/text.h"
 #include "tools/repair_command.h"
 #include "ui/ConsoleUi.h"
@@ -54,6 +61,7 @@ enum ExitCode : int {
 
 constexpr const char* kUsage =
     "usage: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
+    "                         [--restore-saved]\n"
     "       impvnd-cli repair COMPANY_DIR\n"
     "\n"
     "Imports the vendors of SHEET (comma-separated, code page 874, UTF-8 or UTF-16,\n"
@@ -61,12 +69,18 @@ constexpr const char* kUsage =
     "least 12 columns) into the accounts-payable files of the company in COMPANY_DIR,\n"
     "as the window program's \"Import\" does, and prints a summary of the rows.\n"
     "\n"
-    "  --dry-run      change no file of the company: tell what an import would do now\n"
-    "  --report FILE  write what happened to every row to FILE (CSV, UTF-8): columns\n"
-    "                 row, code, name, outcome, record, detail\n"
-    "  --yes          answer Yes to the questions (moving back files left by an\n"
-    "                 interrupted repair, going on after a long lock conflict);\n"
-    "                 without it: No\n"
+    "  --dry-run        change no file of the company: tell what an import would\n"
+    "                   do now\n"
+    "  --report FILE    write what happened to every row to FILE (CSV, UTF-8):\n"
+    "                   columns row, code, name, outcome, record, detail\n"
+    "  --yes            answer Yes to the lock question (go on waiting when\n"
+    "                   another program has held a file for 20 seconds; a lock\n"
+    "                   still held after another 20 seconds ends with exit code 3);\n"
+    "                   without it: No\n"
+    "  --restore-saved  answer Yes to the recovery question: move the files left\n"
+    "                   by an interrupted repair (.SAV, .IX~) back in place of the\n"
+    "                   data and index files; without it: No. A restored pair that\n"
+    "                   does not fit together is refused (exit code 3)\n"
     "\n"
     "exit codes:\n"
     "  0  done\n"
@@ -78,6 +92,8 @@ constexpr const char* kUsage =
     "     run stops at the row that failed, the rows before it stay added)\n"
     "  4  ended by a No (recovery of repair files, or a lock conflict)\n"
     "  5  the report could not be written (the import itself has run)\n"
+    "  128 + n  ended by signal n (130 Ctrl+C, 143 terminate, 129 hang-up) after\n"
+    "     closing every file; the summary tells the rows not reached\n"
     "\n"
     "repair rebuilds the vendor file APFILE01 from its data file (after an import\n"
     "stopped with 10010: in-use mark set, or an unsound index), keeping every\n"
@@ -90,6 +106,7 @@ struct Arguments {
   std::string report;  // empty: no report
   bool yes = false;
   bool dry_run = false;
+  bool restore_saved = false;
 };
 
 bool ParseArguments(const std::vector<std::string>& args, Arguments& out) {
@@ -103,6 +120,8 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& out) {
     } else if (a == "--report") {
       if (++i == args.size() || args[i].empty()) return false;
       out.report = platform::Utf8ToCp874(args[i]);
+    } else if (a == "--restore-saved") {
+      out.restore_saved = true;
     } else if (!a.empty() && a[0] == '-') {
       return false;
     } else {
@@ -235,6 +254,8 @@ int RunImport(const Arguments& args) {
   // The report's name is taken before the change into the company directory.
   const std::string report = args.report.empty() ? std::string() : Absolute(args.report);
   if (const int code = LoadSheet(Absolute(args.sheet), grid)) return code;
+  if (const platform::InterruptKind kind = platform::InterruptRequested(); kind != platform::InterruptKind::kNone)
+    return platform::InterruptExitStatus(kind);
   app::ImportLog log;
   int code = kDone;
   if (args.dry_run) {
@@ -246,7 +267,11 @@ int RunImport(const Arguments& args) {
     code = Import(grid, log);
   }
   PrintSummary(log.counts());
-  if (code == kDone) {
+  const bool interrupted = log.counts().stop.reason == app::ImportStopReason::kInterrupted;
+  if (interrupted) {
+    Report("Interrupted: every file was closed; the rows from row " + std::to_string(log.counts().stop.row) +
+           " on were not imported.");
+  } else if (code == kDone) {
     const char* done = args.dry_run ? "ทดลองนำเข้าเสร็จแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล" : "การทำงานเสร็จเรียบร้อยแล้ว";
     ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run));
   }
@@ -254,6 +279,7 @@ int RunImport(const Arguments& args) {
     Report("Cannot write the report " + report);
     if (code == kDone) code = kReportNotWritten;
   }
+  if (interrupted) return platform::InterruptExitStatus(platform::InterruptRequested());
   return code;
 }
 
@@ -271,7 +297,8 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return kSheetRejected;
   }
-  ui::ConsoleUi console(parsed.yes, &std::cerr);
+  platform::InstallInterruptHandler();
+  ui::ConsoleUi console(parsed.yes, &std::cerr, parsed.restore_saved);
   ui::ScopedUi installed(console);
   try {
     return RunImport(parsed);

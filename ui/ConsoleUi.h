@@ -13,8 +13,10 @@ namespace ui {
 
 class ConsoleUi : public Ui {
  public:
-  // `out` defaults to standard error.
-  explicit ConsoleUi(bool answer_yes, std::ostream* out = nullptr);
+  // `out` defaults to standard error. `restore_saved` answers the recovery
+  // offers: moving an older saved file over newer data is never implied by
+  // a Yes to the other questions.
+  explicit ConsoleUi(bool answer_yes, std::ostream* out = nullptr, bool restore_saved = false);
 
   void ShowMessageBox(std::int32_t kind, const std::string& text) override;
   bool AskQuestion(std::int32_t kind, const std::string& text) override;
@@ -26,6 +28,7 @@ class ConsoleUi : public Ui {
  private:
   std::ostream& out_;
   bool answer_yes_;
+  bool restore_saved_;
 };
 
 }  // namespace ui

@@ -299,29 +299,52 @@ TEST_F(ImportCliTest, CompanyWithoutApInfoIsRefused) {
   EXPECT_EQ(Run("impvnd-cli", {"import", "no-such-dir", "sheet.csv"}).status, 2);
 }
 
-// Files left by an interrupted repair: without --yes the question is
-// answered No and the program ends after its start-up, leaving them alone.
-TEST_F(ImportCliTest, RecoveryNoEndsWithCodeFourYesRestores) {
+// Files left by an interrupted repair: without --restore-saved the question
+// is answered No (also with --yes, which is for the lock question) and the
+// program ends after its start-up, leaving them alone.
+TEST_F(ImportCliTest, RecoveryNoEndsWithCodeFourRestoreSavedRestores) {
   WriteSheet({Header(), Row("A1", "x")});
   ASSERT_EQ(Import().status, 0);
-  const Bytes index = ReadBytes(Company() / "APFILE01.IX");
   fs::copy_file(Company() / "APFILE01.IX", Company() / "APFILE01.IX~");
   WriteSheet({Header(), Row("B2", "y")});
-  const Outcome no = Import();
-  EXPECT_EQ(no.status, 4) << no.err;
-  EXPECT_NE(no.err.find("APFILE01.IX~"), std::string::npos) << no.err;
-  EXPECT_TRUE(fs::exists(Company() / "APFILE01.IX~"));
-  const Outcome yes = Import({"--yes"});
+  for (const std::vector<std::string>& flags : {std::vector<std::string>{}, std::vector<std::string>{"--yes"}}) {
+    const Outcome no = Import(flags);
+    EXPECT_EQ(no.status, 4) << no.err;
+    EXPECT_NE(no.err.find("APFILE01.IX~"), std::string::npos) << no.err;
+    EXPECT_TRUE(fs::exists(Company() / "APFILE01.IX~"));
+  }
+  const Outcome yes = Import({"--restore-saved"});
   EXPECT_EQ(yes.status, 0) << yes.err;
   EXPECT_FALSE(fs::exists(Company() / "APFILE01.IX~"));
   ExpectSound("APFILE01");
+}
+
+// A saved data file older than the index beside it: once moved back, the
+// index names records the data file no longer holds. The open refuses the
+// pair as damage and names the repair command, and nothing is imported.
+TEST_F(ImportCliTest, RestoredPairThatDoesNotFitIsRefusedNotImportedInto) {
+  WriteSheet({Header(), Row("A1", "x")});
+  ASSERT_EQ(Import().status, 0);
+  const Bytes saved = ReadBytes(Company() / "APFILE01.DAT");
+  WriteSheet({Header(), Row("B1", "y"), Row("B2", "y"), Row("B3", "y")});
+  ASSERT_EQ(Import().status, 0);
+  std::ofstream(Company() / "APFILE01.SAV", std::ios::binary)
+      .write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
+  WriteSheet({Header(), Row("C1", "z")});
+  const Outcome run = Import({"--restore-saved"});
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_NE(run.err.find("10010: File defect"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("impvnd-cli repair"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadBytes(Company() / "APFILE01.DAT") == saved);
 }
 
 TEST_F(ImportCliTest, HelpDocumentsTheExitCodes) {
   const Outcome help = Run("impvnd-cli", {"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* line : {"0  done", "1  sheet rejected", "2  company directory unusable", "3  engine failure",
-                           "4  ended by a No", "5  the report could not be written", "--dry-run", "--report FILE"})
+                           "4  ended by a No", "5  the report could not be written", "--dry-run", "--report FILE",
+                           "--restore-saved", "128 + n"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
 

@@ -117,10 +117,16 @@ TEST(ConsoleUiTest, WritesUtf8WithKindPrefixesAndAnswersFromItsSetting) {
             "Confirm: a file left by an interrupted repair was found: A.SAV (1 byte(s)), the file in use has 2 byte(s). "
             "Move it back into place [No]\n");
 
+  // A Yes to the questions is no Yes to moving an older saved file back;
+  // that takes its own setting.
   std::ostringstream yes_out;
   ui::ConsoleUi yes(true, &yes_out);
   ui::ScopedUi installed_yes(yes);
   EXPECT_TRUE(ui::AskYesNo("Go on"));
+  EXPECT_FALSE(ui::AskRecovery({"A.SAV", "1 byte(s)", "0 byte(s)"}));
+  ui::ConsoleUi restore(false, &yes_out, true);
+  ui::ScopedUi installed_restore(restore);
+  EXPECT_FALSE(ui::AskYesNo("Go on"));
   EXPECT_TRUE(ui::AskRecovery({"A.SAV", "1 byte(s)", "0 byte(s)"}));
 }
 
