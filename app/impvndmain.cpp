@@ -299,6 +299,10 @@ void TForm1::cxButton1Click() {
   QApplication::restoreOverrideCursor();
   const std::string report_line = WriteReport(log);
   if (!finished) return;
+  if (log.counts().stop.reason == ImportStopReason::kInterrupted) {
+    close();  // not done: the files are written back and the program ends
+    return;
+  }
   ui::ShowInformation(platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว") + "\n" +
                       ImportCountsText(log.counts(), false) + "\n" + report_line);
   close();

@@ -67,6 +67,14 @@ class TForm1 : public QWidget {
   void cxButton1Click();
   void cxButton2Click() { close(); }
 
+  // A request to end the program (terminate, hang-up at log-off) seen by the
+  // main loop: the window closes as by "Exit", so that every file is written
+  // back. While the import runs it does nothing: the run itself stops
+  // between two rows and then closes the window.
+  void CloseOnInterrupt() {
+    if (!importing_) close();
+  }
+
   const SheetGrid& Grid() const { return AdvStringGrid1; }
 
   // The controls, for the program's own tests.

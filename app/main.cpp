@@ -7,8 +7,12 @@
 // its redirect); the report work
 // folder; then the application object and the main window, whose creation
 // runs the company selection and opens the company's files. The program ends
-// when the main window closes.
+// when the main window closes. A request to terminate or a hang-up (the end
+// of the session) closes the main window as "Exit" does, or, during the
+// import, stops it between two rows first; the exit status is then 128 + the
+// signal's number.
 #include <QApplication>
+#include <QTimer>
 
 #include "app/ReportFolder.h"
 #include "app/impvndmain.h"
@@ -19,6 +23,7 @@
 #include "ui/StartupUtilities.h"
 #include "ui/forms/FormParts.h"
 #include "ui/Messages.h"
+#include "platform/interrupt.h"
 #include "ui/forms/QtUi.h"
 
 namespace {
@@ -30,7 +35,11 @@ std::optional<std::string> ChooseCompany() {
 
 }  // namespace
 
+// How often the main loop looks for a request to end the program.
+constexpr int kInterruptWatchMs = 200;
+
 int main(int argc, char** argv) {
+  platform::InstallInterruptHandler();
   config::ResolveStartupFolders();
   config::SetUserLocale();
   const bool may_start = ui::RunUtilitiesStartup();
@@ -54,5 +63,13 @@ int main(int argc, char** argv) {
   }
   ui::CentreOnScreen(Form1);
   Form1.show();
-  return qt_ui.RunMainLoop();
+  // The handler only records a request; the main loop looks for it.
+  QTimer interrupt_watch;
+  QObject::connect(&interrupt_watch, &QTimer::timeout, [&Form1] {
+    if (platform::InterruptRequested() != platform::InterruptKind::kNone) Form1.CloseOnInterrupt();
+  });
+  interrupt_watch.start(kInterruptWatchMs);
+  const int code = qt_ui.RunMainLoop();
+  const platform::InterruptKind interrupt = platform::InterruptRequested();
+  return interrupt == platform::InterruptKind::kNone ? code : platform::InterruptExitStatus(interrupt);
 }
