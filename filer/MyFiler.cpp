@@ -9,6 +9,7 @@
 #include "filer/FileBlockRepair.h"
 #include "filer/SavedFileRecovery.h"
 #include "isam/checker.h"
+#include "isam/engine_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
@@ -100,7 +101,9 @@ bool FinishAdd(FileBlock* handle) {
 // fileblock is opened for writing once more here; one refused with "access
 // denied" is reported as what it is, and ends the program.
 void ReportAccessDenied(const std::string& name) {
-  if (IsamErrorCode == isam::kFileNotFound) return;
+  // Only after a refusal for want of access: the probe holds each file open
+  // for a moment, which another program creating or renaming it must not meet.
+  if (IsamErrorCode == isam::kFileNotFound || isam::LastOsError() != platform::kAccessDenied) return;
   for (const char* extension : {".DAT", ".IX", ".DIA"}) {
     const std::string file = name + extension;
     platform::FileHandle probe = platform::kNoHandle;
