@@ -24,7 +24,7 @@ void StartEngine() {
 }  // namespace
 
 SessionStart OpenCompanySession(const std::string& directory) {
-  if (platform::SetCurrentDirectory(directory) != platform::kOk) return SessionStart::kCannotEnter;
+  if (platform::ChangeDirectory(directory) != platform::kOk) return SessionStart::kCannotEnter;
   if (!platform::FileExists("APINFO.DAT")) {
     ui::ShowError(platform::Utf8ToCp874("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"));
     return SessionStart::kNoApInfo;

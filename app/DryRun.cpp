@@ -19,7 +19,7 @@ std::string CutKey(std::string_view key) { return std::string(key.substr(0, kMax
 }  // namespace
 
 DryRunStart PredictedVendorStore::Open(const std::string& directory) {
-  if (platform::SetCurrentDirectory(directory) != platform::kOk) return DryRunStart::kCannotEnter;
+  if (platform::ChangeDirectory(directory) != platform::kOk) return DryRunStart::kCannotEnter;
   if (!platform::FileExists("APINFO.DAT")) {
     ui::ShowError(platform::Utf8ToCp874("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"));
     return DryRunStart::kNoApInfo;

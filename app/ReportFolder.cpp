@@ -20,7 +20,7 @@ ReportMoment Now() {
 
 ReportNames PrepareReportFolder(const std::string& temp_dir, const ReportMoment& m) {
   std::string folder = temp_dir + kReportFolder + platform::kSeparator;
-  const std::uint32_t made = platform::CreateDirectory(temp_dir + kReportFolder);
+  const std::uint32_t made = platform::MakeDirectory(temp_dir + kReportFolder);
   if (made != platform::kOk && made != platform::kAlreadyExists) folder = temp_dir;
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "~%02d%02d%04d%02d%02d%02d", m.day, m.month, m.year, m.hour, m.minute,

@@ -283,7 +283,7 @@ void TForm1::cxButton1Click() {
     finished = true;
   } catch (const SheetNumberError& e) {
     importing_ = false;
-    platform::SetCurrentDirectory(directory);
+    platform::ChangeDirectory(directory);
     ui::CloseWaitWindow();
     QApplication::restoreOverrideCursor();
     ReportUnexpected(std::string(e.what()) + "\n" + e.Detail() + "\n" + WriteReport(log));
@@ -292,7 +292,7 @@ void TForm1::cxButton1Click() {
     // The failure report or a No closed the window already.
   }
   importing_ = false;
-  if (platform::SetCurrentDirectory(directory) != platform::kOk) {
+  if (platform::ChangeDirectory(directory) != platform::kOk) {
     ReportUnexpected("I/O error: cannot change back to the directory " + directory);
   }
   ui::CloseWaitWindow();

@@ -63,7 +63,7 @@ std::string KeyOf(int i) {
 int main(int argc, char** argv) {
   std::string folder = argc > 1 ? argv[1] : platform::GetEnvironment("TMPDIR").value_or("/tmp");
   folder += "/lock-roundtrip-" + std::to_string(platform::MonotonicMilliseconds());
-  if (platform::CreateDirectory(folder) != 0) {
+  if (platform::MakeDirectory(folder) != 0) {
     std::fprintf(stderr, "lock_roundtrip: cannot create %s\n", folder.c_str());
     return 2;
   }

@@ -102,7 +102,7 @@ bool CreateListFromDefault() {
 }  // namespace
 
 bool EnsureListFile() {
-  platform::SetCurrentDirectory(ListFolder());
+  platform::ChangeDirectory(ListFolder());
   if (platform::FileExists(ListFileName())) return true;
   if (platform::FileExists(kDefaultListName)) return CreateListFromDefault();
   const std::string fresh = ";" + config::JoinPath(platform::CurrentDirectory(), "DATAFILE");

@@ -90,16 +90,13 @@ std::string EditStartDirectory(const std::vector<CompanyEntry>& positions, std::
 
 std::string FullPathOf(const std::string& folder) {
   const std::string back = platform::CurrentDirectory();
-  if (platform::SetCurrentDirectory(folder) != platform::kOk) return folder;
+  if (platform::ChangeDirectory(folder) != platform::kOk) return folder;
   std::string full = platform::CurrentDirectory();
-  if (!back.empty()) platform::SetCurrentDirectory(back);
+  if (!back.empty()) platform::ChangeDirectory(back);
   return full.empty() ? folder : full;
 }
 
-std::string DriveRootOf(const std::string& path) {
-  if (!path.empty() && path.front() == platform::kSeparator) return std::string(1, platform::kSeparator);
-  return {};
-}
+std::string DriveRootOf(const std::string& path) { return platform::RootOfPath(path); }
 
 std::string LastPathComponent(const std::string& path) {
   std::size_t end = path.size();
@@ -111,15 +108,16 @@ std::string LastPathComponent(const std::string& path) {
 
 std::uint32_t CreateDirectoryPath(const std::string& path) {
   if (path.empty()) return platform::kPathNotFound;
-  // Each prefix ending before a separator is a parent folder; the leading
-  // separator of a full path gives the root, which always exists.
-  for (std::size_t at = path.find(platform::kSeparator, 1); at != std::string::npos;
+  // Each prefix ending before a separator is a parent folder; the root of a
+  // full path ("/", "C:\", "\\server\share\") always exists.
+  const std::size_t root = std::max<std::size_t>(platform::RootOfPath(path).size(), 1);
+  for (std::size_t at = path.find(platform::kSeparator, root); at != std::string::npos;
        at = path.find(platform::kSeparator, at + 1)) {
     const std::string parent = path.substr(0, at);
-    if (!platform::DirectoryExists(parent)) platform::CreateDirectory(parent);
+    if (!platform::DirectoryExists(parent)) platform::MakeDirectory(parent);
   }
   if (!platform::DirectoryExists(path)) {
-    const std::uint32_t rc = platform::CreateDirectory(path);
+    const std::uint32_t rc = platform::MakeDirectory(path);
     if (rc != platform::kOk) return rc;
   }
   return platform::DirectoryExists(path) ? platform::kOk : platform::kPathNotFound;

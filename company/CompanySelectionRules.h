@@ -63,7 +63,8 @@ std::string EditStartDirectory(const std::vector<CompanyEntry>& positions, std::
 // directory and changes back. The text itself when it cannot be entered.
 std::string FullPathOf(const std::string& folder);
 
-// The drive root of a full path ("/" here); empty for a relative one.
+// The drive root of a full path ("/" on Linux, "C:\" or "\\server\share\" on
+// Windows); empty for a relative one.
 std::string DriveRootOf(const std::string& path);
 
 // The last component of a path, trailing separators ignored.

@@ -36,7 +36,7 @@ std::string ApplicationDataFolder() {
 // True when `folder` exists or could be made (one level).
 bool EnsureFolder(const std::string& folder) {
   if (platform::DirectoryExists(folder)) return true;
-  return platform::CreateDirectory(folder) == platform::kOk;
+  return platform::MakeDirectory(folder) == platform::kOk;
 }
 
 // The temporary folder as the system reports it once entered, ending in a
@@ -44,11 +44,11 @@ bool EnsureFolder(const std::string& folder) {
 // `start_dir`.
 std::string EnterableFolder(const std::string& folder, const std::string& start_dir) {
   std::string result;
-  if (platform::SetCurrentDirectory(folder) == platform::kOk) {
+  if (platform::ChangeDirectory(folder) == platform::kOk) {
     const std::string entered = platform::CurrentDirectory();
     if (!entered.empty()) result = WithTrailingSeparator(entered);
   }
-  platform::SetCurrentDirectory(start_dir);
+  platform::ChangeDirectory(start_dir);
   return result;
 }
 
@@ -60,14 +60,15 @@ StartupEnvironment ReadStartupEnvironment() {
   env.removable_drive = platform::IsRemovableDrive(env.current_directory);
   env.application_data = ApplicationDataFolder();
   env.temporary = FirstSet({"TEMP", "TMPDIR"});
-  if (env.temporary.empty()) env.temporary = "/tmp";
+  if (env.temporary.empty()) env.temporary = platform::TemporaryFolderFallback();
   return env;
 }
 
 void ResolveStartupFolders(const StartupEnvironment& environment) {
   StartupPaths& p = paths();
   p.StartDir = environment.current_directory;
-  p.DriveRoot = std::string(1, platform::kSeparator);
+  p.DriveRoot = platform::RootOfPath(p.StartDir);
+  if (p.DriveRoot.empty()) p.DriveRoot = std::string(1, platform::kSeparator);
   p.OnRemovableDrive = environment.removable_drive;
 
   if (p.OnRemovableDrive) {

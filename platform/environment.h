@@ -24,6 +24,10 @@ struct LocalClock {
 };
 LocalClock LocalTimeNow();
 
+// The temporary folder to use when the environment names none: "/tmp" on
+// Linux, the system's own answer (GetTempPathW) on Windows.
+std::string TemporaryFolderFallback();
+
 // True when `root` (a folder path) lies on a removable block device.
 bool IsRemovableDrive(const std::string& root);
 

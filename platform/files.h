@@ -11,8 +11,12 @@
 // Names are code page 874 text, exactly as the suite stores them; they are
 // converted to the operating system's encoding here and nowhere else.
 //
+// Two implementations sit behind this interface, chosen by the build:
+// posix/ (Linux descriptors given Windows semantics, described below) and
+// win32/ (the Windows calls themselves). Nothing outside platform/ knows which.
+//
 // Share modes. A Windows file opened "without sharing" cannot be opened again
-// by anybody. This is emulated with an open-file-description lock on one
+// by anybody. On Linux this is emulated with an open-file-description lock on one
 // sentinel byte far beyond any data (kShareSentinel): shared opens hold a read
 // lock on it, exclusive opens a write lock; both are non-blocking and a
 // conflict is a sharing violation (32). The sentinel lies above every region
@@ -138,12 +142,25 @@ Files& RealFiles();
 // Folder and existence queries (not wrapped: no failure paths depend on them).
 bool FileExists(const std::string& name);       // a regular file (or anything not a directory)
 bool DirectoryExists(const std::string& name);
-std::uint32_t CreateDirectory(const std::string& name);  // 183 when it exists already
-std::uint32_t GetFileSize(const std::string& name, std::int64_t& size);
+std::uint32_t MakeDirectory(const std::string& name);  // 183 when it exists already
+std::uint32_t FileSizeOf(const std::string& name, std::int64_t& size);
 std::string CurrentDirectory();  // without a trailing separator ("/" stays); empty when it was removed
-std::uint32_t SetCurrentDirectory(const std::string& name);
+std::uint32_t ChangeDirectory(const std::string& name);
 
-// The native folder separator ("\" on Windows).
+// Path text (no file system access). A full path starts at a root: "/" on
+// Linux; on Windows a drive ("C:\", also "C:" followed by a name, which the
+// system resolves on that drive) or a shared folder ("\\server\share\"),
+// and a path starting with one separator (the root of the current drive).
+bool IsAbsolutePath(const std::string& path);
+// The root a full path starts at, with its separator ("/", "C:\",
+// "\\server\share\"); empty for a relative path.
+std::string RootOfPath(const std::string& path);
+
+// The native folder separator.
+#if defined(_WIN32)
+inline constexpr char kSeparator = '\\';
+#else
 inline constexpr char kSeparator = '/';
+#endif
 
 }  // namespace platform

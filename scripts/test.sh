@@ -1,18 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test, then builds
-# everything but the windows again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs those tests once more.
+# Installs what is missing, builds everything and runs every test:
+#   1. the Windows programs are cross-built (build-win/), so that the Linux
+#      tests can run them beside the Linux ones under Wine;
+#   2. the Linux build (build/) and all its tests;
+#   3. everything but the windows again with AddressSanitizer and
+#      UndefinedBehaviorSanitizer (build-asan/), all those tests once more;
+#   4. the Windows test programs under Wine (build-win/).
+# IMPVND_SKIP_WINDOWS=1 leaves out 1 and 4 for a quick local run (never in CI).
+# Each leg's time is printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages
 
 jobs=$(nproc)
+windows=1
+[ "${IMPVND_SKIP_WINDOWS:-0}" = "1" ] && windows=0
+timings=()
+leg_start=$SECONDS
+leg_done() {
+  timings+=("$1: $((SECONDS - leg_start)) s")
+  leg_start=$SECONDS
+}
+report_timings() {
+  local t
+  for t in "${timings[@]}"; do echo "leg $t"; done
+}
+
+if ((windows)); then
+  ./scripts/build-windows.sh
+  source scripts/wine-env.sh
+  # Only the Wine programs see the Thai locale; the Linux tests keep theirs.
+  unset LC_ALL LANG
+  start_wine
+  trap 'stop_wine; report_timings' EXIT
+  leg_done "windows build"
+else
+  trap report_timings EXIT
+fi
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+leg_done "linux"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIMPVND_SANITIZE=ON -DIMPVND_WITH_QT=OFF
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+leg_done "sanitizers"
+
+if ((windows)); then
+  LANG=th_TH.UTF-8 LC_ALL=th_TH.UTF-8 ctest --test-dir build-win --output-on-failure -j "$jobs"
+  leg_done "windows tests"
+fi

@@ -12,6 +12,7 @@
 #include "isam/checker.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/console.h"
 #include "platform/text.h"
 
 namespace {
@@ -219,14 +220,15 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Code page 874 text (on Windows read as wide characters from the system).
+  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
     return kExitSound;
   }
-  if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return RunCheck(platform::Utf8ToCp874(args[0]));
+  if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return RunCheck(args[0]);
   int key_number = 0;
   if (args.size() == 3 && args[0] == "--keys" && ParseKeyNumber(args[2], key_number))
-    return RunKeys(platform::Utf8ToCp874(args[1]), key_number);
+    return RunKeys(args[1], key_number);
   return Usage();
 }

@@ -40,6 +40,7 @@
 #include "config/TextFile.h"
 #include "filer/MyFiler.h"
 #include "isam/status.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/text.h"
@@ -119,13 +120,13 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& out) {
       out.dry_run = true;
     } else if (a == "--report") {
       if (++i == args.size() || args[i].empty()) return false;
-      out.report = platform::Utf8ToCp874(args[i]);
+      out.report = args[i];
     } else if (a == "--restore-saved") {
       out.restore_saved = true;
     } else if (!a.empty() && a[0] == '-') {
       return false;
     } else {
-      positional.push_back(platform::Utf8ToCp874(a));
+      positional.push_back(a);
     }
   }
   if (positional.size() != 3 || positional[0] != "import") return false;
@@ -135,7 +136,7 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments& out) {
 }
 
 std::string Absolute(const std::string& path) {
-  if (!path.empty() && path[0] == platform::kSeparator) return path;
+  if (platform::IsAbsolutePath(path)) return path;
   return platform::CurrentDirectory() + platform::kSeparator + path;
 }
 
@@ -286,7 +287,8 @@ int RunImport(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  platform::PrepareConsoleOutput();
+  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << kUsage;
     return kDone;

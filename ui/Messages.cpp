@@ -47,7 +47,7 @@ class CurrentDirectoryRestorer {
  public:
   CurrentDirectoryRestorer() : saved_(platform::CurrentDirectory()) {}
   ~CurrentDirectoryRestorer() {
-    if (!saved_.empty()) platform::SetCurrentDirectory(saved_);
+    if (!saved_.empty()) platform::ChangeDirectory(saved_);
   }
   CurrentDirectoryRestorer(const CurrentDirectoryRestorer&) = delete;
   CurrentDirectoryRestorer& operator=(const CurrentDirectoryRestorer&) = delete;
@@ -63,7 +63,7 @@ void ShowErrorExplanation(std::uint16_t code, std::ostream& out) {
   // not restore a longer one.
   CurrentDirectoryRestorer restore;
   const std::string& start_dir = config::paths().StartDir;
-  if (!start_dir.empty()) platform::SetCurrentDirectory(start_dir);
+  if (!start_dir.empty()) platform::ChangeDirectory(start_dir);
 
   constexpr const char* kMessageFile = "QXERROR.MSG";
   std::vector<std::string> lines;

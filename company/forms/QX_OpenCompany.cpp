@@ -255,11 +255,11 @@ bool TForm_OpenCompany::SelectCompany() {
   try {
     chosen = TryAutoSelect();
   } catch (const std::exception& error) {
-    platform::SetCurrentDirectory(noted);
+    platform::ChangeDirectory(noted);
     ui::ShowError(platform::Utf8ToCp874(error.what()));
     return false;
   }
-  platform::SetCurrentDirectory(noted);
+  platform::ChangeDirectory(noted);
   if (!chosen) chosen = exec() == Accepted && Selected_;
   return chosen && !SelectedDir().empty();
 }
@@ -282,7 +282,7 @@ bool TForm_OpenCompany::TryAutoSelect() {
 }
 
 void TForm_OpenCompany::LoadAndStoreToGrid() {
-  const std::uint32_t rc = platform::SetCurrentDirectory(ListFolder());
+  const std::uint32_t rc = platform::ChangeDirectory(ListFolder());
   if (rc != platform::kOk) throw config::FileError(rc, ListFolder());
   RowsWithDirectory_ = 0;
   if (!platform::FileExists(ListFileName())) return;
@@ -413,7 +413,7 @@ void TForm_OpenCompany::FormClose() {
     Guarded([] { StoreCompanyChoice(); });
   }
   Guarded([this] {
-    const std::uint32_t rc = platform::SetCurrentDirectory(SavedDir);
+    const std::uint32_t rc = platform::ChangeDirectory(SavedDir);
     if (rc != platform::kOk) throw config::FileError(rc, SavedDir);
   });
 }

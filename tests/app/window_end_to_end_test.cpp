@@ -86,7 +86,7 @@ TEST(WindowEndToEndTest, CompanyDialogFileDialogEnterAndTheFinalMessage) {
       << "v01,first\r\nV02," << platform::Utf8ToCp874("ใจดี ซัพพลาย") << "\r\n";
 
   const std::string start_dir = platform::CurrentDirectory();
-  ASSERT_EQ(platform::SetCurrentDirectory((root / "install").string()), platform::kOk);
+  ASSERT_EQ(platform::ChangeDirectory((root / "install").string()), platform::kOk);
   config::ResolveStartupFolders({(root / "install").string(), false, (root / "appdata").string(),
                                  (root / "temp").string() + "/"});
   ASSERT_TRUE(ui::RunUtilitiesStartup());
@@ -138,7 +138,7 @@ TEST(WindowEndToEndTest, CompanyDialogFileDialogEnterAndTheFinalMessage) {
                 (local.tm_year + 1900 + 543) % 100);
   EXPECT_EQ(info.substr(446, 9), "\x08" + std::string(today));
 
-  platform::SetCurrentDirectory(start_dir);
+  platform::ChangeDirectory(start_dir);
   fs::remove_all(root);
 }
 

@@ -41,7 +41,7 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     installed_.reset();
-    platform::SetCurrentDirectory(start_dir_);
+    platform::ChangeDirectory(start_dir_);
     fs::remove_all(root_);
   }
   std::string Company() const { return (root_ / "co").string(); }

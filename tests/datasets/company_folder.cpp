@@ -28,13 +28,13 @@ void CompanyFolder::SetUp() {
   folder_ = std::filesystem::temp_directory_path() / leaf;
   ASSERT_TRUE(std::filesystem::create_directories(folder_));
   previous_directory_ = platform::CurrentDirectory();
-  ASSERT_EQ(platform::SetCurrentDirectory(folder_.string()), platform::kOk);
+  ASSERT_EQ(platform::ChangeDirectory(folder_.string()), platform::kOk);
   previous_source_ = datasets::SetDateSource([] { return datasets::MakeDate(2024, 1, 5); });
 }
 
 void CompanyFolder::TearDown() {
   datasets::SetDateSource(previous_source_);
-  platform::SetCurrentDirectory(previous_directory_);
+  platform::ChangeDirectory(previous_directory_);
   std::filesystem::remove_all(folder_);
 }
 

@@ -162,7 +162,7 @@ TEST_F(FilesTest, MissingFileVersusMissingFolder) {
     EXPECT_EQ(Open(c.name, Access::kReadOnly, Share::kExclusive), c.expected);
     EXPECT_EQ(files().Delete(dir_ / c.name), c.expected);
     std::int64_t size = 0;
-    EXPECT_EQ(platform::GetFileSize(dir_ / c.name, size), c.expected);
+    EXPECT_EQ(platform::FileSizeOf(dir_ / c.name, size), c.expected);
   }
   FileHandle h = kNoHandle;
   EXPECT_EQ(files().Create(dir_ / "NOFOLDER/NEW.DAT", h), platform::kPathNotFound);
@@ -352,7 +352,7 @@ TEST_F(FilesTest, ThaiNamesAreConvertedAtTheBoundary) {
   EXPECT_EQ(ReadWhole(dir_.path() / "ผู้ขาย.DAT"), "x");
   EXPECT_TRUE(platform::FileExists(dir_ / name));
 
-  EXPECT_EQ(platform::CreateDirectory(dir_ / platform::Utf8ToCp874("บริษัท")), 0u);
+  EXPECT_EQ(platform::MakeDirectory(dir_ / platform::Utf8ToCp874("บริษัท")), 0u);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "บริษัท"));
 }
 
@@ -366,9 +366,9 @@ TEST_F(FilesTest, NamesWithANulByteAreRefused) {
 TEST_F(FilesTest, FoldersAndExistence) {
   const std::string sub = dir_ / "SUB";
   EXPECT_FALSE(platform::DirectoryExists(sub));
-  EXPECT_EQ(platform::CreateDirectory(sub), 0u);
-  EXPECT_EQ(platform::CreateDirectory(sub), platform::kAlreadyExists);
-  EXPECT_EQ(platform::CreateDirectory(dir_ / "NOFOLDER/SUB"), platform::kPathNotFound);
+  EXPECT_EQ(platform::MakeDirectory(sub), 0u);
+  EXPECT_EQ(platform::MakeDirectory(sub), platform::kAlreadyExists);
+  EXPECT_EQ(platform::MakeDirectory(dir_ / "NOFOLDER/SUB"), platform::kPathNotFound);
   EXPECT_TRUE(platform::DirectoryExists(sub));
   EXPECT_FALSE(platform::FileExists(sub));
 
@@ -376,7 +376,7 @@ TEST_F(FilesTest, FoldersAndExistence) {
   EXPECT_TRUE(platform::FileExists(dir_ / "SUB/F.DAT"));
   EXPECT_FALSE(platform::DirectoryExists(dir_ / "SUB/F.DAT"));
   std::int64_t size = 0;
-  EXPECT_EQ(platform::GetFileSize(dir_ / "SUB/F.DAT", size), 0u);
+  EXPECT_EQ(platform::FileSizeOf(dir_ / "SUB/F.DAT", size), 0u);
   EXPECT_EQ(size, 5);
 }
 
@@ -385,18 +385,18 @@ TEST_F(FilesTest, CurrentDirectoryRoundTrip) {
   ASSERT_FALSE(before.empty());
   EXPECT_NE(before.back(), '/');
   const std::string thai = platform::Utf8ToCp874("บริษัท");
-  ASSERT_EQ(platform::CreateDirectory(dir_ / thai), 0u);
+  ASSERT_EQ(platform::MakeDirectory(dir_ / thai), 0u);
 
-  ASSERT_EQ(platform::SetCurrentDirectory(dir_ / thai), 0u);
+  ASSERT_EQ(platform::ChangeDirectory(dir_ / thai), 0u);
   const std::string canonical = std::filesystem::canonical(dir_.path()).string();
   EXPECT_EQ(platform::CurrentDirectory(), canonical + "/" + thai);
   // Bare names now resolve in that folder.
   WriteWhole(std::filesystem::path(canonical) / "บริษัท" / "APINFO.DAT", "x");
   EXPECT_TRUE(platform::FileExists("APINFO.DAT"));
 
-  EXPECT_EQ(platform::SetCurrentDirectory(dir_ / "MISSING"), platform::kFileNotFound);
-  EXPECT_EQ(platform::SetCurrentDirectory(dir_ / "NOFOLDER/MISSING"), platform::kPathNotFound);
-  ASSERT_EQ(platform::SetCurrentDirectory(before), 0u);
+  EXPECT_EQ(platform::ChangeDirectory(dir_ / "MISSING"), platform::kFileNotFound);
+  EXPECT_EQ(platform::ChangeDirectory(dir_ / "NOFOLDER/MISSING"), platform::kPathNotFound);
+  ASSERT_EQ(platform::ChangeDirectory(before), 0u);
   EXPECT_EQ(platform::CurrentDirectory(), before);
 }
 

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> codes = ReadCodes(argv[2]);
   const std::string stop_file = argv[3];
-  if (codes.empty() || platform::SetCurrentDirectory(argv[1]) != platform::kOk) {
+  if (codes.empty() || platform::ChangeDirectory(argv[1]) != platform::kOk) {
     std::cerr << "no codes, or no company directory\n";
     return 2;
   }

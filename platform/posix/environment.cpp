@@ -57,6 +57,8 @@ LocalClock LocalTimeNow() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+std::string TemporaryFolderFallback() { return "/tmp"; }
+
 namespace {
 
 bool ReadsOne(const std::string& attribute_file) {

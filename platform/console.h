@@ -1,0 +1,29 @@
+// The command line and the console.
+//
+// Program arguments reach the program as code page 874 text, like every other
+// text. On Linux they arrive as UTF-8 bytes and are converted with the
+// program's table; on Windows they are read as wide characters from the
+// system (the "ANSI" argv of a Windows program loses every character outside
+// the system's code page), so any folder name a user can type arrives whole,
+// Thai included. A character without a code page 874 byte becomes "?"; the
+// file calls then report such a name as not found.
+//
+// Output: the programs write UTF-8 to standard output and standard error.
+// On Windows, a stream that is a console gets the text as wide characters
+// (WriteConsoleW), whatever the console's code page, so Thai shows; a stream
+// redirected to a file or a pipe gets the UTF-8 bytes unchanged, as on Linux.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The arguments after the program's name, as code page 874 text.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Makes std::cout and std::cerr (and only they) write as described above;
+// nothing to do on Linux. Call once at the start of main.
+void PrepareConsoleOutput();
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the Windows programs (engine, impvnd-cli.exe, fbcheck.exe and the
+# test programs that need no windows) with the MinGW-w64 cross compiler into
+# build-win/, installing what is missing. With --test it then runs those tests
+# under Wine through ctest.
+#
+# The Wine prefix lives in build-win/wine (made on first use, ~20 s). One
+# wineserver is kept running for the whole test run, so that each program
+# starts in well under a second instead of several, and stopped afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+ensure_packages "${IMPVND_WINDOWS_PACKAGES[@]}"
+ensure_thai_locale
+
+run_tests=0
+[ "${1:-}" = "--test" ] && run_tests=1
+
+jobs=$(nproc)
+cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DIMPVND_WITH_QT=OFF
+cmake --build build-win -j "$jobs"
+ls -l build-win/bin/impvnd-cli.exe build-win/bin/fbcheck.exe
+
+((run_tests)) || exit 0
+
+source scripts/wine-env.sh
+start_wine
+trap stop_wine EXIT
+ctest --test-dir build-win --output-on-failure -j "$jobs"
