@@ -18,7 +18,7 @@ start_wine() {
     wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
     wineserver -w
   fi
-  wineserver -p
+  wineserver -p </dev/null >/dev/null 2>&1
 }
 
 # stop_wine: ends the server started by start_wine (and with it this prefix's programs).

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <random>
 
 #include "app/ImportOutcome.h"
 #include "app/ImportReport.h"
@@ -144,7 +144,7 @@ class FailingStore : public app::VendorStore {
 };
 
 TEST(ImportRunTest, AnEngineFailureStopsAtTheRowInHandAndTheReportSaysSo) {
-  const fs::path folder = fs::temp_directory_path() / ("impvnd_outcome_" + std::to_string(::getpid()));
+  const fs::path folder = fs::temp_directory_path() / ("impvnd_outcome_" + std::to_string(std::random_device()()));
   fs::create_directories(folder);
   const std::string sheet = (folder / "sheet.csv").string();
   std::ofstream(sheet, std::ios::binary) << "h\r\nA1,one\r\nB2,two\r\nC3,three\r\nD4,four\r\n";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,20 @@ inline std::string NumberKey(int i, int width = 6) {
   return std::string(static_cast<std::size_t>(width) - s.size(), '0') + s;
 }
 
+// A new empty folder under the system's temporary folder.
+inline std::string NewScratchFolder() {
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    const auto candidate = base / ("isam" + std::to_string(random()));
+    if (std::filesystem::create_directory(candidate)) return candidate.string();
+  }
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/isamXXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = NewScratchFolder();
     ASSERT_GT(IsamInit(0, 64), 0);
   }
   void TearDown() override {

@@ -48,8 +48,7 @@ struct RingModel {
 class PagePoolTest : public isam_test::EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/isamXXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = isam_test::NewScratchFolder();
     ASSERT_EQ(IsamInit(0, kBuffers), kBuffers);
   }
 

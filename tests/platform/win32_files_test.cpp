@@ -27,7 +27,9 @@ class Win32FilesTest : public ::testing::Test {
   }
   void TearDown() override {
     for (FileHandle h : open_) files().Close(h);
-    std::filesystem::remove_all(dir_);
+    std::error_code ignored;  // the prefix lets the removal reach folders deeper than 260 characters
+    std::filesystem::remove_all(std::filesystem::path("\\\\?\\" + dir_), ignored);
+    EXPECT_FALSE(platform::DirectoryExists(dir_));
   }
   std::string Name(const std::string& name) const { return dir_ + "\\" + name; }
   std::uint32_t Open(const std::string& name, Access access, Share share, FileHandle* out = nullptr) {

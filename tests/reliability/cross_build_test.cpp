@@ -127,11 +127,15 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-// The files of a company folder by name, each with its bytes.
+// The data and index files of a company folder by name, each with its bytes.
+// (A dialog file holds the state of the workstations that used it, not the
+// sheet's data.)
 std::map<std::string, std::string> CompanyFiles(const fs::path& company) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(company)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = ReadAll(entry.path());
+    const std::string extension = entry.path().extension().string();
+    if (entry.is_regular_file() && (extension == ".DAT" || extension == ".IX"))
+      files[entry.path().filename().string()] = ReadAll(entry.path());
   }
   return files;
 }
