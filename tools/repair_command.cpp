@@ -62,7 +62,7 @@ int RunRepairCommand(const std::vector<std::string>& args) {
     return kUsage;
   }
   const std::string dir = platform::Utf8ToCp874(args[0]);
-  if (platform::SetCurrentDirectory(dir) != platform::kOk) {
+  if (platform::ChangeDirectory(dir) != platform::kOk) {
     std::cerr << "Cannot enter the company directory " << args[0] << std::endl;
     return kCompanyUnusable;
   }
