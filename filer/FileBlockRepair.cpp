@@ -58,8 +58,8 @@ struct Hold {
 
 class Repair {
  public:
-  explicit Repair(const RepairSpec& spec)
-      : spec_(spec), dat_(spec.name + ".DAT"), ix_(spec.name + ".IX"), dia_(spec.name + ".DIA") {}
+  explicit Repair(const RepairTarget& target)
+      : target_(target), dat_(target.name + ".DAT"), ix_(target.name + ".IX"), dia_(target.name + ".DIA") {}
 
   RepairReport Run() {
     if (Take() && CheckDialog() && NoSavedFiles() && ReadFiles() && ScanData() && CollectKeys() && SaveCopies() &&
@@ -84,10 +84,10 @@ class Repair {
     std::uint32_t code = fs.Open(dia_, platform::Access::kReadWrite, platform::Share::kShared, hold_.dialog);
     if (code == platform::kOk) {
       if (!TakeOpenGuard())
-        return Stop(RepairResult::kInUse, "another program is opening or changing " + spec_.name +
+        return Stop(RepairResult::kInUse, "another program is opening or changing " + target_.name +
                                               " (it holds the open guard of " + dia_ + ")");
       if (fs.Lock(hold_.dialog, kNumbersOffset, kNumbersLength) != platform::kOk)
-        return Stop(RepairResult::kInUse, "another program has " + spec_.name +
+        return Stop(RepairResult::kInUse, "another program has " + target_.name +
                                               " open (a workstation number is held on " + dia_ + ")");
       fs.Unlock(hold_.dialog, kNumbersOffset, kNumbersLength);
     } else if (code != platform::kFileNotFound) {
@@ -125,16 +125,16 @@ class Repair {
     std::uint8_t head[3] = {};
     std::size_t done = 0;
     if (const std::uint32_t code = platform::files().ReadAt(hold_.dialog, 0, head, 3, done)) return Failed(dia_, code);
-    const int slot_size = (spec_.key_count + 1) / 8 + 1;
+    const int slot_size = (target_.key_count + 1) / 8 + 1;
     const bool table = done == 3 && (head[1] | head[2] << 8) == kTableMarker && (size - 3) % slot_size == 0;
     if (table) return true;
     return Stop(RepairResult::kDamaged, dia_ + " holds a save log or is damaged (" + std::to_string(size) +
-                                            " bytes, no workstation table): open " + spec_.name +
+                                            " bytes, no workstation table): open " + target_.name +
                                             " once with a program of the suite, then repair it");
   }
 
   bool NoSavedFiles() {
-    for (const std::string& saved : {spec_.name + ".SAV", spec_.name + ".IX~"}) {
+    for (const std::string& saved : {target_.name + ".SAV", target_.name + ".IX~"}) {
       if (platform::FileExists(saved))
         return Stop(RepairResult::kSavedFilesPresent,
                     saved + " is left from an interrupted repair; start the import and answer the question about "
@@ -160,7 +160,7 @@ class Repair {
       if (const std::uint32_t code = ReadWhole(hold_.index, index_)) return Failed(ix_ + " cannot be read", code);
     }
     const isam::CheckReport check = isam::CheckFileBlockBytes(
-        spec_.name, std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()),
+        target_.name, std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()),
         std::string_view(reinterpret_cast<const char*>(index_.data()), index_.size()));
     if (!check.keys.empty()) report_.key1_before = check.keys.front().keys_stored;
     if (check.in_use_mark) report_.found.push_back("in-use mark set: a program stopped in the middle of a change");
@@ -180,12 +180,12 @@ class Repair {
     const std::int32_t header_free = I32(h + 4);
     const std::int32_t header_slots = I32(h + 8);
     const std::int32_t length = I32(h + 12);
-    if (length != spec_.record_length)
+    if (length != target_.record_length)
       return Stop(RepairResult::kDamaged, dat_ + ": record length " + std::to_string(length) + " where " +
-                                              spec_.name + " has " + std::to_string(spec_.record_length));
-    if (h[16] != spec_.key_count)
-      return Stop(RepairResult::kDamaged, dat_ + ": " + std::to_string(h[16]) + " keys where " + spec_.name +
-                                              " has " + std::to_string(spec_.key_count));
+                                              target_.name + " has " + std::to_string(target_.record_length));
+    if (h[16] != target_.key_count)
+      return Stop(RepairResult::kDamaged, dat_ + ": " + std::to_string(h[16]) + " keys where " + target_.name +
+                                              " has " + std::to_string(target_.key_count));
     if (header_slots < 0) return Stop(RepairResult::kDamaged, dat_ + ": negative count of record slots");
     const auto whole = static_cast<std::int64_t>(data_.size() / static_cast<std::size_t>(length)) - 1;
     if (whole < 0) return Stop(RepairResult::kDamaged, dat_ + ": header slot cut short");
@@ -220,16 +220,16 @@ class Repair {
   }
 
   const std::uint8_t* Record(std::int32_t n) const {
-    return data_.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(spec_.record_length);
+    return data_.data() + static_cast<std::size_t>(n) * static_cast<std::size_t>(target_.record_length);
   }
 
   bool CollectKeys() {
     for (std::int32_t r = 1; r <= slots_; ++r) {
       if (freed_[static_cast<std::size_t>(r)]) continue;
-      const std::span<const std::uint8_t> record(Record(r), static_cast<std::size_t>(spec_.record_length));
+      const std::span<const std::uint8_t> record(Record(r), static_cast<std::size_t>(target_.record_length));
       std::vector<std::string> keys;
-      for (int k = 1; k <= spec_.key_count; ++k) {
-        std::string key = spec_.build_key(record, k);
+      for (int k = 1; k <= target_.key_count; ++k) {
+        std::string key = target_.build_key(record, k);
         if (key.size() > kMaxKeyLength) key.resize(kMaxKeyLength);
         keys.push_back(std::move(key));
       }
@@ -265,10 +265,10 @@ class Repair {
   }
 
   bool SaveCopies() {
-    if (!WriteCopy(data_, spec_.name + ".SAV")) return false;
-    if (hold_.index != platform::kNoHandle && !WriteCopy(index_, spec_.name + ".IX~")) return false;
-    report_.done.push_back("saved copies: " + spec_.name + ".SAV" +
-                           (hold_.index != platform::kNoHandle ? " and " + spec_.name + ".IX~" : std::string()));
+    if (!WriteCopy(data_, target_.name + ".SAV")) return false;
+    if (hold_.index != platform::kNoHandle && !WriteCopy(index_, target_.name + ".IX~")) return false;
+    report_.done.push_back("saved copies: " + target_.name + ".SAV" +
+                           (hold_.index != platform::kNoHandle ? " and " + target_.name + ".IX~" : std::string()));
     return true;
   }
 
@@ -279,9 +279,9 @@ class Repair {
   }
 
   bool BuildIndex() {
-    const std::string base = spec_.name + "$RB";
+    const std::string base = target_.name + "$RB";
     for (const char* ext : {".DAT", ".IX", ".DIA"}) platform::files().Delete(base + ext);
-    IsamCreateFileBlock(base, spec_.record_length, spec_.key_count, spec_.keys);
+    IsamCreateFileBlock(base, target_.record_length, target_.key_count, target_.keys);
     if (!IsamSuccess) return EngineFailed("the new index cannot be created");
     FileBlock* fb = nullptr;
     IsamOpenFileBlock(fb, base, false, false, false, false);
@@ -305,7 +305,7 @@ class Repair {
   bool AddAllKeys(FileBlock* fb) {
     std::int64_t key1 = 0;
     for (const Entry& e : entries_) {
-      for (int k = 1; k <= spec_.key_count; ++k) {
+      for (int k = 1; k <= target_.key_count; ++k) {
         const std::string& key = e.keys[static_cast<std::size_t>(k - 1)];
         IsamAddKey(fb, k, e.record, key);
         if (IsamSuccess) {
@@ -318,14 +318,14 @@ class Repair {
         report_.collisions.push_back({k, e.record, IsamSuccess ? holder : 0, key});
       }
     }
-    report_.key1_after = spec_.key_count > 0 ? key1 : 0;
+    report_.key1_after = target_.key_count > 0 ? key1 : 0;
     return true;
   }
 
   // ---- 4 and 5 written over the held files
 
   bool WriteIndex() {
-    if (spec_.key_count == 0) return true;
+    if (target_.key_count == 0) return true;
     platform::Files& fs = platform::files();
     if (hold_.index == platform::kNoHandle) {
       if (const std::uint32_t code = fs.Create(ix_, hold_.index)) return Failed(ix_ + " cannot be created", code);
@@ -346,12 +346,12 @@ class Repair {
     std::memcpy(header, data_.data(), kDataHeaderSize);
     PutI32(header + 4, chain_length_);
     PutI32(header + 8, slots_);
-    PutI32(header + 16, spec_.key_count);
+    PutI32(header + 16, target_.key_count);
     header[20] = 0;
     std::size_t done = 0;
     std::uint32_t code = fs.WriteAt(hold_.data, 0, header, kDataHeaderSize, done);
     if (code == platform::kOk && done != kDataHeaderSize) code = platform::kDiskFull;
-    const std::int64_t size = (std::int64_t{slots_} + 1) * spec_.record_length;
+    const std::int64_t size = (std::int64_t{slots_} + 1) * target_.record_length;
     const bool cut = static_cast<std::int64_t>(data_.size()) > size;
     if (code == platform::kOk && cut) code = fs.Truncate(hold_.data, size);
     if (code == platform::kOk) code = fs.Flush(hold_.data);
@@ -365,7 +365,7 @@ class Repair {
   // ---- 6. the copies go
 
   bool RemoveCopies() {
-    for (const std::string& saved : {spec_.name + ".IX~", spec_.name + ".SAV"}) {
+    for (const std::string& saved : {target_.name + ".IX~", target_.name + ".SAV"}) {
       if (!platform::FileExists(saved)) continue;
       if (const std::uint32_t code = platform::files().Delete(saved))
         return Failed("the repair is complete but " + saved + " cannot be removed (remove it by hand)", code);
@@ -379,7 +379,7 @@ class Repair {
     std::vector<std::string> keys;
   };
 
-  const RepairSpec& spec_;
+  const RepairTarget& target_;
   const std::string dat_, ix_, dia_;
   Hold hold_;
   RepairReport report_;
@@ -393,7 +393,7 @@ class Repair {
 
 }  // namespace
 
-RepairReport RepairFileBlock(const RepairSpec& spec) { return Repair(spec).Run(); }
+RepairReport RepairFileBlock(const RepairTarget& target) { return Repair(target).Run(); }
 
 std::string RepairCommandLine(const std::string& company_dir) {
   static const std::string advice =

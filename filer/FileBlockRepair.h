@@ -51,7 +51,9 @@
 
 #include "filer/MyFiler.h"
 
-struct RepairSpec {
+// The fileblock to rebuild: its base name, its record and key layout, and the
+// key builder that makes each key string from a record.
+struct RepairTarget {
   std::string name;  // base name, no extension ("APFILE01")
   std::int32_t record_length = 0;
   std::uint16_t key_count = 0;
@@ -86,7 +88,7 @@ struct RepairReport {
   std::vector<RepairCollision> collisions;
 };
 
-RepairReport RepairFileBlock(const RepairSpec& spec);
+RepairReport RepairFileBlock(const RepairTarget& target);
 
 // The fileblock that `impvnd-cli repair` rebuilds (the one this program
 // changes), and the line the failure report adds when that fileblock is

@@ -22,26 +22,26 @@ std::string VendorKey(std::span<const std::uint8_t> record, int key_number) {
   return datasets::BuildVendorKey(record, key_number);
 }
 
-RepairSpec VendorFileSpec() {
+RepairTarget VendorFileTarget() {
   const datasets::FileBlockSpec& vendors = datasets::kApFile01Spec;
-  RepairSpec spec;
-  spec.name = std::string(vendors.name);
-  spec.record_length = vendors.record_length;
-  spec.key_count = vendors.key_count();
-  spec.keys = vendors.KeyLayout();
-  spec.build_key = &VendorKey;
-  return spec;
+  RepairTarget target;
+  target.name = std::string(vendors.name);
+  target.record_length = vendors.record_length;
+  target.key_count = vendors.key_count();
+  target.keys = vendors.KeyLayout();
+  target.build_key = &VendorKey;
+  return target;
 }
 
 void Print(const std::string& cp874) { std::cout << platform::Cp874ToUtf8(cp874) << "\n"; }
 
 std::string Count(std::int64_t n) { return n < 0 ? std::string("unknown") : std::to_string(n); }
 
-void PrintReport(const RepairSpec& spec, const RepairReport& report) {
-  for (const std::string& line : report.found) Print(spec.name + ": found: " + line);
-  for (const std::string& line : report.done) Print(spec.name + ": done: " + line);
+void PrintReport(const RepairTarget& target, const RepairReport& report) {
+  for (const std::string& line : report.found) Print(target.name + ": found: " + line);
+  for (const std::string& line : report.done) Print(target.name + ": done: " + line);
   for (const RepairCollision& c : report.collisions) {
-    Print(spec.name + ": record " + std::to_string(c.record) + " has the key " + std::to_string(c.key) + " \"" +
+    Print(target.name + ": record " + std::to_string(c.record) + " has the key " + std::to_string(c.key) + " \"" +
           c.key_text + "\" of record " + std::to_string(c.kept_record) +
           "; kept, without that key in the index (its other keys stay)");
   }
@@ -50,7 +50,7 @@ void PrintReport(const RepairSpec& spec, const RepairReport& report) {
   if (report.result == RepairResult::kDone) {
     std::cout << "repair done" << std::endl;
   } else {
-    std::cerr << platform::Cp874ToUtf8(spec.name + ": repair not done: " + report.problem) << std::endl;
+    std::cerr << platform::Cp874ToUtf8(target.name + ": repair not done: " + report.problem) << std::endl;
   }
 }
 
@@ -74,10 +74,10 @@ int RunRepairCommand(const std::vector<std::string>& args) {
     std::cerr << "engine start failed: " << IsamErrorCode << std::endl;
     return kRefused;
   }
-  const RepairSpec spec = VendorFileSpec();
-  const RepairReport report = RepairFileBlock(spec);
+  const RepairTarget target = VendorFileTarget();
+  const RepairReport report = RepairFileBlock(target);
   IsamExit();
-  PrintReport(spec, report);
+  PrintReport(target, report);
   return report.result == RepairResult::kDone ? kDone : kRefused;
 }
 

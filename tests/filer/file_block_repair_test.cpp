@@ -33,15 +33,15 @@ std::string TestKey(std::span<const std::uint8_t> record, int k) {
   return std::string(start, strnlen(start, 10));
 }
 
-RepairSpec Spec() {
-  RepairSpec spec;
-  spec.name = kName;
-  spec.record_length = kLength;
-  spec.key_count = 2;
-  spec.keys.Set(1, 10, false);
-  spec.keys.Set(2, 10, true);
-  spec.build_key = &TestKey;
-  return spec;
+RepairTarget Target() {
+  RepairTarget target;
+  target.name = kName;
+  target.record_length = kLength;
+  target.key_count = 2;
+  target.keys.Set(1, 10, false);
+  target.keys.Set(2, 10, true);
+  target.build_key = &TestKey;
+  return target;
 }
 
 std::string Code(int n) { return "C" + std::to_string(1000 + n); }
@@ -65,8 +65,8 @@ class RepairTest : public CompanyFolder {
   // A fileblock of `count` records (codes C1001...), names in two groups; the
   // records in `freed` deleted again (record and keys), so a chain exists.
   void Make(int count, const std::set<int>& freed = {}) {
-    const RepairSpec spec = Spec();
-    IsamCreateFileBlock(kName, kLength, 2, spec.keys);
+    const RepairTarget target = Target();
+    IsamCreateFileBlock(kName, kLength, 2, target.keys);
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
     FileBlock* fb = nullptr;
     IsamOpenFileBlock(fb, kName, false, false, false, false);
@@ -158,7 +158,7 @@ TEST_F(RepairTest, MendsWhatAKilledOrFailedWriterLeavesKeepingEveryRecord) {
     Make(150, {7, 80, 81});
     damage.apply(*this);
     const ByteString before = Read(kName + ".DAT");
-    const RepairReport report = RepairFileBlock(Spec());
+    const RepairReport report = RepairFileBlock(Target());
     ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
     EXPECT_EQ(report.records_in_use, 147);
     EXPECT_EQ(report.key1_after, 147);
@@ -171,7 +171,7 @@ TEST_F(RepairTest, ACodeHeldTwiceStaysWithTheLowerRecordAndIsListed) {
   Make(5);
   Poke(kName + ".DAT", 4 * kLength + 4, {'C', '1', '0', '0', '2'});  // record 4 gets the code of record 2
   Poke(kName + ".DAT", 20, {1});
-  const RepairReport report = RepairFileBlock(Spec());
+  const RepairReport report = RepairFileBlock(Target());
   ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
   ASSERT_EQ(report.collisions.size(), 1u);
   EXPECT_EQ(report.collisions[0].record, 4);
@@ -226,7 +226,7 @@ TEST_F(RepairTest, RefusesWithoutChangingAnything) {
     std::map<std::string, ByteString> before;
     for (const auto& entry : std::filesystem::directory_iterator(Path("")))
       before[entry.path().filename().string()] = Read(entry.path().filename().string());
-    const RepairReport report = RepairFileBlock(Spec());
+    const RepairReport report = RepairFileBlock(Target());
     EXPECT_EQ(report.result, refusal.expected) << report.problem;
     EXPECT_FALSE(report.problem.empty());
     std::map<std::string, ByteString> after;
@@ -311,7 +311,7 @@ int RepairStoppedAt(int n) {
   if (pid == 0) {
     ::alarm(60);
     StopAt stop(n);
-    const RepairReport report = RepairFileBlock(Spec());
+    const RepairReport report = RepairFileBlock(Target());
     _exit(report.result == RepairResult::kDone ? 0 : 3);
   }
   int status = 0;
@@ -338,7 +338,7 @@ TEST_F(RepairTest, ARepairStoppedAtAnyStepIsUndoneByTheRecoveryAndThenCompleted)
     ASSERT_GE(now.size(), 121u * kLength);
     EXPECT_TRUE(std::equal(now.begin() + kLength, now.begin() + 121 * kLength, data.begin() + kLength));
     if (!isam::CheckFileBlock(kName).Sound()) {
-      const RepairReport again = RepairFileBlock(Spec());
+      const RepairReport again = RepairFileBlock(Target());
       ASSERT_EQ(again.result, RepairResult::kDone) << again.problem;
     }
     ExpectMended(data);
