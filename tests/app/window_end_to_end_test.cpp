@@ -17,16 +17,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/impvndmain.h"
+#include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
-#include "company/forms/QX_OpenCompany.h"
+#include "company/qt/QX_OpenCompany.h"
 #include "config/MyConfig.h"
 #include "config/StartupFolders.h"
-#include "filer/forms/QX_FixRecov.h"
+#include "filer/qt/QX_FixRecov.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/StartupUtilities.h"
-#include "ui/forms/QtUi.h"
+#include "ui/qt/QtUi.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/impvndmain.h"
+#include "app/qt/impvndmain.h"
 #include "config/StartupFolders.h"
 #include "isam/isam.h"
 #include "platform/files.h"

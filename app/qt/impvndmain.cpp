@@ -1,0 +1,339 @@
+#include "app/qt/impvndmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/CompanySession.h"
+#include "app/ImportReport.h"
+#include "app/ProgressPace.h"
+#include "app/MainWindowRules.h"
+#include "app/SheetLoading.h"
+#include "config/StartupFolders.h"
+#include "app/VendorImport.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "ui/Messages.h"
+#include "ui/qt/DesignFont.h"
+#include "ui/qt/FormParts.h"
+#include "ui/qt/FormText.h"
+#include "ui/qt/QX_Wait.h"
+
+namespace app {
+namespace {
+
+constexpr int kClientWidth = 459;
+constexpr int kClientHeight = 118;
+constexpr int kEllipsisWidth = 21;
+// How often the wait window's bar is repainted during the import.
+constexpr std::uint64_t kProgressIntervalMs = 200;
+
+QLabel* MakeLabel(QWidget& parent, const char* text, int left, int top, int pixel_height, bool bold, bool red) {
+  auto* label = new QLabel(ui::ToQString(platform::Utf8ToCp874(text)), &parent);
+  QFont font = ui::DesignFont();
+  font.setPixelSize(pixel_height);
+  font.setBold(bold);
+  label->setFont(font);
+  if (red) label->setStyleSheet("color: red");
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+QPushButton* MakeButton(QWidget& parent, const char* caption, int left) {
+  auto* button = new QPushButton(caption, &parent);
+  button->setGeometry(left, 65, 85, 25);
+  return button;
+}
+
+// The toolkit's standard report of an unexpected error: an error box with
+// the error's text.
+void ReportUnexpected(const std::string& text) { ui::ShowError(text); }
+
+// The detail view of the file dialog: every column at least as wide as its
+// title, so that no title is cut.
+void WidenColumnsToTheirTitles(QFileDialog& dialog) {
+  constexpr int kTitlePadding = 24;  // the sort mark and the section's margins
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    const QFontMetrics metrics(header->font());
+    for (int section = 0; section < header->count(); ++section) {
+      const QString title = view->model()->headerData(section, Qt::Horizontal).toString();
+      const int wanted = metrics.horizontalAdvance(title) + kTitlePadding;
+      if (header->sectionSize(section) < wanted) header->resizeSection(section, wanted);
+    }
+  }
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+  setWindowTitle("Form1");
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setFont(ui::DesignFont());
+  BuildControls();
+  choose_sheet_ = ShowOpenDialog1;
+  clock_ = platform::LocalTimeNow;
+  // KeyPreview: the window sees every key before the focused control.
+  qApp->installEventFilter(this);
+}
+
+void TForm1::BuildControls() {
+  Label1 = MakeLabel(*this, "*** WARNING: FOR TECHNICAL SUPPORT ONLY! ***", 70, 97, 12, true, true);
+  Label3 = MakeLabel(*this, "V 1.02", 418, 97, 11, false, false);
+  Label2 = MakeLabel(*this, "**INCLUDE FIX**", 346, 13, 12, true, true);
+  Label2->setGeometry(346, 13, 107, 14);
+  Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  cxLabel2 = MakeLabel(*this, "File to import (.csv):", 8, 13, ui::kDesignFontPixelHeight, false, false);
+  Inp_2 = new QLineEdit(this);
+  Inp_2->setGeometry(8, 32, 441, 23);
+  // The field's "..." button sits inside its right end and takes the focus
+  // by Tab like any button.
+  Inp_2Button = new QToolButton(Inp_2);
+  Inp_2Button->setText("...");
+  Inp_2Button->setFocusPolicy(Qt::StrongFocus);
+  Inp_2Button->setGeometry(Inp_2->width() - kEllipsisWidth - 1, 1, kEllipsisWidth, Inp_2->height() - 2);
+  Inp_2Button->setCursor(Qt::ArrowCursor);
+  Inp_2->setTextMargins(0, 0, kEllipsisWidth, 0);
+  connect(Inp_2Button, &QToolButton::clicked, this, [this] { cxButtonEdit1PropertiesButtonClick(); });
+  // A typed path is not the sheet loaded: "Import" waits until it is.
+  connect(Inp_2, &QLineEdit::textEdited, this, [this] {
+    field_edited_ = true;
+    cxButton1->setEnabled(false);
+  });
+  cxButton1 = MakeButton(*this, "Import", 141);
+  cxButton1->setDefault(true);
+  cxButton1->setEnabled(false);
+  connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
+  cxButton2 = MakeButton(*this, "Exit", 233);
+  connect(cxButton2, &QPushButton::clicked, this, [this] { cxButton2Click(); });
+  setTabOrder(Inp_2, Inp_2Button);
+  setTabOrder(Inp_2Button, cxButton1);
+  setTabOrder(cxButton1, cxButton2);
+}
+
+TForm1::Start TForm1::FormCreate(const CompanyChooser& choose_company) {
+  const std::optional<std::string> directory = choose_company();
+  if (!directory || directory->empty()) return Start::kExit;
+  switch (OpenCompanySession(*directory)) {
+    case SessionStart::kReady:
+      break;
+    case SessionStart::kCannotEnter:
+      ReportUnexpected("I/O error: cannot change to the directory " + *directory);
+      return Start::kExit;
+    case SessionStart::kNoApInfo:
+    case SessionStart::kRecoveryDeclined:
+      return Start::kExit;
+    case SessionStart::kEnded:
+      closed_ = true;
+      return Start::kClosed;
+  }
+  setWindowTitle(ui::ToQString(*directory));
+  Label2->clear();
+  return Start::kReady;
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Inp_2->setFocus();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // The import lets the window system's events through to repaint the wait
+  // window: a close asked for from outside (the window manager's close box)
+  // waits until the run is over. The program's own close (a failure report)
+  // is not spontaneous and goes through.
+  if (importing_ && event->spontaneous()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TForm1::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  CloseCompanySession();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Keys for a control of this window (not for a dialog over it), whether or
+  // not the window system has told the toolkit yet that the window is active.
+  const auto* target = qobject_cast<QWidget*>(watched);
+  if (event->type() == QEvent::KeyPress && target != nullptr && target->window() == this) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (FormKeyDown(key->key(), key->modifiers())) return true;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && EnterKeyDown(*target, key->modifiers())) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// The hidden marker: exactly Ctrl+Alt with F12.
+bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if (key != Qt::Key_F12 || (modifiers & ~Qt::KeypadModifier) != (Qt::ControlModifier | Qt::AltModifier)) {
+    return false;
+  }
+  if (Label2->text().isEmpty()) {
+    Label2->setText("**INCLUDE FIX**");
+  } else {
+    Label2->clear();
+  }
+  return true;
+}
+
+MainWindowFocus TForm1::Focus(const QWidget& focused_widget) const {
+  const QWidget* focused = &focused_widget;
+  if (focused == Inp_2) return MainWindowFocus::kFileField;
+  if (focused == Inp_2Button) return MainWindowFocus::kEllipsisButton;
+  if (focused == cxButton1) return MainWindowFocus::kImportButton;
+  if (focused == cxButton2) return MainWindowFocus::kExitButton;
+  return MainWindowFocus::kOther;
+}
+
+bool TForm1::EnterKeyDown(const QWidget& target, Qt::KeyboardModifiers modifiers) {
+  const MainWindowState state{Focus(target), field_edited_, cxButton1->isEnabled()};
+  switch (EnterKeyAction(state, modifiers.testFlag(Qt::ControlModifier))) {
+    case EnterAction::kNothing:
+      return false;
+    case EnterAction::kChooseSheet:
+      cxButtonEdit1PropertiesButtonClick();
+      return true;
+    case EnterAction::kLoadTypedPath:
+      LoadTypedPath();
+      return true;
+    case EnterAction::kImport:
+      cxButton1->click();
+      return true;
+    case EnterAction::kExit:
+      cxButton2->click();
+      return true;
+  }
+  return false;
+}
+
+void TForm1::LoadTypedPath() {
+  const std::string path = TypedSheetPath(ui::FromQString(Inp_2->text()), platform::CurrentDirectory());
+  if (const std::optional<std::string> problem = TypedPathProblem(path)) {
+    field_edited_ = false;
+    cxButton1->setEnabled(false);
+    ui::ShowError(CannotLoadMessage(*problem));
+    Inp_2->setFocus();
+    return;
+  }
+  Inp_2->setText(ui::ToQString(path));
+  LoadSheet(path);
+}
+
+void TForm1::cxButtonEdit1PropertiesButtonClick() {
+  const std::optional<std::string> chosen = choose_sheet_(*this);
+  if (!chosen) return;
+  Inp_2->setText(ui::ToQString(*chosen));
+  LoadSheet(ui::FromQString(Inp_2->text()));
+}
+
+void TForm1::LoadSheet(const std::string& path) {
+  field_edited_ = false;
+  const SheetLoadResult loaded = LoadVendorSheet(AdvStringGrid1, path);
+  switch (loaded.kind) {
+    case SheetLoadResult::Kind::kAccepted:
+      loaded_sheet_ = path;
+      cxButton1->setEnabled(true);
+      cxButton1->setFocus();
+      return;
+    case SheetLoadResult::Kind::kUnreadable:
+      // The grid has been cleared: nothing is left to import.
+      cxButton1->setEnabled(false);
+      ReportUnexpected(loaded.message);
+      return;
+    case SheetLoadResult::Kind::kRefused:
+      ui::ShowError(loaded.message);
+      cxButton1->setEnabled(false);
+      Inp_2->clear();
+      Inp_2->setFocus();
+      return;
+  }
+}
+
+// The loop processes no user input: the window takes no keys or clicks until
+// it ends. The wait window's bar is repainted a few times a second from the
+// loop. A column-12 error stops it; the wait window and the hourglass go
+// before the error is shown. Every run writes its report beside the sheet.
+void TForm1::cxButton1Click() {
+  ui::ShowWaitWindow();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string directory = platform::CurrentDirectory();
+  ImportLog log;
+  bool finished = false;
+  importing_ = true;
+  try {
+    ImportRows(log);
+    finished = true;
+  } catch (const SheetNumberError& e) {
+    importing_ = false;
+    platform::ChangeDirectory(directory);
+    ui::CloseWaitWindow();
+    QApplication::restoreOverrideCursor();
+    ReportUnexpected(std::string(e.what()) + "\n" + e.Detail() + "\n" + WriteReport(log));
+    return;
+  } catch (const ui::OperationEnded&) {
+    // The failure report or a No closed the window already.
+  }
+  importing_ = false;
+  if (platform::ChangeDirectory(directory) != platform::kOk) {
+    ReportUnexpected("I/O error: cannot change back to the directory " + directory);
+  }
+  ui::CloseWaitWindow();
+  QApplication::restoreOverrideCursor();
+  const std::string report_line = WriteReport(log);
+  if (!finished) return;
+  if (log.counts().stop.reason == ImportStopReason::kInterrupted) {
+    close();  // not done: the files are written back and the program ends
+    return;
+  }
+  ui::ShowInformation(platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว") + "\n" +
+                      ImportCountsText(log.counts(), false) + "\n" + report_line);
+  close();
+}
+
+void TForm1::ImportRows(ImportLog& log) {
+  VendorFileStore store;
+  ProgressPace pace(kProgressIntervalMs, progress_clock_);
+  ImportAllRows(AdvStringGrid1, store, log, [&pace](int row, int rows) {
+    if (pace.Due(row, rows)) ui::SetWaitProgress(row, rows);
+  });
+}
+
+std::string TForm1::WriteReport(const ImportLog& log) {
+  const std::string written =
+      WriteReportBesideSheet(loaded_sheet_, config::paths().TempDir, clock_(), AdvStringGrid1, log);
+  if (written.empty()) return platform::Utf8ToCp874("บันทึกรายงานผลการนำเข้าแต่ละแถวไม่ได้");
+  return platform::Utf8ToCp874("รายงานผลการนำเข้าแต่ละแถว: ") + written;
+}
+
+std::optional<std::string> ShowOpenDialog1(QWidget& parent) {
+  QFileDialog OpenDialog1(&parent);
+  OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+  // The toolkit's own dialog: the same on every desktop, and one the
+  // program's tests can drive.
+  OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog1.setNameFilters({"*.txt; *.csv (*.txt *.csv)", "*.* (*)"});
+  // Once shown: the dialog sets its columns' widths when it is laid out.
+  QTimer::singleShot(0, &OpenDialog1, [&OpenDialog1] { WidenColumnsToTheirTitles(OpenDialog1); });
+  if (OpenDialog1.exec() != QDialog::Accepted || OpenDialog1.selectedFiles().isEmpty()) return std::nullopt;
+  return platform::Utf8ToCp874(OpenDialog1.selectedFiles().first().toStdString());
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#include "ui/qt/QtUi.h"
+
+#include <QApplication>
+
+#include "ui/qt/QX_AnswerYes.h"
+#include "ui/qt/QX_DisplayMessage.h"
+
+namespace ui {
+
+QtUi::QtUi(RecoveryDialog recovery_dialog) : recovery_dialog_(std::move(recovery_dialog)) {}
+
+void QtUi::ShowMessageBox(std::int32_t kind, const std::string& text) {
+  if (QuitRequested()) return;
+  RunMessageBox(kind, text);
+}
+
+bool QtUi::AskQuestion(std::int32_t kind, const std::string& text) {
+  if (QuitRequested()) return false;
+  return RunQuestionBox(kind, text);
+}
+
+bool QtUi::AskRecovery(const RecoveryOffer& offer) {
+  if (QuitRequested() || !recovery_dialog_) return false;
+  return recovery_dialog_(offer);
+}
+
+void QtUi::RequestQuit() {
+  Ui::RequestQuit();
+  // Before the main loop runs, a quit would be forgotten (the loop resets it
+  // when it starts): RunMainLoop reads the flag instead.
+  if (main_loop_running_) QCoreApplication::exit(0);
+}
+
+void QtUi::EndOperation() {
+  if (!main_window_closed_ && main_window_closer_) {
+    // Marked first: the close steps may fail and end an operation themselves.
+    main_window_closed_ = true;
+    main_window_closer_();
+  }
+  throw OperationEnded{};
+}
+
+void QtUi::SetMainWindowCloser(std::function<void()> closer) { main_window_closer_ = std::move(closer); }
+
+int QtUi::RunMainLoop() {
+  if (QuitRequested()) return 0;
+  main_loop_running_ = true;
+  const int result = QApplication::exec();
+  main_loop_running_ = false;
+  return result;
+}
+
+}  // namespace ui
