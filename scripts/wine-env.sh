@@ -10,7 +10,12 @@ export LANG=th_TH.UTF-8
 export LC_ALL=th_TH.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-# start_wine: makes the prefix when missing and leaves a persistent server up.
+# The window program's tests draw on an X display of their own (Xvfb), so
+# that they neither need nor disturb a desktop.
+IMPVND_WINE_DISPLAY=${IMPVND_WINE_DISPLAY:-:73}
+
+# start_wine: makes the prefix when missing, links Tahoma to a Thai face,
+# starts the X display and leaves a persistent server up.
 start_wine() {
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -19,9 +24,39 @@ start_wine() {
     wineserver -w
   fi
   wineserver -p </dev/null >/dev/null 2>&1
+  link_thai_font
+  start_display
 }
 
-# stop_wine: ends the server started by start_wine (and with it this prefix's programs).
+# link_thai_font: Wine's Tahoma has no Thai letters; the system's font link
+# (as a Thai workstation has it) draws them with Loma from fonts-thai-tlwg.
+link_thai_font() {
+  [ -f "$WINEPREFIX/.thai-font-linked" ] && return 0
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d 'Loma.ttf,Loma' /f >/dev/null 2>&1 && touch "$WINEPREFIX/.thai-font-linked" || true
+}
+
+# start_display: an Xvfb of our own on IMPVND_WINE_DISPLAY, unless one runs.
+start_display() {
+  export DISPLAY=$IMPVND_WINE_DISPLAY
+  local number=${DISPLAY#:}
+  if [ ! -e "/tmp/.X11-unix/X$number" ]; then
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    IMPVND_XVFB_PID=$!
+    local tries=0
+    while [ ! -e "/tmp/.X11-unix/X$number" ] && ((tries < 200)); do
+      sleep 0.05
+      tries=$((tries + 1))
+    done
+  fi
+}
+
+# stop_wine: ends the server started by start_wine (and with it this prefix's
+# programs) and the display it started.
 stop_wine() {
   wineserver -k 2>/dev/null || true
+  if [ -n "${IMPVND_XVFB_PID:-}" ]; then
+    kill "$IMPVND_XVFB_PID" 2>/dev/null || true
+    IMPVND_XVFB_PID=""
+  fi
 }

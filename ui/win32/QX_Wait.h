@@ -1,0 +1,51 @@
+// The wait window (`TForm_Wait`) as a Win32 form: a small borderless window
+// on top of the others that says "รอสักครู่..." in bold on a lowered panel
+// while a long operation runs on the window thread. Not modal, no buttons,
+// never activated, takes no input.
+//
+// Calls come in pairs: ShowWaitWindow, the long operation, CloseWaitWindow.
+// A long operation that counts its steps shows them with SetWaitProgress: a
+// thin bar under the text and "row N of M" in the panel.
+//
+// Painting while the caller's loop runs: the window is painted before
+// ShowWaitWindow returns; SetWaitProgress repaints it at once and lets only
+// paint messages through (PaintPendingWindows), never the user's input: the
+// caller's work stays modal.
+#pragma once
+
+#include "ui/win32/Form.h"
+
+namespace ui::win32 {
+
+inline constexpr wchar_t kWaitWindowClass[] = L"TForm_Wait";
+
+class TForm_Wait : public Form {
+ public:
+  TForm_Wait();
+  // The waiting text (code page 874).
+  void SetWaitingText(const std::string& text);
+  // Shows the bar (hidden until the first call) at `done` of `total`, and
+  // the count under the waiting text.
+  void SetProgress(int done, int total);
+  HWND Panel() const { return Panel1; }
+  HWND ProgressBar() const { return ProgressBar1; }
+
+ private:
+  std::string waiting_text_;
+  HWND Panel1;
+  HWND ProgressBar1;
+};
+
+// Creates the wait window 185 x 40 (designed pixels), shows it without
+// activating it in the middle of the screen, and paints it before returning.
+// A window still shown from an earlier call is closed first.
+void ShowWaitWindow();
+// Moves the current wait window's bar to `done` of `total` and paints it
+// now. Nothing happens when there is no wait window.
+void SetWaitProgress(int done, int total);
+// Closes and frees the current wait window; nothing when there is none.
+void CloseWaitWindow();
+// The current wait window, or nullptr.
+TForm_Wait* CurrentWaitWindow();
+
+}  // namespace ui::win32

@@ -1,0 +1,50 @@
+#include "ui/win32/Win32Ui.h"
+
+#include "ui/win32/Form.h"
+#include "ui/win32/QX_AnswerYes.h"
+#include "ui/win32/QX_DisplayMessage.h"
+
+namespace ui::win32 {
+
+Win32Ui::Win32Ui(RecoveryDialog recovery_dialog) : recovery_dialog_(std::move(recovery_dialog)) {}
+
+void Win32Ui::ShowMessageBox(std::int32_t kind, const std::string& text) {
+  if (QuitRequested()) return;
+  RunMessageBox(kind, text);
+}
+
+bool Win32Ui::AskQuestion(std::int32_t kind, const std::string& text) {
+  if (QuitRequested()) return false;
+  return RunQuestionBox(kind, text);
+}
+
+bool Win32Ui::AskRecovery(const RecoveryOffer& offer) {
+  if (QuitRequested() || !recovery_dialog_) return false;
+  return recovery_dialog_(offer);
+}
+
+void Win32Ui::RequestQuit() {
+  Ui::RequestQuit();
+  if (main_loop_running_) ::PostQuitMessage(0);
+}
+
+void Win32Ui::EndOperation() {
+  if (!main_window_closed_ && main_window_closer_) {
+    // Marked first: the close steps may fail and end an operation themselves.
+    main_window_closed_ = true;
+    main_window_closer_();
+  }
+  throw OperationEnded{};
+}
+
+void Win32Ui::SetMainWindowCloser(std::function<void()> closer) { main_window_closer_ = std::move(closer); }
+
+int Win32Ui::RunMainLoop() {
+  if (QuitRequested()) return 0;
+  main_loop_running_ = true;
+  const int result = RunMessageLoop();
+  main_loop_running_ = false;
+  return result;
+}
+
+}  // namespace ui::win32
