@@ -24,22 +24,7 @@ bool ModalDialog::CloseIfEndRequested() {
   return true;
 }
 
-std::string FieldText(const QString& text) {
-  QString clean = text;
-  for (QChar& c : clean)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
-  return ui::FromQString(clean);
-}
-
-void Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const ui::OperationEnded&) {
-    // The failure was reported before the operation was ended.
-  } catch (const std::exception& error) {
-    ui::ShowError(platform::Utf8ToCp874(error.what()));
-  }
-}
+std::string FieldText(const QString& text) { return CleanFieldText(ui::FromQString(text)); }
 
 namespace {
 

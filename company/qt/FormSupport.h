@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "company/CompanySelectionModel.h"
+
 class QAction;
 class QMenu;
 
@@ -33,12 +35,6 @@ class ModalDialog : public QDialog {
 // The text of an entry field as code page 874. Line breaks and other control
 // characters (pasted text) become blanks: a company list line must stay one line.
 std::string FieldText(const QString& text);
-
-// Runs an event handler. A file that cannot be written or read (a settings
-// or list file) is reported as the application's general error and the
-// dialog goes on; an ended operation has been reported already. Nothing may
-// leave a handler into the window toolkit's event loop.
-void Guarded(const std::function<void()>& handler);
 
 // A pop-up menu item with its key. The item is added to `menu` and, so that
 // its key works while the menu is closed, to `owner`, the control the menu

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "company/CompanyChoice.h"
+#include "company/CompanyDialogRules.h"
 #include "company/CompanySelectionRules.h"
 #include "company/qt/QX_OpenCompany_Edit.h"
 #include "company/qt/QX_OpenCompany_ReportTemplate.h"
@@ -44,8 +45,6 @@ constexpr int kNameWidth = 335;
 constexpr int kDirectoryWidth = 324;
 constexpr int kRowHeight = 26;
 constexpr int kVisibleRows = 12;
-// The current row is put on top only when at least this many rows follow it.
-constexpr int kRowsBelowTop = 6;
 
 // The hourglass while a directory is checked and the choice stored.
 class WaitCursor {
@@ -65,9 +64,24 @@ class WaitCursor {
 
 std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
 
-const std::string& DirectoryMissingText() {
-  static const std::string text = Thai("ไม่พบไดเร็คทอรี่ หรือกำหนดไม่ถูกต้อง");
-  return text;
+QList<QKeySequence> KeysOf(const CompanyShortcut& shortcut) {
+  int key = 0;
+  switch (shortcut.key) {
+    // The menu names the first key: "Enter", as the keyboard does.
+    case CompanyKey::Enter: return {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)};
+    case CompanyKey::F10: key = Qt::Key_F10; break;
+    case CompanyKey::Escape: key = Qt::Key_Escape; break;
+    case CompanyKey::F5: key = Qt::Key_F5; break;
+    case CompanyKey::Insert: key = Qt::Key_Insert; break;
+    case CompanyKey::Delete: key = Qt::Key_Delete; break;
+    case CompanyKey::Up: key = Qt::Key_Up; break;
+    case CompanyKey::Down: key = Qt::Key_Down; break;
+    case CompanyKey::F8: key = Qt::Key_F8; break;
+    case CompanyKey::F9: key = Qt::Key_F9; break;
+  }
+  if (shortcut.ctrl) key |= Qt::CTRL;
+  if (shortcut.shift) key |= Qt::SHIFT;
+  return {QKeySequence(key)};
 }
 
 // The code page 874 byte a key press types, when it is one of 32 to 254.
@@ -79,9 +93,8 @@ std::optional<char> TypedCharacter(const QKeyEvent& event) {
   if (bytes.size() != 1) return std::nullopt;
   // "?" also stands for a character without a byte.
   if (bytes[0] == '?' && text != QStringLiteral("?")) return std::nullopt;
-  const auto byte = static_cast<unsigned char>(bytes[0]);
   // The Delete key reports DEL (127) as its text; it types no character.
-  if (byte < 32 || byte == 127 || byte > 254) return std::nullopt;
+  if (!StartsSearch(static_cast<unsigned char>(bytes[0]))) return std::nullopt;
   return bytes[0];
 }
 
@@ -171,9 +184,10 @@ void TForm_OpenCompany::CreateControls() {
   connect(Grid1, &QTableWidget::cellDoubleClicked, this, select);
   connect(Grid1, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int previous_row, int) {
+            if (row >= 0) Model_.SetCurrentRow(row + 1);
             if (row != previous_row) UpdateSelectButton();
           });
-  connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { ListModified_ = true; });
+  connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { Model_.SetListModified(true); });
 
   for (QWidget* control : std::initializer_list<QWidget*>{Grid1, Grid1->viewport(), cxCheckBox1, Btn_Select,
                                                           Btn_Select_OK, Btn_Edit, Btn_Exit, cxGroupBox1})
@@ -186,35 +200,17 @@ void TForm_OpenCompany::CreateMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   QMenu& menu = *PopupMenu1;
-  // The menu names the first key: "Enter", as the keyboard does.
-  N9 = AddMenuItem(*Grid1, menu, "N9", QString::fromUtf8("เลือก"),
-                   {QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)}, false, [this] { Btn_SelectClick(); });
+  for (const CompanyMenuItem& item : CompanyMenuItems()) {
+    if (item.separator_before) menu.addSeparator();
+    const CompanyCommand command = item.command;
+    QAction* action = AddMenuItem(*Grid1, menu, item.object_name, QString::fromUtf8(item.caption_utf8),
+                                  KeysOf(item.shortcut), item.hidden, [this, command] { RunCommand(command); });
+    if (command == CompanyCommand::Select && !item.hidden) N9 = action;
+    if (command == CompanyCommand::Delete) N2 = action;
+    if (command == CompanyCommand::ReportTemplate) ReportTemplate1 = action;
+  }
   menu.setDefaultAction(N9);
-  AddMenuItem(*Grid1, menu, "F101", QStringLiteral("F10"), {QKeySequence(Qt::Key_F10)}, true,
-              [this] { Btn_SelectClick(); });
-  AddMenuItem(*Grid1, menu, "ESC1", QStringLiteral("ESC"), {QKeySequence(Qt::Key_Escape)}, true, [this] { reject(); });
-  menu.addSeparator();
-  AddMenuItem(*Grid1, menu, "N5", QString::fromUtf8("แก้ไข..."), {QKeySequence(Qt::Key_F5)}, false,
-              [this] { Btn_EditClick(); });
-  menu.addSeparator();
-  AddMenuItem(*Grid1, menu, "N3", QString::fromUtf8("แทรก"), {QKeySequence(Qt::Key_Insert)}, false,
-              [this] { InsertClick(); });
-  N2 = AddMenuItem(*Grid1, menu, "N2", QString::fromUtf8("ลบ..."), {QKeySequence(Qt::Key_Delete)}, false,
-                   [this] { DeleteClick(); });
-  menu.addSeparator();
-  AddMenuItem(*Grid1, menu, "N1", QString::fromUtf8("เลื่อนขึ้น"), {QKeySequence(Qt::CTRL | Qt::Key_Up)}, false,
-              [this] { MoveClick(-1); });
-  AddMenuItem(*Grid1, menu, "N7", QString::fromUtf8("เลื่อนลง"), {QKeySequence(Qt::CTRL | Qt::Key_Down)}, false,
-              [this] { MoveClick(+1); });
-  menu.addSeparator();
-  AddMenuItem(*Grid1, menu, "N11", QString::fromUtf8("ค้นหา..."), {QKeySequence(Qt::Key_F8)}, false,
-              [this] { SearchClick(0); });
-  menu.addSeparator();
-  ReportTemplate1 = AddMenuItem(*Grid1, menu, "ReportTemplate1", QStringLiteral("Custom Report Template..."),
-                                {QKeySequence(Qt::Key_F9)}, false, [this] { ReportTemplate1Click(); });
   ReportTemplate1->setCheckable(false);
-  AddMenuItem(*Grid1, menu, "USERDRVINI1", QString::fromUtf8("แก้ไข USERDRV.INI"),
-              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)}, true, [this] { USERDRVINI1Click(); });
 
   connect(Grid1, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PopupMenu1Popup();
@@ -228,20 +224,32 @@ void TForm_OpenCompany::CreateMenu() {
   });
 }
 
+void TForm_OpenCompany::RunCommand(CompanyCommand command) {
+  switch (command) {
+    case CompanyCommand::Select: return Btn_SelectClick();
+    case CompanyCommand::Close: return reject();
+    case CompanyCommand::Edit: return Btn_EditClick();
+    case CompanyCommand::Insert: return InsertClick();
+    case CompanyCommand::Delete: return DeleteClick();
+    case CompanyCommand::MoveUp: return MoveClick(-1);
+    case CompanyCommand::MoveDown: return MoveClick(+1);
+    case CompanyCommand::Search: return SearchClick(0);
+    case CompanyCommand::ReportTemplate: return ReportTemplate1Click();
+    case CompanyCommand::OpenListFile: return USERDRVINI1Click();
+  }
+}
+
 void TForm_OpenCompany::FormCreate() {
   NoAutoSelect = false;
   UseOkButton = false;
   ClearListCreated();
-  ListModified_ = false;
   ApplyListRedirect();
   config::ReadSettings();
-  Rows_.assign(static_cast<std::size_t>(std::max(ListCapacity(), 1)), CompanyEntry{});
+  Model_ = CompanySelectionModel();
   SizeGrid();
   SetCurrentRow(1);
   OfferNumberedListCopy();
-  QString caption = QStringLiteral("Select Directory");
-  if (ListCapacity() > 100) caption += QStringLiteral(" (") + ui::ToQString(ListFileName()) + QStringLiteral(")");
-  setWindowTitle(caption);
+  setWindowTitle(ui::ToQString(SelectionCaption()));
 }
 
 // ---------------------------------------------------------------------------
@@ -267,72 +275,48 @@ bool TForm_OpenCompany::SelectCompany() {
 bool TForm_OpenCompany::TryAutoSelect() {
   if (!EnsureListFile()) return false;
   LoadAndStoreToGrid();
-  if (RowsWithDirectory_ == 0 || NoAutoSelect || !cxCheckBox1->isChecked()) return false;
-  const CompanyEntry& row = Rows_[static_cast<std::size_t>(CurrentRow() - 1)];
-  {
-    WaitCursor wait;
-    if (!platform::DirectoryExists(row.Directory)) {
-      wait.Restore();
-      ui::ShowError(DirectoryMissingText());
-      return false;
-    }
-  }
-  SetSelection(row);
-  return true;
+  if (RowsWithDirectory() == 0 || NoAutoSelect || !cxCheckBox1->isChecked()) return false;
+  return Model_.AutoSelect(Busy());
 }
 
 void TForm_OpenCompany::LoadAndStoreToGrid() {
   const std::uint32_t rc = platform::ChangeDirectory(ListFolder());
   if (rc != platform::kOk) throw config::FileError(rc, ListFolder());
-  RowsWithDirectory_ = 0;
-  if (!platform::FileExists(ListFileName())) return;
-  config::ReadSettings();
-  const config::Settings& s = config::settings();
-  std::int32_t remembered = 0;
-  std::int32_t current = CurrentRow();
-  LoadList(Rows_, [&](std::int32_t position, const CompanyEntry& entry) {
-    // A later match wins.
-    if (IsRememberedCompany(entry, s)) remembered = current = position;
-    if (!entry.Directory.empty()) ++RowsWithDirectory_;
-  });
-  RememberedRow_ = remembered;
+  if (!Model_.Load()) return;
   // The list size follows the settings just read, which may differ from
   // those read when the dialog was created.
+  const std::int32_t current = Model_.CurrentRow();
   SizeGrid();
-  ShowRows(1, static_cast<std::int32_t>(Rows_.size()));
+  ShowRows(1, Model_.RowCount());
   SetCurrentRow(current);
-  cxCheckBox1->setChecked(RememberedRow_ != 0 && s.OPENCOMPANY_SELECT);
+  cxCheckBox1->setChecked(Model_.AutoSelectTicked());
 }
 
 void TForm_OpenCompany::Btn_SelectClick() {
-  const std::int32_t current = CurrentRow();
-  const CompanyEntry& row = Rows_[static_cast<std::size_t>(current - 1)];
-  if (row.Directory.empty()) {
-    if (ui::AskYesNo(Thai("ยังไม่ได้กำหนด. ต้องการสร้างใหม่?"))) Btn_EditClick();
-    CloseIfEndRequested();
-    return;
+  switch (Model_.Select(Grid1->columnWidth(kNameColumn), cxCheckBox1->isChecked(), Busy())) {
+    case CompanySelectionModel::SelectOutcome::Edit:
+      Btn_EditClick();
+      CloseIfEndRequested();
+      return;
+    case CompanySelectionModel::SelectOutcome::Stay:
+      CloseIfEndRequested();
+      return;
+    case CompanySelectionModel::SelectOutcome::Chosen:
+      Selected_ = true;
+      accept();
+      return;
   }
-  WaitCursor wait;
-  if (!platform::DirectoryExists(row.Directory)) {
-    wait.Restore();
-    ui::ShowError(DirectoryMissingText());
-    CloseIfEndRequested();
-    return;
-  }
-  config::Settings& s = config::settings();
-  const std::int32_t width = Grid1->columnWidth(kNameColumn);
-  const bool changed = ChoiceChanged(row, width, cxCheckBox1->isChecked(), s);
-  s.OPENCOMPANY_SELECT = cxCheckBox1->isChecked();
-  s.OPENCOMPANY_DIR = row.Directory;
-  s.OPENCOMPANY_COMPANY = row.Name;
-  s.OPENCOMPANY_COLPOSITION = width;
-  SetSelection(row);
-  // A choice that cannot be remembered is reported; the company is still chosen.
-  if (changed) Guarded([] { StoreCompanyChoice(); });
-  if (current != RememberedRow_) ListModified_ = true;
-  wait.Restore();
-  Selected_ = true;
-  accept();
+}
+
+std::function<void(bool)> TForm_OpenCompany::Busy() {
+  // The hourglass while a directory is checked and the choice stored.
+  return [cursor = std::make_shared<std::optional<WaitCursor>>()](bool on) {
+    if (on) {
+      cursor->emplace();
+    } else {
+      cursor->reset();
+    }
+  };
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +334,7 @@ void TForm_OpenCompany::FormShow() {
   ui::ApplyGridBands(*Grid1);
   Grid1->setColumnHidden(kTemplateColumn, true);
   SavedDir = platform::CurrentDirectory();
-  ListModified_ = false;
+  Model_.SetListModified(false);
   Btn_Select->setVisible(!UseOkButton);
   Btn_Select_OK->setVisible(UseOkButton);
   (UseOkButton ? Btn_Select_OK : Btn_Select)->setDefault(true);
@@ -364,7 +348,7 @@ void TForm_OpenCompany::FormShow() {
     }
     LoadAndStoreToGrid();
     loaded = true;
-    if (RowsWithDirectory_ == 0 || ListCreated()) {
+    if (Model_.EditWhenShown()) {
       SetCurrentRow(1);
       edit_now = true;
       ClearListCreated();
@@ -390,9 +374,7 @@ void TForm_OpenCompany::PlaceCurrentRowOnTop() {
   const std::int32_t current = CurrentRow();
   const QModelIndex cell = Grid1->model()->index(current - 1, kNameColumn);
   Grid1->scrollTo(cell, QAbstractItemView::EnsureVisible);
-  const std::int32_t top = Grid1->rowAt(0) + 1;
-  const std::int32_t row_count = Grid1->rowCount() + 1;  // with the header row
-  if (current != 1 && top != 1 && current + kRowsBelowTop < row_count)
+  if (Model_.PlaceCurrentOnTop(Grid1->rowAt(0) + 1))
     Grid1->scrollTo(cell, QAbstractItemView::PositionAtTop);
 }
 
@@ -405,13 +387,9 @@ void TForm_OpenCompany::done(int result) {
 }
 
 void TForm_OpenCompany::FormClose() {
-  if (ListModified_) Guarded([this] { SaveList(Rows_); });
-  config::Settings& s = config::settings();
+  Guarded([this] { Model_.SaveIfModified(); });
   const std::int32_t width = Grid1->columnWidth(kNameColumn);
-  if (width != s.OPENCOMPANY_COLPOSITION) {
-    s.OPENCOMPANY_COLPOSITION = width;
-    Guarded([] { StoreCompanyChoice(); });
-  }
+  Guarded([this, width] { Model_.StoreColumnWidth(width); });
   Guarded([this] {
     const std::uint32_t rc = platform::ChangeDirectory(SavedDir);
     if (rc != platform::kOk) throw config::FileError(rc, SavedDir);
@@ -423,13 +401,10 @@ void TForm_OpenCompany::FormClose() {
 
 void TForm_OpenCompany::Btn_EditClick() {
   const std::int32_t current = CurrentRow();
-  CompanyEntry& row = Rows_[static_cast<std::size_t>(current - 1)];
   TForm_OpenCompany_Edit edit(this);
-  edit.Prefill(row.Name, EditStartDirectory(Rows_, current, platform::CurrentDirectory()));
+  edit.Prefill(Model_.EditName(), Model_.EditDirectory(platform::CurrentDirectory()));
   if (edit.exec() == Accepted) {
-    row.Name = edit.CompanyName();
-    row.Directory = edit.Directory();
-    ListModified_ = true;
+    Model_.ApplyEdit(edit.CompanyName(), edit.Directory());
     ShowRow(current);
   }
   if (CloseIfEndRequested()) return;
@@ -439,33 +414,26 @@ void TForm_OpenCompany::Btn_EditClick() {
 
 void TForm_OpenCompany::InsertClick() {
   const std::int32_t current = CurrentRow();
-  InsertEmptyRow(Rows_, current, RememberedRow_);
+  Model_.Insert();
   // The remembered row, if it moved, lies in the rows shown again.
-  ShowRows(current, static_cast<std::int32_t>(Rows_.size()));
-  ListModified_ = true;
+  ShowRows(current, Model_.RowCount());
   UpdateSelectButton();
 }
 
 void TForm_OpenCompany::DeleteClick() {
   const std::int32_t current = CurrentRow();
-  if (!Rows_[static_cast<std::size_t>(current - 1)].IsEmpty()) {
-    const bool yes = ui::AskYesNo(Thai("คุณต้องการลบ?"));
-    if (CloseIfEndRequested() || !yes) return;
-  }
-  DeleteRow(Rows_, current, RememberedRow_);
-  ShowRows(current, static_cast<std::int32_t>(Rows_.size()));
-  ListModified_ = true;
+  const bool deleted = Model_.Delete();
+  if (CloseIfEndRequested() || !deleted) return;
+  ShowRows(current, Model_.RowCount());
   UpdateSelectButton();
 }
 
 void TForm_OpenCompany::MoveClick(int direction) {
-  const std::int32_t current = CurrentRow();
-  const std::int32_t other = MoveRow(Rows_, current, direction, RememberedRow_);
-  ShowRow(current);
+  const std::int32_t before = Model_.Move(direction);
+  const std::int32_t other = Model_.CurrentRow();
+  ShowRow(before);
   ShowRow(other);
   SetCurrentRow(other);
-  // Even when nothing moved: the list is written back at close.
-  ListModified_ = true;
 }
 
 void TForm_OpenCompany::SearchClick(char first_char) {
@@ -473,7 +441,7 @@ void TForm_OpenCompany::SearchClick(char first_char) {
   search.FirstChar = first_char;
   search.exec();
   if (CloseIfEndRequested()) return;
-  const std::optional<std::int32_t> found = FindCompanyRow(Rows_, search.SearchText);
+  const std::optional<std::int32_t> found = Model_.Search(search.SearchText);
   if (!found) return;
   SetCurrentRow(*found);
   Grid1->scrollTo(Grid1->model()->index(*found - 1, kNameColumn), QAbstractItemView::PositionAtTop);
@@ -481,16 +449,10 @@ void TForm_OpenCompany::SearchClick(char first_char) {
 
 void TForm_OpenCompany::ReportTemplate1Click() {
   const std::int32_t current = CurrentRow();
-  CompanyEntry& row = Rows_[static_cast<std::size_t>(current - 1)];
   TForm_OpenCompany_ReportTemplate choice(this);
-  if (row.TemplateDir.empty()) {
-    choice.Prefill(false, config::JoinPath(ListFolder(), "Template"));
-  } else {
-    choice.Prefill(true, row.TemplateDir);
-  }
+  choice.Prefill(Model_.TemplateOwnFolder(), Model_.TemplateFolder());
   if (choice.exec() == Accepted) {
-    row.TemplateDir = choice.DefaultChosen() ? std::string() : choice.Folder();
-    ListModified_ = true;
+    Model_.ApplyTemplate(choice.DefaultChosen(), choice.Folder());
     ShowRow(current);
   }
   CloseIfEndRequested();
@@ -502,15 +464,15 @@ void TForm_OpenCompany::USERDRVINI1Click() {
 }
 
 void TForm_OpenCompany::PopupMenu1Popup() {
-  const CompanyEntry& row = Rows_[static_cast<std::size_t>(CurrentRow() - 1)];
-  N9->setEnabled(!row.Directory.empty());
-  ReportTemplate1->setEnabled(!row.Directory.empty());
+  const MenuState state = Model_.Menu();
+  N9->setEnabled(state.select_enabled);
+  ReportTemplate1->setEnabled(state.template_enabled);
   // Checkable only when checked: an unchecked checkable item draws an empty square.
-  ReportTemplate1->setCheckable(TemplateItemChecked(row));
-  ReportTemplate1->setChecked(TemplateItemChecked(row));
+  ReportTemplate1->setCheckable(state.template_checked);
+  ReportTemplate1->setChecked(state.template_checked);
   // A menu is a window of its own and does not take the dialog's font.
   PopupMenu1->setFont(font());
-  N2->setText(row.IsEmpty() ? QString::fromUtf8("ลบ") : QString::fromUtf8("ลบ..."));
+  N2->setText(ui::ToQString(state.delete_caption));
 }
 
 // ---------------------------------------------------------------------------
@@ -541,23 +503,26 @@ bool TForm_OpenCompany::FormKeyPress(QKeyEvent& event) {
 // ---------------------------------------------------------------------------
 // The grid
 
-std::int32_t TForm_OpenCompany::CurrentRow() const { return std::max(Grid1->currentRow(), 0) + 1; }
+std::int32_t TForm_OpenCompany::CurrentRow() const { return Model_.CurrentRow(); }
 
-void TForm_OpenCompany::SetCurrentRow(std::int32_t row) { Grid1->setCurrentCell(row - 1, kNameColumn); }
+void TForm_OpenCompany::SetCurrentRow(std::int32_t row) {
+  Model_.SetCurrentRow(row);
+  Grid1->setCurrentCell(Model_.CurrentRow() - 1, kNameColumn);
+}
 
 void TForm_OpenCompany::SizeGrid() {
-  if (Grid1->rowCount() != static_cast<int>(Rows_.size())) Grid1->setRowCount(static_cast<int>(Rows_.size()));
+  if (Grid1->rowCount() != Model_.RowCount()) Grid1->setRowCount(Model_.RowCount());
 }
 
 void TForm_OpenCompany::ShowRow(std::int32_t row) {
-  if (row < 1 || row > static_cast<std::int32_t>(Rows_.size())) return;
-  const CompanyEntry& entry = Rows_[static_cast<std::size_t>(row - 1)];
+  if (row < 1 || row > Model_.RowCount()) return;
+  const CompanyEntry& entry = Model_.Row(row);
   const QString texts[] = {ui::ToQString(entry.Name), ui::ToQString(entry.Directory),
                            ui::ToQString(entry.TemplateDir)};
   // Only the weight is set, so the row keeps the grid's face and size
   // (including a custom face applied later).
   QVariant weight;
-  if (row == RememberedRow_) {
+  if (row == Model_.RememberedRow()) {
     QFont bold;
     bold.setBold(true);
     weight = bold;
@@ -582,7 +547,7 @@ void TForm_OpenCompany::ShowRows(std::int32_t from, std::int32_t to) {
 }
 
 void TForm_OpenCompany::UpdateSelectButton() {
-  const bool has_directory = !Rows_[static_cast<std::size_t>(CurrentRow() - 1)].Directory.empty();
+  const bool has_directory = Model_.SelectEnabled();
   Btn_Select->setEnabled(has_directory);
   Btn_Select_OK->setEnabled(has_directory);
 }

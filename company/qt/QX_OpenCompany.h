@@ -16,10 +16,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "company/CompanyDialogRules.h"
 #include "company/CompanyList.h"
+#include "company/CompanySelectionModel.h"
 #include "company/qt/FormSupport.h"
 
 class QAction;
@@ -61,14 +64,14 @@ class TForm_OpenCompany : public ModalDialog {
   void LoadAndStoreToGrid();
 
   // Row of the remembered company, 0 when it is not in the list.
-  std::int32_t RememberedRow() const { return RememberedRow_; }
+  std::int32_t RememberedRow() const { return Model_.RememberedRow(); }
   // Loaded positions with a directory.
-  std::int32_t RowsWithDirectory() const { return RowsWithDirectory_; }
+  std::int32_t RowsWithDirectory() const { return Model_.RowsWithDirectory(); }
   // The list is saved when the dialog closes.
-  bool ListModified() const { return ListModified_; }
+  bool ListModified() const { return Model_.ListModified(); }
   // The current row (list position), from 1.
   std::int32_t CurrentRow() const;
-  const std::vector<CompanyEntry>& Rows() const { return Rows_; }
+  const std::vector<CompanyEntry>& Rows() const { return Model_.Rows(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -84,6 +87,8 @@ class TForm_OpenCompany : public ModalDialog {
   void FormShow();
   void FormClose();
 
+  void RunCommand(CompanyCommand command);
+  std::function<void(bool)> Busy();
   void Btn_SelectClick();
   void Btn_EditClick();
   void InsertClick();
@@ -114,10 +119,7 @@ class TForm_OpenCompany : public ModalDialog {
   QAction* N2 = nullptr;
   QAction* ReportTemplate1 = nullptr;
 
-  std::vector<CompanyEntry> Rows_;
-  std::int32_t RememberedRow_ = 0;
-  std::int32_t RowsWithDirectory_ = 0;
-  bool ListModified_ = false;
+  CompanySelectionModel Model_;
   std::string SavedDir;
   bool Shown_ = false;
   bool Closed_ = false;

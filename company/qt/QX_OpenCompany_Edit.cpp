@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "company/CompanySelectionRules.h"
+#include "company/CompanyDialogRules.h"
 #include "company/qt/FolderField.h"
 #include "config/PathText.h"
 #include "platform/files.h"
@@ -24,10 +24,7 @@ namespace company {
 
 namespace {
 
-constexpr int kNameLength = 50;
 constexpr int kFieldWidth = 360;
-
-bool IsFullPath(const std::string& path) { return !path.empty() && path.front() == platform::kSeparator; }
 
 }  // namespace
 
@@ -45,7 +42,7 @@ TForm_OpenCompany_Edit::TForm_OpenCompany_Edit(QWidget* parent)
   setFont(ui::DesignFont());
   Label2->setObjectName(QStringLiteral("Label2"));
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setMaxLength(kNameLength);
+  Edit1->setMaxLength(kCompanyNameLength);
   Edit1->installEventFilter(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Edit2->setObjectName(QStringLiteral("Edit2"));
@@ -79,7 +76,7 @@ TForm_OpenCompany_Edit::TForm_OpenCompany_Edit(QWidget* parent)
 
 void TForm_OpenCompany_Edit::Prefill(const std::string& name, const std::string& directory) {
   // A longer name from the list file is shown whole, never cut.
-  Edit1->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
+  Edit1->setMaxLength(std::max<int>(kCompanyNameLength, static_cast<int>(name.size())));
   Edit1->setText(ui::ToQString(name));
   Edit2->setText(ui::ToQString(directory));
 }
@@ -93,13 +90,10 @@ void TForm_OpenCompany_Edit::showEvent(QShowEvent* event) {
 }
 
 void TForm_OpenCompany_Edit::FormShow() {
-  EditBaseDir = platform::CurrentDirectory();
-  DirFromName = DirFollowsName = (Directory() == EditBaseDir);
-  if (DirFromName) {
-    Edit2->setText(QString());
-    Edit2->setEnabled(false);
-    cxButton1->setEnabled(false);
-  }
+  const CompanyEditRules::Fields fields = Rules.Show(platform::CurrentDirectory(), Directory());
+  Edit2->setText(ui::ToQString(fields.directory));
+  Edit2->setEnabled(fields.directory_enabled);
+  cxButton1->setEnabled(fields.save_enabled);
   Edit1->setFocus();
   ui::PrepareDialog(*this);
 }
@@ -110,40 +104,26 @@ bool TForm_OpenCompany_Edit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm_OpenCompany_Edit::Edit1Enter() {
-  // Back in the name field: the directory follows the name only while it
-  // still holds the proposal.
-  if (DirFromName && !Edit1->text().isEmpty())
-    DirFollowsName = (Directory() == ProposedDirectory(EditBaseDir, CompanyName()));
+  Rules.NameEntered(CompanyName(), Directory());
 }
 
 void TForm_OpenCompany_Edit::Edit1Change() {
-  if (DirFromName && DirFollowsName) Edit2->setText(ui::ToQString(ProposedDirectory(EditBaseDir, CompanyName())));
+  std::string directory;
+  if (Rules.DirectoryFollowsName(CompanyName(), directory)) Edit2->setText(ui::ToQString(directory));
   cxButton1->setEnabled(true);
   Edit2->setEnabled(true);
 }
 
 void TForm_OpenCompany_Edit::cxButton1Click() {
-  if (CompanyName().find(';') != std::string::npos) {
-    ui::ShowError(platform::Utf8ToCp874("ชื่อกิจการต้องไม่มีเครื่องหมาย \";\""));
-    if (CloseIfEndRequested()) return;
-    Edit1->setFocus();
+  std::string directory = Directory();
+  const CompanyEditRules::SaveOutcome outcome = Rules.Save(CompanyName(), directory);
+  if (outcome == CompanyEditRules::SaveOutcome::Accepted) {
+    Edit2->setText(ui::ToQString(directory));
+    accept();
     return;
   }
-  const std::string directory = Directory();
-  if (!DirectoryFitsList(directory)) {
-    ui::ShowError(platform::Utf8ToCp874("ไดเร็คทอรี่ต้องไม่มีเครื่องหมาย \"|\""));
-    if (CloseIfEndRequested()) return;
-    Edit2->setFocus();
-    return;
-  }
-  if (!ValidateDataDirectory(directory, EditBaseDir)) {
-    if (CloseIfEndRequested()) return;
-    Edit2->setFocus();
-    return;
-  }
-  // The list is read by programs started elsewhere: keep a full path.
-  if (!IsFullPath(directory)) Edit2->setText(ui::ToQString(config::JoinPath(EditBaseDir, directory)));
-  accept();
+  if (CloseIfEndRequested()) return;
+  (outcome == CompanyEditRules::SaveOutcome::FocusName ? static_cast<QWidget*>(Edit1) : Edit2)->setFocus();
 }
 
 void TForm_OpenCompany_Edit::Btn_CancelClick() { reject(); }

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "company/CompanyDialogRules.h"
 #include "company/qt/FormSupport.h"
 
 class QLabel;
@@ -53,9 +54,7 @@ class TForm_OpenCompany_Edit : public ModalDialog {
   QPushButton* Btn_Cancel;
 
   // Valid while the dialog is shown.
-  std::string EditBaseDir;
-  bool DirFromName = false;
-  bool DirFollowsName = false;
+  CompanyEditRules Rules;
 };
 
 }  // namespace company

@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "company/CompanySelectionRules.h"
+#include "company/CompanyDialogRules.h"
 #include "company/qt/FolderField.h"
 #include "config/PathText.h"
 #include "platform/files.h"
@@ -85,29 +85,27 @@ void TForm_OpenCompany_ReportTemplate::showEvent(QShowEvent* event) {
 }
 
 void TForm_OpenCompany_ReportTemplate::FormShow() {
-  TemplateBaseDir = platform::CurrentDirectory();
+  Rules.Show(platform::CurrentDirectory());
   // The group box itself takes no focus: its selected button does.
-  if (cxRadioButton1->isChecked()) {
-    cxRadioButton1->setFocus();
-  } else {
+  if (TemplateDialogRules::FocusOnFolder(cxRadioButton2->isChecked())) {
     Edit1->setFocus();
+  } else {
+    cxRadioButton1->setFocus();
   }
   ui::PrepareDialog(*this);
 }
 
-void TForm_OpenCompany_ReportTemplate::RadioButtonClick() { Edit1->setEnabled(cxRadioButton2->isChecked()); }
+void TForm_OpenCompany_ReportTemplate::RadioButtonClick() {
+  Edit1->setEnabled(TemplateDialogRules::FolderEnabled(cxRadioButton2->isChecked()));
+}
 
 void TForm_OpenCompany_ReportTemplate::cxButton1Click() {
-  if (cxRadioButton1->isChecked()) {
-    accept();
-    return;
-  }
-  const std::string folder = Folder();
-  if (!ValidateTemplateFolder(folder, TemplateBaseDir)) {
+  std::string folder = Folder();
+  if (!Rules.Accept(cxRadioButton2->isChecked(), folder)) {
     if (!CloseIfEndRequested()) Edit1->setFocus();
     return;
   }
-  if (folder.front() != platform::kSeparator) Edit1->setText(ui::ToQString(config::JoinPath(TemplateBaseDir, folder)));
+  if (cxRadioButton2->isChecked()) Edit1->setText(ui::ToQString(folder));
   accept();
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "company/CompanyDialogRules.h"
 #include "company/qt/FormSupport.h"
 
 class QGroupBox;
@@ -47,7 +48,7 @@ class TForm_OpenCompany_ReportTemplate : public ModalDialog {
   QPushButton* Btn_Cancel;
 
   // The current directory when the dialog is shown.
-  std::string TemplateBaseDir;
+  TemplateDialogRules Rules;
 };
 
 }  // namespace company

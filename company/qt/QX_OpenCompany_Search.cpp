@@ -5,7 +5,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "config/SettingsParse.h"
+#include "company/CompanyDialogRules.h"
 #include "ui/qt/DesignFont.h"
 #include "ui/qt/DialogPreparation.h"
 #include "ui/qt/FormText.h"
@@ -14,7 +14,6 @@ namespace company {
 
 namespace {
 
-constexpr int kNameLength = 50;
 constexpr int kClientWidth = 300;
 
 }  // namespace
@@ -27,7 +26,7 @@ TForm_OpenCompany_Search::TForm_OpenCompany_Search(QWidget* parent)
   setWindowTitle(QString::fromUtf8("ค้นหาชื่อกิจการ"));
   setFont(ui::DesignFont());
   Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setMaxLength(kNameLength);
+  Edit1->setMaxLength(kCompanyNameLength);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Edit1);
@@ -42,7 +41,7 @@ TForm_OpenCompany_Search::TForm_OpenCompany_Search(QWidget* parent)
 void TForm_OpenCompany_Search::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return ModalDialog::showEvent(event);
   ui::PrepareDialog(*this);
-  if (FirstChar != 0) Edit1->setText(ui::ToQString(std::string(1, FirstChar)));
+  if (FirstChar != 0) Edit1->setText(ui::ToQString(SearchFieldStart(FirstChar)));
   Edit1->setFocus();
   Edit1->end(false);
   QApplication::processEvents();
@@ -61,7 +60,7 @@ void TForm_OpenCompany_Search::setVisible(bool visible) {
 }
 
 void TForm_OpenCompany_Search::Enter1Click() {
-  SearchText = config::UpperAscii(FieldText(Edit1->text()));
+  SearchText = SearchTextFromField(FieldText(Edit1->text()));
   accept();
 }
 

@@ -32,7 +32,7 @@ const char* const kInvalid = "กำหนดไดเร็คทอรี่�
 class EditDialogTest : public testing_support::FormsTest {
  protected:
   void SetUp() override {
-    FormsTest::SetUp();
+    testing_support::FormsTest::SetUp();
     fs::current_path(List());
   }
   static QLineEdit& Name(QWidget& edit) { return Child<QLineEdit>(edit, "Edit1"); }
