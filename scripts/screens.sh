@@ -50,7 +50,7 @@ sleep 1
 # wait_for NAME: the id of the visible window whose title is NAME.
 wait_for() {
   local id=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)"
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -64,6 +64,15 @@ shoot() {
   sleep 0.5
   import -window "$1" -frame "$out/$2"
   echo "saved $out/$2"
+}
+# press ID KEY: KEY to the window ID through the server's test extension, the
+# way a keyboard does. (A key sent to a window with `--window` is released by
+# an event addressed to that window; when the press has closed it, the release
+# is lost and the server repeats the key into every later window.)
+press() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  xdotool key "$2" 2>/dev/null || true
+  xdotool keyup "$2" 2>/dev/null || true
 }
 # type_path ID PATH: the path typed into the focused file field, then Enter.
 type_path() {
@@ -81,12 +90,27 @@ choose_company() {
   for _ in $(seq 5); do
     xdotool windowactivate --sync "$1" 2>/dev/null || true
     sleep 0.3
-    xdotool key --window "$1" Return 2>/dev/null || true
+    press "$1" Return
     for _ in $(seq 100); do
       xdotool search --onlyvisible --name '^Select Directory$' 2>/dev/null | grep -qx "$1" || return 0
       sleep 0.1
     done
   done
+}
+# confirm_until_ended NAME: Enter on every box named NAME until the program
+# started last (program_pid) has ended; ended by force after two minutes.
+confirm_until_ended() {
+  local box
+  for _ in $(seq 240); do
+    kill -0 "$program_pid" 2>/dev/null || return 0
+    box="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1 || true)"
+    if [ -n "$box" ]; then
+      press "$box" Return
+    fi
+    sleep 0.5
+  done
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
 }
 # start_program: the window program from the installation folder, the
 # company chosen in its dialog; sets main to its main window.
@@ -119,29 +143,22 @@ shoot "$wait_id" wait_window.png
 # 3. The final message with the counts.
 final="$(wait_for "Information")"
 shoot "$final" final_message.png
-# OK until the box has gone, then the program ends (its main window has the
-# title the next one's will have).
-for _ in $(seq 10); do
-  xdotool search --onlyvisible --name '^Information$' >/dev/null 2>&1 || break
-  xdotool windowactivate --sync "$final" 2>/dev/null || true
-  xdotool key Return
-  sleep 1
-done
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
+# OK, then wait until the program has ended: its close steps write back the
+# files of a large import, and the next program must not meet its lock.
+confirm_until_ended "Information"
 
 # 5. The failure report of a vendor file left marked as in use.
 printf '\x01' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
 (cd "$work/install" && exec "$program") >/dev/null 2>&1 &
-pids+=($!)
+program_pid=$!
+pids+=("$program_pid")
 dialog="$(wait_for "Select Directory")"
 choose_company "$dialog"
 error="$(wait_for "Error")"
 shoot "$error" error_box.png
-xdotool key --window "$error" Return 2>/dev/null || true
-sleep 3
+# The report may take more than one box: confirm each until the program has
+# ended, so that no box of it is left for the next step to find.
+confirm_until_ended "Error"
 printf '\x00' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
 
 # 4. A refused sheet and its reason.
@@ -157,9 +174,9 @@ for _ in $(seq 5); do
 done
 refused="$(wait_for "Error")"
 shoot "$refused" refused_sheet.png
-xdotool key --window "$refused" Return 2>/dev/null || true
+press "$refused" Return
 sleep 1
-xdotool key --window "$main" alt+F4 2>/dev/null || true
-sleep 2
+press "$main" alt+F4
+confirm_until_ended "Error"
 
 echo "done"
