@@ -15,7 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -504,6 +511,61 @@ TEST_F(ImportCliTest, NoProgressWhenStandardErrorIsNoTerminal) {
   const Outcome dry = Import({"--dry-run"});
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_EQ(dry.err.find(" of 2500"), std::string::npos) << dry.err.substr(0, 200);
+}
+
+// Standard error on a terminal (a pseudo-terminal here): the first and the
+// last row of a large sheet are always shown, so the line is there however
+// fast the run is, and the line is ended before the summary.
+TEST_F(ImportCliTest, ProgressOnATerminalForALargeSheet) {
+  std::vector<std::vector<std::string>> rows{Header()};
+  for (int i = 0; i < 2500; ++i) rows.push_back({"V" + std::to_string(i), "vendor"});
+  WriteSheet(rows);
+  int terminal = -1, device = -1;
+  ASSERT_EQ(::openpty(&terminal, &device, nullptr, nullptr, nullptr), 0);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
+  ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&actions, device, 2);
+  ::posix_spawn_file_actions_addclose(&actions, terminal);
+  ::posix_spawn_file_actions_addclose(&actions, device);
+  const std::string program = IMPVND_BIN_DIR "/impvnd-cli";
+  const std::string appdata = "APPDATA=" + (root_ / "appdata").string(), temp = "TEMP=" + (root_ / "temp").string();
+  std::vector<std::string> args{program, "import", "co", "sheet.csv"};
+  std::vector<char*> argv, envp{const_cast<char*>(appdata.c_str()), const_cast<char*>(temp.c_str()), nullptr};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::close(device);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+  ::close(terminal);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_NE(shown.find("\rrow 1 of 2500"), std::string::npos) << shown.substr(0, 200);
+  EXPECT_NE(shown.find("\rrow 2500 of 2500\r\n"), std::string::npos) << shown.substr(0, 400);
+  EXPECT_GE(ReadBytes(Company() / "APFILE01.DAT").size() / kVendorLength, 2500u + 1u);  // header slot + rows
+}
+
+// Another program of the suite holds the single-run guard in the folder the
+// importer starts in: a message naming the file, exit 2, nothing written.
+TEST_F(ImportCliTest, HeldSingleRunGuardRefusesTheRun) {
+  WriteSheet({Header(), {"A1", "one"}});
+  std::ofstream(root_ / "scpbat32.dat") << "x";
+  platform::FileHandle guard = platform::kNoHandle;
+  ASSERT_EQ(platform::files().Open((root_ / "scpbat32.dat").string(), platform::Access::kReadWrite,
+                                   platform::Share::kExclusive, guard),
+            platform::kOk);
+  const Outcome held = Import();
+  platform::files().Close(guard);
+  EXPECT_EQ(held.status, 2);
+  EXPECT_NE(held.err.find("scpbat32.dat"), std::string::npos) << held.err;
+  EXPECT_FALSE(fs::exists(Company() / "APFILE01.DAT"));
+  EXPECT_EQ(Import().status, 0);  // free again
 }
 
 TEST_F(ImportCliTest, RefusedSheetSaysWhy) {
