@@ -48,6 +48,12 @@ start_display() {
       sleep 0.05
       tries=$((tries + 1))
     done
+    # A window manager, as on a desktop: without one Wine waits about two
+    # seconds for each window it hides to be withdrawn.
+    if command -v openbox >/dev/null; then
+      openbox >/dev/null 2>&1 &
+      IMPVND_OPENBOX_PID=$!
+    fi
   fi
 }
 
@@ -55,6 +61,10 @@ start_display() {
 # programs) and the display it started.
 stop_wine() {
   wineserver -k 2>/dev/null || true
+  if [ -n "${IMPVND_OPENBOX_PID:-}" ]; then
+    kill "$IMPVND_OPENBOX_PID" 2>/dev/null || true
+    IMPVND_OPENBOX_PID=""
+  fi
   if [ -n "${IMPVND_XVFB_PID:-}" ]; then
     kill "$IMPVND_XVFB_PID" 2>/dev/null || true
     IMPVND_XVFB_PID=""
