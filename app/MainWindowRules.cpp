@@ -33,7 +33,7 @@ std::string TypedSheetPath(const std::string& typed, const std::string& current_
     --end;
   }
   const std::string path = typed.substr(begin, end - begin);
-  if (path.empty() || path[0] == platform::kSeparator || current_directory.empty()) return path;
+  if (path.empty() || platform::IsAbsolutePath(path) || current_directory.empty()) return path;
   if (current_directory.back() == platform::kSeparator) return current_directory + path;
   return current_directory + platform::kSeparator + path;
 }
@@ -43,6 +43,23 @@ std::optional<std::string> TypedPathProblem(const std::string& path) {
   if (platform::DirectoryExists(path)) return platform::Utf8ToCp874("เป็นโฟลเดอร์ ไม่ใช่แฟ้ม: ") + path;
   if (!platform::FileExists(path)) return platform::Utf8ToCp874("ไม่พบแฟ้ม ") + path;
   return std::nullopt;
+}
+
+AfterSheetLoad AfterLoading(SheetLoadResult::Kind kind) {
+  AfterSheetLoad after;
+  switch (kind) {
+    case SheetLoadResult::Kind::kAccepted:
+      after.import_enabled = true;
+      after.focus = AfterSheetLoad::Focus::kImportButton;
+      break;
+    case SheetLoadResult::Kind::kRefused:
+      after.clear_field = true;
+      after.focus = AfterSheetLoad::Focus::kFileField;
+      break;
+    case SheetLoadResult::Kind::kUnreadable:
+      break;
+  }
+  return after;
 }
 
 }  // namespace app

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "app/SheetLoading.h"
+
 namespace app {
 
 enum class MainWindowFocus { kFileField, kEllipsisButton, kImportButton, kExitButton, kOther };
@@ -41,5 +43,18 @@ std::string TypedSheetPath(const std::string& typed, const std::string& current_
 // Why a typed path cannot be loaded (a Thai line for under "Can not load
 // file."), or nothing when it names an existing file.
 std::optional<std::string> TypedPathProblem(const std::string& path);
+
+// What the window does after a sheet was loaded (or refused), by the load's
+// outcome; a refused or unreadable sheet's message is shown in an error box
+// first:
+//   accepted    "Import" enabled, the focus on it
+//   refused     "Import" disabled, the file field emptied, the focus in it
+//   unreadable  "Import" disabled (the grid was cleared: nothing to import)
+struct AfterSheetLoad {
+  bool import_enabled = false;
+  bool clear_field = false;
+  enum class Focus { kUnchanged, kImportButton, kFileField } focus = Focus::kUnchanged;
+};
+AfterSheetLoad AfterLoading(SheetLoadResult::Kind kind);
 
 }  // namespace app

@@ -14,12 +14,10 @@
 #include <QToolButton>
 
 #include "app/CompanySession.h"
-#include "app/ImportReport.h"
-#include "app/ProgressPace.h"
+#include "app/ImportJob.h"
 #include "app/MainWindowRules.h"
 #include "app/SheetLoading.h"
 #include "config/StartupFolders.h"
-#include "app/VendorImport.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
@@ -34,8 +32,6 @@ namespace {
 constexpr int kClientWidth = 459;
 constexpr int kClientHeight = 118;
 constexpr int kEllipsisWidth = 21;
-// How often the wait window's bar is repainted during the import.
-constexpr std::uint64_t kProgressIntervalMs = 200;
 
 QLabel* MakeLabel(QWidget& parent, const char* text, int left, int top, int pixel_height, bool bold, bool red) {
   auto* label = new QLabel(ui::ToQString(platform::Utf8ToCp874(text)), &parent);
@@ -247,80 +243,51 @@ void TForm1::cxButtonEdit1PropertiesButtonClick() {
 void TForm1::LoadSheet(const std::string& path) {
   field_edited_ = false;
   const SheetLoadResult loaded = LoadVendorSheet(AdvStringGrid1, path);
-  switch (loaded.kind) {
-    case SheetLoadResult::Kind::kAccepted:
-      loaded_sheet_ = path;
-      cxButton1->setEnabled(true);
-      cxButton1->setFocus();
-      return;
-    case SheetLoadResult::Kind::kUnreadable:
-      // The grid has been cleared: nothing is left to import.
-      cxButton1->setEnabled(false);
-      ReportUnexpected(loaded.message);
-      return;
-    case SheetLoadResult::Kind::kRefused:
-      ui::ShowError(loaded.message);
-      cxButton1->setEnabled(false);
-      Inp_2->clear();
-      Inp_2->setFocus();
-      return;
+  if (loaded.kind == SheetLoadResult::Kind::kAccepted) loaded_sheet_ = path;
+  const AfterSheetLoad after = AfterLoading(loaded.kind);
+  cxButton1->setEnabled(after.import_enabled);
+  if (!loaded.message.empty()) ui::ShowError(loaded.message);
+  if (after.clear_field) Inp_2->clear();
+  switch (after.focus) {
+    case AfterSheetLoad::Focus::kImportButton: cxButton1->setFocus(); break;
+    case AfterSheetLoad::Focus::kFileField: Inp_2->setFocus(); break;
+    case AfterSheetLoad::Focus::kUnchanged: break;
   }
 }
 
-// The loop processes no user input: the window takes no keys or clicks until
-// it ends. The wait window's bar is repainted a few times a second from the
-// loop. A column-12 error stops it; the wait window and the hourglass go
-// before the error is shown. Every run writes its report beside the sheet.
+// The run (app/ImportJob.h) processes no user input: the window takes no
+// keys or clicks until it ends. The wait window and the hourglass go before
+// the final box is shown.
 void TForm1::cxButton1Click() {
   ui::ShowWaitWindow();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::string directory = platform::CurrentDirectory();
-  ImportLog log;
-  bool finished = false;
   importing_ = true;
-  try {
-    ImportRows(log);
-    finished = true;
-  } catch (const SheetNumberError& e) {
+  ImportJobSetup setup;
+  setup.sheet_path = loaded_sheet_;
+  setup.temp_dir = config::paths().TempDir;
+  setup.clock = clock_;
+  setup.progress_clock = progress_clock_;
+  setup.show_progress = [](int row, int rows) { ui::SetWaitProgress(row, rows); };
+  setup.end_waiting = [this] {
     importing_ = false;
-    platform::ChangeDirectory(directory);
     ui::CloseWaitWindow();
     QApplication::restoreOverrideCursor();
-    ReportUnexpected(std::string(e.what()) + "\n" + e.Detail() + "\n" + WriteReport(log));
-    return;
-  } catch (const ui::OperationEnded&) {
-    // The failure report or a No closed the window already.
+  };
+  const ImportJobResult result = RunImportJob(AdvStringGrid1, setup);
+  switch (result.end) {
+    case ImportJobResult::End::kNumberError:
+      ReportUnexpected(result.message);
+      return;
+    case ImportJobResult::End::kEnded:
+      return;
+    case ImportJobResult::End::kInterrupted:
+      close();
+      return;
+    case ImportJobResult::End::kDone:
+      ui::ShowInformation(result.message);
+      close();
+      return;
   }
-  importing_ = false;
-  if (platform::ChangeDirectory(directory) != platform::kOk) {
-    ReportUnexpected("I/O error: cannot change back to the directory " + directory);
-  }
-  ui::CloseWaitWindow();
-  QApplication::restoreOverrideCursor();
-  const std::string report_line = WriteReport(log);
-  if (!finished) return;
-  if (log.counts().stop.reason == ImportStopReason::kInterrupted) {
-    close();  // not done: the files are written back and the program ends
-    return;
-  }
-  ui::ShowInformation(platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว") + "\n" +
-                      ImportCountsText(log.counts(), false) + "\n" + report_line);
-  close();
-}
-
-void TForm1::ImportRows(ImportLog& log) {
-  VendorFileStore store;
-  ProgressPace pace(kProgressIntervalMs, progress_clock_);
-  ImportAllRows(AdvStringGrid1, store, log, [&pace](int row, int rows) {
-    if (pace.Due(row, rows)) ui::SetWaitProgress(row, rows);
-  });
-}
-
-std::string TForm1::WriteReport(const ImportLog& log) {
-  const std::string written =
-      WriteReportBesideSheet(loaded_sheet_, config::paths().TempDir, clock_(), AdvStringGrid1, log);
-  if (written.empty()) return platform::Utf8ToCp874("บันทึกรายงานผลการนำเข้าแต่ละแถวไม่ได้");
-  return platform::Utf8ToCp874("รายงานผลการนำเข้าแต่ละแถว: ") + written;
 }
 
 std::optional<std::string> ShowOpenDialog1(QWidget& parent) {

@@ -102,10 +102,6 @@ class TForm1 : public QWidget {
   // Loads the path typed into the file field, with the checks of a choice.
   void LoadTypedPath();
   void FormClose();
-  void ImportRows(ImportLog& log);
-  // Writes the run's report beside the sheet (or in the temporary folder);
-  // returns the line the final message shows about it.
-  std::string WriteReport(const ImportLog& log);
   // Loads the sheet `path` and sets "Import" and the file field by the outcome.
   void LoadSheet(const std::string& path);
 

@@ -200,7 +200,11 @@ bool Form::HandleKey(const MSG& message) {
   return true;
 }
 
-LRESULT Form::Route(UINT message, WPARAM wparam, LPARAM lparam) { return HandleMessage(message, wparam, lparam); }
+LRESULT Form::Route(UINT message, WPARAM wparam, LPARAM lparam) {
+  const LRESULT result = HandleMessage(message, wparam, lparam);
+  if (message == WM_NCDESTROY) window_ = nullptr;  // destroyed: nothing left to destroy
+  return result;
+}
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {

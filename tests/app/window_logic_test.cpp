@@ -1,0 +1,117 @@
+// What every main window decides without a toolkit: the state after a sheet
+// load, and the import job behind "Import" from the rows to the final words.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/CompanySession.h"
+#include "app/ImportJob.h"
+#include "app/MainWindowRules.h"
+#include "app/SheetLoading.h"
+#include "config/StartupFolders.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "ui/ScriptedUi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::AfterSheetLoad;
+using app::ImportJobResult;
+using app::SheetLoadResult;
+
+TEST(AfterLoadingTest, EachOutcomeSetsImportFieldAndFocus) {
+  struct Case {
+    SheetLoadResult::Kind kind;
+    bool import_enabled, clear_field;
+    AfterSheetLoad::Focus focus;
+  };
+  const Case cases[] = {
+      {SheetLoadResult::Kind::kAccepted, true, false, AfterSheetLoad::Focus::kImportButton},
+      {SheetLoadResult::Kind::kRefused, false, true, AfterSheetLoad::Focus::kFileField},
+      {SheetLoadResult::Kind::kUnreadable, false, false, AfterSheetLoad::Focus::kUnchanged},
+  };
+  for (const Case& c : cases) {
+    const AfterSheetLoad after = app::AfterLoading(c.kind);
+    EXPECT_EQ(after.import_enabled, c.import_enabled);
+    EXPECT_EQ(after.clear_field, c.clear_field);
+    EXPECT_EQ(after.focus, c.focus);
+  }
+}
+
+class ImportJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    root_ = fs::temp_directory_path() / ("ivjob-" + std::to_string(counter++) + "-" +
+                                         std::to_string(std::hash<std::string>{}(fs::current_path().string())));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "co");
+    std::ofstream(root_ / "co" / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+    config::paths().UserSettingsPath = (root_ / "KTLGR.CFG").string();
+    start_dir_ = platform::CurrentDirectory();
+    ASSERT_EQ(app::OpenCompanySession((root_ / "co").string()), app::SessionStart::kReady);
+  }
+  void TearDown() override {
+    app::CloseCompanySession();
+    platform::ChangeDirectory(start_dir_);
+    fs::remove_all(root_);
+  }
+  // Loads a sheet of the given data rows after the usual header.
+  std::string Load(const std::vector<std::string>& rows) {
+    const fs::path path = root_ / "v.csv";
+    std::ofstream out(path, std::ios::binary);
+    out << platform::Utf8ToCp874("รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,2,3,4,5,6,ประเภทเจ้าหนี้,8,9,10,11,12,13,14\r\n");
+    for (const std::string& row : rows) out << row << "\r\n";
+    out.close();
+    EXPECT_EQ(app::LoadVendorSheet(grid_, path.string()).kind, SheetLoadResult::Kind::kAccepted);
+    return path.string();
+  }
+  ImportJobResult Run(const std::string& sheet) {
+    app::ImportJobSetup setup;
+    setup.sheet_path = sheet;
+    setup.temp_dir = root_.string() + "/";
+    setup.clock = [] { return platform::LocalClock{2026, 12, 15, 9, 30, 5}; };
+    setup.end_waiting = [this] {
+      ++waits_ended_;
+      report_existed_when_waiting_ended_ = fs::exists(root_ / "v-result-20261215-093005.csv");
+    };
+    return app::RunImportJob(grid_, setup);
+  }
+
+  fs::path root_;
+  std::string start_dir_;
+  app::SheetGrid grid_;
+  ui::ScriptedUi ui_;
+  ui::ScopedUi installed_{ui_};
+  int waits_ended_ = 0;
+  bool report_existed_when_waiting_ended_ = true;
+};
+
+TEST_F(ImportJobTest, DoneRunEndsWaitingThenWritesTheReportAndTellsTheCounts) {
+  const std::string sheet = Load({"A1,One,,,,,,1,,,,,0,,", "A1,Again,,,,,,1,,,,,0,,"});
+  const ImportJobResult result = Run(sheet);
+  EXPECT_EQ(result.end, ImportJobResult::End::kDone);
+  EXPECT_EQ(waits_ended_, 1);
+  EXPECT_FALSE(report_existed_when_waiting_ended_);
+  EXPECT_EQ(result.message.rfind(platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว") + "\n", 0), 0u);
+  EXPECT_NE(result.message.find((root_ / "v-result-20261215-093005.csv").string()), std::string::npos);
+  EXPECT_EQ(platform::CurrentDirectory(), (root_ / "co").string());
+  EXPECT_TRUE(ui_.messages().empty());
+}
+
+TEST_F(ImportJobTest, NumberErrorStopsWithTheRowAndStillWritesTheReport) {
+  const std::string sheet = Load({"A1,One,,,,,,1,,,,,0,,", "A2,Two,,,,,,1,,,,,abc,,"});
+  const ImportJobResult result = Run(sheet);
+  EXPECT_EQ(result.end, ImportJobResult::End::kNumberError);
+  EXPECT_EQ(waits_ended_, 1);
+  EXPECT_NE(result.message.find("abc"), std::string::npos) << result.message;
+  EXPECT_NE(result.message.find(app::ReportLine((root_ / "v-result-20261215-093005.csv").string())),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(root_ / "v-result-20261215-093005.csv"));
+}
+
+}  // namespace
