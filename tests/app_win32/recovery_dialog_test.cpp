@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 using namespace ui::win32;
 
 HWND FocusOf(HWND form) {
-  GUITHREADINFO info{sizeof(info)};
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
   ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &info);
   return info.hwndFocus;
 }

@@ -36,7 +36,8 @@ struct Seen {
 };
 
 HWND FocusOf(HWND form) {
-  GUITHREADINFO info{sizeof(info)};
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
   ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &info);
   return info.hwndFocus;
 }
