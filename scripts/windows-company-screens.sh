@@ -18,8 +18,9 @@ start_wine
 trap stop_wine EXIT
 
 # One line a window: name left top width height caption.
-wine build-win/tests/company_win32_screens.exe "$(winepath -w "$(realpath "$out")")" | tr -d '\r' |
+wine build-win/tests/company_win32_screens.exe "$(winepath -w "$(realpath "$out")")" |
   while read -r name left top width height caption; do
+    caption=${caption%$'\r'}
     id=""
     if [ -n "$caption" ]; then
       id="$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | tail -n 1 || true)"

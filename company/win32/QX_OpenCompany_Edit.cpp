@@ -17,16 +17,18 @@ namespace {
 using ui::win32::Widen;
 
 // The design, in client pixels at 96 DPI.
-constexpr int kClientWidth = 552;
-constexpr int kClientHeight = 118;
+// The fields leave room for the longer label, "ไดเร็คทอรี่ของแฟ้มข้อมูล:";
+// they are tall enough for Thai marks above and below a line.
+constexpr int kClientWidth = 574;
+constexpr int kClientHeight = 126;
 constexpr int kLabelLeft = 12;
-constexpr int kFieldLeft = 170;
+constexpr int kFieldLeft = 202;
 constexpr int kFieldWidth = 360;
-constexpr int kBrowseWidth = 24;
-constexpr int kFieldHeight = 24;
+constexpr int kBrowseWidth = 26;
+constexpr int kFieldHeight = 26;
 constexpr int kNameTop = 12;
-constexpr int kDirectoryTop = 46;
-constexpr int kButtonTop = 84;
+constexpr int kDirectoryTop = 48;
+constexpr int kButtonTop = 90;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 

@@ -11,7 +11,7 @@ namespace company::win32 {
 namespace {
 
 constexpr int kClientWidth = 300;
-constexpr int kClientHeight = 24;
+constexpr int kClientHeight = 26;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
