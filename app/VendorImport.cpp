@@ -1,9 +1,13 @@
 #include "app/VendorImport.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "datasets/AccountFiles.h"
 #include "datasets/Conversions.h"
 #include "filer/MyFiler.h"
 #include "isam/status.h"
+#include "platform/environment.h"
 #include "platform/interrupt.h"
 #include "platform/text.h"
 #include "ui/Ui.h"
@@ -29,6 +33,97 @@ std::optional<std::string> StoredDateOf(std::string_view cell) {
   if (cell.size() != 8) return std::nullopt;
   return datasets::ToStoredDate(cell);
 }
+
+std::string CannotStoreText(std::string_view code, int row) {
+  return platform::Utf8ToCp874("ไม่สามารถบันทึกเจ้าหนี้รหัส ") + std::string(code) +
+         platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(row) + ")";
+}
+
+std::int64_t SystemClock() { return static_cast<std::int64_t>(platform::MonotonicMilliseconds()); }
+
+// The rows of the batch in hand, told to the log only once the batch's adds
+// are stored (or, in a row-by-row run, at once).
+class BatchRun {
+ public:
+  BatchRun(const SheetGrid& grid, VendorStore& store, ImportLog& log, const ImportBatching& batching)
+      : grid_(grid), store_(store), log_(log), batching_(batching),
+        clock_(batching.clock != nullptr ? batching.clock : SystemClock) {}
+
+  // Handles one row; ends the batch when it is full or its time is up.
+  void Row(int row) {
+    in_hand_ = row;
+    const std::string_view code = grid_.Cell(0, row);
+    if (!store_.InBatch() && !code.empty() && code.size() <= kMaxCodeLength) {
+      // The lookup is the first step that needs the lock: the batch opens
+      // here, and its time counts from the lock taken.
+      store_.BeginBatch(code, row);
+      batch_started_ = clock_();
+    }
+    RowResult result = ImportVendorRow(grid_, row, store_);
+    in_hand_ = 0;
+    pending_.push_back(result);
+    if (!store_.InBatch()) return Tell();
+    if (static_cast<int>(pending_.size()) >= batching_.rows || clock_() - batch_started_ >= batching_.ms) End();
+  }
+
+  // Ends the open batch (its adds are then stored) and tells its rows.
+  void End() {
+    if (store_.InBatch()) {
+      const auto first = FirstAdd();
+      const RowResult& r = first != pending_.end() ? *first : pending_.back();
+      store_.EndBatch(grid_.Cell(0, r.row), r.row);
+    }
+    Tell();
+  }
+
+  // After ui::OperationEnded (a failure report, or a No): records the stop
+  // and every row from it on. The rows of a batch whose adds were not
+  // stored are not told as added: the run stops at its first add.
+  void Ended(int rows) {
+    const int in_hand = in_hand_ != 0 ? in_hand_ : (pending_.empty() ? 0 : pending_.back().row + 1);
+    if (LastFilerStop() == FilerStop::kDeclined) {
+      Tell();
+      log_.Record({in_hand, RowOutcome::kNotReached, 0, 0});
+      log_.SetStop({ImportStopReason::kDeclined, in_hand, 0});
+      log_.RecordNotReached(in_hand + 1, rows);
+      return;
+    }
+    const std::int32_t code = LastFilerFailureCode();
+    int stop = in_hand;
+    if (!store_.LastBatchStored()) {
+      auto first = FirstAdd();
+      if (first == pending_.end() && in_hand_ == 0 && !pending_.empty()) first = pending_.end() - 1;
+      if (first != pending_.end()) {
+        stop = first->row;
+        pending_.erase(first, pending_.end());
+      }
+    }
+    Tell();
+    if (stop >= rows) return;
+    log_.Record({stop, RowOutcome::kRefused, 0, code});
+    log_.SetStop({ImportStopReason::kEngineFailure, stop, code});
+    log_.RecordNotReached(stop + 1, rows);
+  }
+
+ private:
+  std::vector<RowResult>::iterator FirstAdd() {
+    return std::find_if(pending_.begin(), pending_.end(),
+                        [](const RowResult& r) { return r.outcome == RowOutcome::kAdded; });
+  }
+  void Tell() {
+    for (const RowResult& r : pending_) log_.Record(r);
+    pending_.clear();
+  }
+
+  const SheetGrid& grid_;
+  VendorStore& store_;
+  ImportLog& log_;
+  const ImportBatching& batching_;
+  std::int64_t (*clock_)();
+  std::vector<RowResult> pending_;
+  std::int64_t batch_started_ = 0;
+  int in_hand_ = 0;  // the row being handled, 0 between rows
+};
 
 }  // namespace
 
@@ -68,6 +163,21 @@ bool VendorFileStore::Contains(std::string_view code) {
   return FilerOK;
 }
 
+void VendorFileStore::BeginBatch(std::string_view code, int row) {
+  if (!batched_) return;
+  FilerBeginBatch(VendorFile());
+  if (!FilerOK) FilerFailure(LastFilerAddCode(), CannotStoreText(code, row));
+}
+
+bool VendorFileStore::InBatch() const { return batched_ && FilerInBatch(VendorFile()); }
+
+void VendorFileStore::EndBatch(std::string_view code, int row) {
+  if (!InBatch()) return;
+  if (!FilerEndBatch(VendorFile())) FilerFailure(LastFilerAddCode(), CannotStoreText(code, row));
+}
+
+bool VendorFileStore::LastBatchStored() const { return !batched_ || FilerLastBatchStored(); }
+
 void VendorFileStore::Add(std::string_view code, RowResult& result) {
   std::int32_t record_number = 0;
   FilerAdd(VendorFile(), datasets::BuildVendorKey, 2, record_number, VendorBuffer().bytes());
@@ -83,8 +193,7 @@ void VendorFileStore::Add(std::string_view code, RowResult& result) {
     result.engine_code = isam::kDuplicateKey;
     return;
   }
-  FilerFailure(LastFilerAddCode(), platform::Utf8ToCp874("ไม่สามารถบันทึกเจ้าหนี้รหัส ") + std::string(code) +
-                                       platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(result.row) + ")");
+  FilerFailure(LastFilerAddCode(), CannotStoreText(code, result.row));
 }
 
 RowResult ImportVendorRow(const SheetGrid& grid, int row, VendorStore& store) {
@@ -104,35 +213,42 @@ RowResult ImportVendorRow(const SheetGrid& grid, int row, VendorStore& store) {
   return result;
 }
 
-void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log, const ImportProgress& progress) {
+void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log, const ImportProgress& progress,
+                   const ImportBatching& batching) {
   const int rows = grid.RowCount();
+  BatchRun run(grid, store, log, batching);
   int row = 1;
+  std::exception_ptr sheet_error;
   try {
     for (; row < rows; ++row) {
       if (platform::InterruptRequested() != platform::InterruptKind::kNone) {
+        run.End();
         log.RecordNotReached(row, rows);
         log.SetStop({ImportStopReason::kInterrupted, row, 0});
         return;
       }
       if (progress) progress(row, rows - 1);
-      log.Record(ImportVendorRow(grid, row, store));
+      run.Row(row);
     }
+    run.End();
+    return;
   } catch (const SheetNumberError&) {
-    log.Record({row, RowOutcome::kNotANumber, 0, 0});
-    log.RecordNotReached(row + 1, rows);
-    log.SetStop({ImportStopReason::kSheetError, row, 0});
-    throw;
+    sheet_error = std::current_exception();
   } catch (const ui::OperationEnded&) {
-    if (LastFilerStop() == FilerStop::kDeclined) {
-      log.Record({row, RowOutcome::kNotReached, 0, 0});
-      log.SetStop({ImportStopReason::kDeclined, row, 0});
-    } else {
-      log.Record({row, RowOutcome::kRefused, 0, LastFilerFailureCode()});
-      log.SetStop({ImportStopReason::kEngineFailure, row, LastFilerFailureCode()});
-    }
-    log.RecordNotReached(row + 1, rows);
+    run.Ended(rows);
     throw;
   }
+  // A column-12 stop: the rows before it are stored first.
+  try {
+    run.End();
+  } catch (const ui::OperationEnded&) {
+    run.Ended(rows);
+    throw;
+  }
+  log.Record({row, RowOutcome::kNotANumber, 0, 0});
+  log.RecordNotReached(row + 1, rows);
+  log.SetStop({ImportStopReason::kSheetError, row, 0});
+  std::rethrow_exception(sheet_error);
 }
 
 void ImportAllRows(const SheetGrid& grid, ImportCounts& counts) {

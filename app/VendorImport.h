@@ -22,10 +22,22 @@
 // report: a later row would only meet the same fault, and the run must not
 // end as if it had done its work. Each add is complete in itself; there is
 // no undo of the rows before a stop.
+//
+// Batches: the vendor file's store looks rows up and adds them several at a
+// time under one fileblock lock (filer/MyFiler.h), and the adds of a batch
+// are stored for everyone only when the batch ends. The run decides where a
+// batch ends: after ImportBatching::rows rows or ImportBatching::ms
+// milliseconds since its lock was taken, whichever comes first, and before a
+// stop of any kind (a column-12 error, an interrupt), so that the rows before
+// the stop are stored. A row is told "added" only once its batch was written
+// back; when that write-back fails (the failure report), the run stops at the
+// first row of the batch that was to be added, and it and the later rows are
+// not told as added.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <string_view>
 
 #include "app/ImportOutcome.h"
@@ -45,13 +57,47 @@ class VendorStore {
   // number) or other-case-stored. Any other refusal ends the run (the
   // failure report, ui::OperationEnded).
   virtual void Add(std::string_view code, RowResult& result) = 0;
+
+  // Batches (a store that does not keep any leaves these as they are).
+  // Before the lookup of row `row` whose code is `code`, when no batch is
+  // open: may open one (a refusal makes the failure report).
+  virtual void BeginBatch(std::string_view /*code*/, int /*row*/) {}
+  virtual bool InBatch() const { return false; }
+  // Ends the open batch: its adds are then stored. A failure makes the
+  // failure report, naming `code` and `row` (the batch's first add).
+  virtual void EndBatch(std::string_view /*code*/, int /*row*/) {}
+  // After a failure report: whether the adds of the last batch ended were
+  // stored.
+  virtual bool LastBatchStored() const { return true; }
 };
 
 // The vendor file "APFILE01" of the open company, through the wrapper.
+// Batched unless made row by row (each lookup and each add under its own
+// lock, as other programs of the suite do it).
 class VendorFileStore : public VendorStore {
  public:
+  enum class Mode { kBatched, kRowByRow };
+  explicit VendorFileStore(Mode mode = Mode::kBatched) : batched_(mode == Mode::kBatched) {}
+
   bool Contains(std::string_view code) override;
   void Add(std::string_view code, RowResult& result) override;
+  void BeginBatch(std::string_view code, int row) override;
+  bool InBatch() const override;
+  void EndBatch(std::string_view code, int row) override;
+  bool LastBatchStored() const override;
+
+ private:
+  bool batched_;
+};
+
+// Where the run ends a batch. The lock of a batch is held for at most about
+// `ms` plus one row and the write-back (a few file calls), which stays well
+// below 20 ms also where each call is a round trip to a file server; `rows`
+// bounds the work held back on a fast local disk.
+struct ImportBatching {
+  int rows = 256;
+  std::int64_t ms = 12;
+  std::int64_t (*clock)() = nullptr;  // milliseconds, never going back; nullptr: the system's
 };
 
 // Told before each data row is handled: the row and the number of data rows.
@@ -78,7 +124,7 @@ RowResult ImportVendorRow(const SheetGrid& grid, int row, VendorStore& store);
 // first of them, and the run returns normally so that the caller closes the
 // files as at a normal end.
 void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log,
-                   const ImportProgress& progress = nullptr);
+                   const ImportProgress& progress = nullptr, const ImportBatching& batching = {});
 
 // The same into the vendor file, keeping only the counts (the stop included).
 void ImportAllRows(const SheetGrid& grid, ImportCounts& counts);

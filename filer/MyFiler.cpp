@@ -10,6 +10,7 @@
 #include "filer/SavedFileRecovery.h"
 #include "isam/checker.h"
 #include "isam/engine_file.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
@@ -40,6 +41,19 @@ std::int64_t SteadyClock() {
       .count();
 }
 FilerClock filer_clock = SteadyClock;
+void SystemSleep(std::int64_t milliseconds) { platform::SleepMilliseconds(static_cast<unsigned>(milliseconds)); }
+FilerSleep filer_sleep = SystemSleep;
+
+// The batch in progress (one at a time) and how the last one ended.
+FileBlock* batch_handle = nullptr;
+bool last_batch_published = true;
+bool batch_ended_before = false;
+std::int64_t last_batch_end = 0;
+// Whether another workstation has the fileblock of the batches open, asked
+// again after kFilerPresenceCheckMs (four lock calls each time).
+bool presence_known = false;
+bool others_present = false;
+std::int64_t presence_checked = 0;
 FilerStop last_stop = FilerStop::kNone;
 std::int32_t last_failure_code = 0;
 std::int32_t last_add_code = 0;
@@ -80,6 +94,8 @@ bool FinishAdd(FileBlock* handle) {
   const auto keep_first_failure = [] {
     if (!IsamSuccess && last_add_code == 0) last_add_code = IsamErrorCode;
   };
+  // Inside a batch the lock stays; the batch's end writes everything back.
+  if (batch_handle == handle) return last_add_code == 0;
   if (!FilerSaveMode && FilerFlushAfterAdd) {
     IsamFlushFileBlock(handle);
     keep_first_failure();
@@ -163,6 +179,10 @@ std::int32_t LastFilerFailureCode() { return last_failure_code; }
 std::int32_t LastFilerAddCode() { return last_add_code; }
 
 void FilerFailure(std::int32_t code, const std::string& message) {
+  // A batch in progress is ended first, so that its adds before the failure
+  // are written back, and whether they were is known (FilerEndBatch), before
+  // the program ends.
+  if (batch_handle != nullptr) FilerEndBatch(batch_handle);
   last_failure_code = code;
   ui::ShowError(std::to_string(code) + ": " + IsamErrorText(code));
   std::string text = message;
@@ -254,8 +274,60 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
 
 void FilerClose(FileBlock*& handle) {
   open_names.erase(handle);
+  // A batch still open is not known to be written back.
+  if (batch_handle == handle) {
+    batch_handle = nullptr;
+    last_batch_published = false;
+  }
   IsamCloseFileBlock(handle);
   FilerOK = IsamSuccess;
+}
+
+FilerSleep SetFilerSleep(FilerSleep sleep) {
+  const FilerSleep previous = filer_sleep;
+  filer_sleep = sleep != nullptr ? sleep : SystemSleep;
+  return previous;
+}
+
+bool FilerInBatch(const FileBlock* handle) { return handle != nullptr && batch_handle == handle; }
+bool FilerLastBatchStored() { return last_batch_published; }
+
+void FilerBeginBatch(FileBlock* handle) {
+  operation_handle = handle;
+  FilerOK = false;
+  last_add_code = 0;
+  if (batch_ended_before) {
+    const std::int64_t now = filer_clock();
+    if (!presence_known || now - presence_checked >= kFilerPresenceCheckMs) {
+      others_present = IsamOtherWorkstations(handle);
+      presence_known = IsamSuccess;
+      presence_checked = now;
+    }
+    const std::int64_t since = now - last_batch_end;
+    if (others_present && since < kFilerBatchGapMs) filer_sleep(kFilerBatchGapMs - since);
+  }
+  do {
+    IsamLockFileBlock(handle);
+  } while (RetryAfterLockConflict(true));
+  if (!IsamSuccess) {
+    last_add_code = IsamErrorCode;
+    return;
+  }
+  batch_handle = handle;
+  last_batch_published = false;
+  FilerOK = true;
+}
+
+bool FilerEndBatch(FileBlock* handle) {
+  if (batch_handle == nullptr || batch_handle != handle) return last_batch_published;
+  operation_handle = handle;
+  batch_handle = nullptr;
+  last_add_code = 0;
+  last_batch_published = FinishAdd(handle);
+  last_batch_end = filer_clock();
+  batch_ended_before = true;
+  FilerOK = last_batch_published;
+  return last_batch_published;
 }
 
 void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::int32_t& record_number,
@@ -263,14 +335,16 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
   operation_handle = handle;
   FilerOK = false;
   last_add_code = 0;
-  do {
-    IsamLockFileBlock(handle);
-  } while (RetryAfterLockConflict(true));
-  // Without the lock the engine would refuse the change anyway ("must be
-  // locked"); the lock's own code tells the caller what really went wrong.
-  if (!IsamSuccess) {
-    last_add_code = IsamErrorCode;
-    return;
+  if (batch_handle != handle) {
+    do {
+      IsamLockFileBlock(handle);
+    } while (RetryAfterLockConflict(true));
+    // Without the lock the engine would refuse the change anyway ("must be
+    // locked"); the lock's own code tells the caller what really went wrong.
+    if (!IsamSuccess) {
+      last_add_code = IsamErrorCode;
+      return;
+    }
   }
   IsamAddRecord(handle, record_number, record.data(), record.size());
   if (!IsamSuccess) {
@@ -297,6 +371,11 @@ void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, s
   operation_handle = handle;
   const std::string cut = CutKey(key);
   FilerOK = false;
+  if (batch_handle == handle) {  // under the held lock: no conflict to retry
+    IsamFindKey(handle, key_number, record_number, cut);
+    FilerOK = IsamSuccess;
+    return;
+  }
   do {
     IsamFindKey(handle, key_number, record_number, cut);
   } while (RetryAfterLockConflict(true));

@@ -76,6 +76,48 @@ void FilerClose(FileBlock*& handle);
 void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::int32_t& record_number,
               std::span<const std::uint8_t> record);
 
+// A batch: several lookups and adds of one fileblock under one fileblock
+// lock, so that the lock, the other workstations' news and the publishing of
+// the changes are paid once for all of them instead of once per add.
+//
+//   FilerBeginBatch   takes the fileblock lock as FilerAdd does (retries, the
+//                     question, a "No" ends the program); FilerOK tells
+//                     whether it holds the lock, LastFilerAddCode why not.
+//   FilerFind/FilerAdd inside a batch: the lookup reads under the held lock
+//                     (no lock of its own), the add stores the record and its
+//                     keys (or withdraws them, as outside a batch) without
+//                     taking or releasing the lock.
+//   FilerEndBatch     flushes (when the flush switch asks for it) and
+//                     unlocks, which writes every change of the batch back and
+//                     tells the other workstations once, exactly as the unlock
+//                     of one add does. Only then are the batch's adds stored
+//                     for everyone; false (LastFilerAddCode set) when that
+//                     write-back failed, in which case none of them may be
+//                     taken as stored. Ending no batch returns the result of
+//                     the last one ended.
+//
+// Fair to the others: a program that wants the lock retries after a pause
+// (the engine's 64 ms), and a batch holds it for a short time only. Taking
+// the lock again at once after a batch would let such a retry meet the next
+// batch again and again (the lock is free only between two batches). So
+// FilerBeginBatch, when another workstation has the fileblock open, waits
+// until kFilerBatchGapMs have passed since the last batch ended: longer than
+// that pause with room for a late wake-up, so that a lock attempt that failed
+// during a batch succeeds at its next try. Alone on the fileblock (asked with
+// four lock calls at most every kFilerPresenceCheckMs), nothing waits.
+void FilerBeginBatch(FileBlock* handle);
+bool FilerEndBatch(FileBlock* handle);
+bool FilerInBatch(const FileBlock* handle);
+// Whether the adds of the last batch ended were written back.
+bool FilerLastBatchStored();
+
+// The pause FilerBeginBatch leaves other workstations between two batches.
+inline constexpr std::int64_t kFilerBatchGapMs = 100;
+inline constexpr std::int64_t kFilerPresenceCheckMs = 250;
+// The wait between batches, for tests (nullptr: the system's sleep).
+using FilerSleep = void (*)(std::int64_t milliseconds);
+FilerSleep SetFilerSleep(FilerSleep sleep);
+
 // The engine code of the first failure of the last FilerAdd (the lock, the
 // record, a key, or the unlock that writes the changes back); 0 when it
 // stored everything. A failed unlock also makes FilerOK false: the row's

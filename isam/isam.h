@@ -57,6 +57,13 @@ void IsamCloseFileBlock(FileBlock*& fb);
 // Fileblock lock for shared use (writes need it when opened with NetUse).
 void IsamLockFileBlock(FileBlock* fb);
 void IsamUnlockFileBlock(FileBlock* fb);
+// True when a workstation other than this one holds a number on the fileblock,
+// that is, another program has it open for shared use (single lock attempts,
+// nothing waited for). False, with success, when nobody else does or the
+// fileblock is not in shared use. A program that keeps the fileblock lock for
+// several operations asks this between two such holds to learn whether it
+// must leave the others room to take the lock.
+bool IsamOtherWorkstations(FileBlock* fb);
 
 // Stores a record of the fileblock's record length L; `n` receives its number.
 // `record_size` is the size of the caller's buffer: the engine reads L bytes

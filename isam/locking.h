@@ -12,6 +12,8 @@
 //   every slot but w's own         exclusive hold of a repairing reader single attempts
 //   2147483647 - w, 1              workstation number w held           single attempt
 //   2147418113, 65535              is any workstation number held?     single attempt
+//   the same but w's own byte      is any other number held? (two      single attempts
+//                                  ranges, by the holder of w)
 //
 // Reads and writes under these locks. Windows refuses a read or a write that
 // touches a byte another handle holds locked (33), also on a shared folder, so

@@ -190,6 +190,21 @@ bool NobodyElseUses(FileBlock& fb) {
   return true;
 }
 
+bool OtherNumbersHeld(FileBlock& fb) {
+  const std::int64_t own = kWorkstationBase - Net(fb).workstation;
+  const std::int64_t below = own - kAllWorkstationsOffset;
+  const std::int64_t above = kWorkstationBase - own;
+  if (below > 0) {
+    if (!LockRange(fb.dialog, kAllWorkstationsOffset, below, 0)) return true;
+    UnlockRange(fb.dialog, kAllWorkstationsOffset, below);
+  }
+  if (above > 0) {
+    if (!LockRange(fb.dialog, own + 1, above, 0)) return true;
+    UnlockRange(fb.dialog, own + 1, above);
+  }
+  return false;
+}
+
 bool LockOpenGuard(FileBlock& fb) { return LockRange(fb.dialog, 3, 1, kLongBudgetMs); }
 bool UnlockOpenGuard(FileBlock& fb) { return UnlockRange(fb.dialog, 3, 1); }
 
@@ -326,6 +341,13 @@ void IsamLockFileBlock(FileBlock* fb) {
   n.locked = true;
   for (auto& d : fb->desc) d.changed_since_lock = false;
   ExitStep(fb);
+}
+
+bool IsamOtherWorkstations(FileBlock* fb) {
+  if (!EntryCheck(fb, kNoFlags)) return ExitStep(fb), false;
+  const bool others = fb->net && !fb->net->no_net_locks && fb->net->workstation != 0 && OtherNumbersHeld(*fb);
+  ExitStep(fb);
+  return others;
 }
 
 void IsamUnlockFileBlock(FileBlock* fb) {

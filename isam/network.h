@@ -60,6 +60,9 @@ bool ObtainWorkstationNumber(FileBlock& fb);
 void ReleaseWorkstationNumber(FileBlock& fb);
 // True when no workstation holds a number on this fileblock.
 bool NobodyElseUses(FileBlock& fb);
+// True when a workstation other than the own one holds a number (the own
+// number's byte is left out: its holder cannot lock over it).
+bool OtherNumbersHeld(FileBlock& fb);
 // Lock and release the open guard on byte 3.
 bool LockOpenGuard(FileBlock& fb);
 bool UnlockOpenGuard(FileBlock& fb);

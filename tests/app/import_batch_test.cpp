@@ -1,0 +1,299 @@
+// The import in batches (several rows under one fileblock lock) against the
+// same import row by row: the vendor file must come out the same in every
+// byte a program reads, whatever the sheet holds (codes twice, codes in other
+// letter case, a column-12 stop, a file with many records deleted before),
+// and a batch must end at its row limit or its time limit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../datasets/company_folder.h"
+#include "app/CompanySession.h"
+#include "app/SheetGrid.h"
+#include "app/VendorImport.h"
+#include "datasets/VendorRecord.h"
+#include "isam/checker.h"
+#include "isam/isam.h"
+#include "platform/files.h"
+#include "ui/ScriptedUi.h"
+
+namespace {
+
+using datasets_test::ByteString;
+using datasets_test::CompanyFolder;
+using datasets_test::Thai;
+namespace fs = std::filesystem;
+
+struct Row {
+  std::string code;
+  std::string column12 = "3";
+};
+
+std::string SheetText(const std::vector<Row>& rows) {
+  std::string text = Thai("รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,c2,c3,c4,c5,c6,ประเภทเจ้าหนี้,c8,c9,c10,c11,c12\r\n");
+  int n = 0;
+  for (const Row& r : rows) {
+    // Names spread over key 2 and repeat, so that it holds duplicates too.
+    text += r.code + ",name " + std::to_string((n++ * 37) % 53) + ",a,b,c,d,e,1,f,1,05/01/67,2," + r.column12 +
+            "\r\n";
+  }
+  return text;
+}
+
+std::string Code(char kind, int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%c%04d", kind, n);
+  return text;
+}
+
+// Codes out of key order, each sheet with codes twice, in other letter case,
+// empty and too long.
+std::vector<Row> MixedRows(char kind, int count) {
+  std::vector<Row> rows;
+  for (int n = 0; n < count; ++n) {
+    const std::string code = Code(kind, (n * 61) % count);
+    rows.push_back({code});
+    if (n % 9 == 0) rows.push_back({code});  // twice
+    if (n % 7 == 0) {
+      std::string lower = code;
+      lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+      rows.push_back({lower});  // other case: key 1 refused, the record withdrawn
+    }
+    if (n % 40 == 0) rows.push_back({""});
+    if (n % 41 == 0) rows.push_back({"ELEVENBYTES"});
+  }
+  return rows;
+}
+
+std::int64_t fake_now = 0;
+std::int64_t TickingClock() { return fake_now++; }
+
+// Counts the fileblock lock of the vendor file (the whole table of its
+// dialog file) and forwards everything.
+class LockCounter : public platform::Files {
+ public:
+  LockCounter() : real_(platform::RealFiles()) { previous_ = platform::SetFiles(this); }
+  ~LockCounter() override { platform::SetFiles(previous_ == &real_ ? nullptr : previous_); }
+  int vendor_file_locks = 0;
+
+  std::uint32_t Open(const std::string& name, platform::Access a, platform::Share s,
+                     platform::FileHandle& out) override {
+    const std::uint32_t e = real_.Open(name, a, s, out);
+    if (e == 0) vendor_dialog_[out] = name.find("APFILE01.DIA") != std::string::npos;
+    return e;
+  }
+  std::uint32_t Create(const std::string& name, platform::FileHandle& out) override { return real_.Create(name, out); }
+  std::uint32_t Close(platform::FileHandle h) override {
+    vendor_dialog_.erase(h);
+    return real_.Close(h);
+  }
+  std::uint32_t WriteAt(platform::FileHandle h, std::int64_t o, const void* d, std::size_t n, std::size_t& done) override {
+    return real_.WriteAt(h, o, d, n, done);
+  }
+  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t o, void* b, std::size_t n, std::size_t& d) override {
+    return real_.ReadAt(h, o, b, n, d);
+  }
+  std::uint32_t Truncate(platform::FileHandle h, std::int64_t size) override { return real_.Truncate(h, size); }
+  std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
+  std::uint32_t Flush(platform::FileHandle h) override { return real_.Flush(h); }
+  std::uint32_t Lock(platform::FileHandle h, std::int64_t o, std::int64_t l) override {
+    if (vendor_dialog_[h] && o == 3 && l > 1) ++vendor_file_locks;
+    return real_.Lock(h, o, l);
+  }
+  std::uint32_t Unlock(platform::FileHandle h, std::int64_t o, std::int64_t l) override {
+    return real_.Unlock(h, o, l);
+  }
+  std::uint32_t Delete(const std::string& name) override { return real_.Delete(name); }
+  std::uint32_t Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
+  std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override {
+    return real_.Copy(from, to, fail_if_exists);
+  }
+
+ private:
+  platform::Files& real_;
+  platform::Files* previous_ = nullptr;
+  std::map<platform::FileHandle, bool> vendor_dialog_;
+};
+
+struct Way {
+  const char* name;
+  app::VendorFileStore::Mode mode;
+  app::ImportBatching batching;
+};
+
+class ImportBatchTest : public CompanyFolder {
+ protected:
+  fs::path MakeCompany(const std::string& name) {
+    fs::create_directories(Path(name));
+    Write(name + "/APINFO.DAT", ByteString(1487, 0));
+    return Path(name);
+  }
+
+  // One session of the program on `company`: the sheet imported the given
+  // way; the outcome words of every row.
+  std::vector<std::string> Import(const fs::path& company, const std::vector<Row>& rows, const Way& way) {
+    std::ofstream(Path("sheet.csv"), std::ios::binary) << SheetText(rows);
+    app::SheetGrid grid;
+    grid.LoadFromFile(Path("sheet.csv").string());
+    ui::ScriptedUi ui;
+    ui::ScopedUi installed(ui);
+    EXPECT_EQ(app::OpenCompanySession(company.string()), app::SessionStart::kReady);
+    app::VendorFileStore store(way.mode);
+    app::ImportLog log;
+    try {
+      app::ImportAllRows(grid, store, log, nullptr, way.batching);
+    } catch (const app::SheetNumberError&) {
+    }
+    app::CloseCompanySession();
+    for (const auto& m : ui.messages()) EXPECT_NE(m.kind, ui::kError) << m.text;
+    std::vector<std::string> words;
+    for (const app::RowResult& r : log.rows())
+      words.push_back(std::to_string(r.row) + " " + app::RowOutcomeWord(r.outcome) + " " + std::to_string(r.record));
+    return words;
+  }
+
+  // Deletes every vendor whose record number is not a multiple of `keep`,
+  // with both keys, through the engine as another program of the suite would.
+  void DeleteMost(const fs::path& company, int keep) {
+    const std::string here = platform::CurrentDirectory();
+    ASSERT_EQ(platform::ChangeDirectory(company.string()), platform::kOk);
+    const isam::KeyListing key1 = isam::ListKeys("APFILE01", 1);
+    const isam::KeyListing key2 = isam::ListKeys("APFILE01", 2);
+    ASSERT_TRUE(key1.readable && key2.readable);
+    ASSERT_GT(IsamInit(2, 64), 0);
+    FileBlock* fb = nullptr;
+    IsamOpenFileBlock(fb, "APFILE01", false, false, false, true);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    IsamLockFileBlock(fb);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    std::map<std::int32_t, bool> deleted;
+    for (const isam::KeyEntry& e : key1.entries) {
+      if (e.record % keep == 0) continue;
+      IsamDeleteKey(fb, 1, e.record, e.key);
+      EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
+      deleted[e.record] = true;
+    }
+    for (const isam::KeyEntry& e : key2.entries) {
+      if (!deleted.count(e.record)) continue;
+      IsamDeleteKey(fb, 2, e.record, e.key);
+      EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
+      IsamDeleteRecord(fb, e.record);
+      EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
+    }
+    IsamUnlockFileBlock(fb);
+    IsamCloseFileBlock(fb);
+    IsamExit();
+    platform::ChangeDirectory(here);
+  }
+
+  // The bytes of the index file a program reads: section 0 (the key
+  // headers), and of every page its count, leftmost child and items, or, for
+  // a page on a free chain, its link. The tail of a page slot is left out.
+  static ByteString ReadIndexBytes(const ByteString& ix, const std::vector<int>& key_lengths) {
+    const auto i32 = [&](std::size_t at) {
+      return static_cast<std::int32_t>(ix[at] | ix[at + 1] << 8 | ix[at + 2] << 16 |
+                                       static_cast<std::uint32_t>(ix[at + 3]) << 24);
+    };
+    std::vector<std::size_t> offset, size;
+    std::size_t section = 0;
+    for (const int l : key_lengths) {
+      offset.push_back(section);
+      size.push_back(static_cast<std::size_t>(6 + 62 * (l + 9)));
+      section += size.back();
+    }
+    ByteString bytes(ix.begin(), ix.begin() + static_cast<std::ptrdiff_t>(std::min(section, ix.size())));
+    for (std::size_t k = 0; k < key_lengths.size(); ++k) {
+      const std::int32_t pages = i32(offset[k] + 8);
+      std::map<std::int32_t, bool> free;
+      for (std::int32_t p = i32(offset[k]); p > 0 && !free.count(p); p = i32(p * section + offset[k]))
+        free[p] = true;
+      for (std::int32_t p = 1; p <= pages; ++p) {
+        const std::size_t at = static_cast<std::size_t>(p) * section + offset[k];
+        const std::size_t count = ix[at] | ix[at + 1] << 8;
+        const std::size_t used = free.count(p) ? 4 : 6 + count * static_cast<std::size_t>(key_lengths[k] + 9);
+        bytes.insert(bytes.end(), ix.begin() + static_cast<std::ptrdiff_t>(at),
+                     ix.begin() + static_cast<std::ptrdiff_t>(at + used));
+      }
+    }
+    return bytes;
+  }
+
+  void ExpectSameFiles(const std::string& a, const std::string& b) {
+    ASSERT_GT(Read(a + "/APFILE01.DAT").size(), 100u * datasets::VendorRecord::kLength);
+    EXPECT_EQ(Read(a + "/APFILE01.DAT"), Read(b + "/APFILE01.DAT"));
+    const ByteString ix_a = Read(a + "/APFILE01.IX"), ix_b = Read(b + "/APFILE01.IX");
+    EXPECT_EQ(ix_a.size(), ix_b.size());
+    EXPECT_EQ(ReadIndexBytes(ix_a, {10, 30}), ReadIndexBytes(ix_b, {10, 30}));
+    for (const std::string& company : {a, b}) {
+      const isam::CheckReport report = isam::CheckFileBlock(Path(company + "/APFILE01").string());
+      EXPECT_TRUE(report.Sound()) << company << ": " << (report.faults.empty() ? "" : report.faults[0]);
+    }
+  }
+};
+
+const app::VendorFileStore::Mode kRowByRow = app::VendorFileStore::Mode::kRowByRow;
+const app::VendorFileStore::Mode kBatched = app::VendorFileStore::Mode::kBatched;
+
+TEST_F(ImportBatchTest, BatchesWriteTheSameFilesAsRowByRow) {
+  std::vector<Row> with_stop = MixedRows('S', 80);
+  with_stop[60].column12 = "abc";
+  const std::vector<std::vector<Row>> sheets = {MixedRows('A', 700), MixedRows('B', 300), with_stop,
+                                                MixedRows('A', 900)};
+  const Way reference{"row by row", kRowByRow, {}};
+  const std::vector<Way> ways = {
+      {"batches as the program makes them", kBatched, {}},
+      {"batches of 3 rows", kBatched, {3, 1000, TickingClock}},
+      {"batches of 4 ms on a clock ticking at every reading", kBatched, {1000, 4, TickingClock}},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string a = std::string("rows-") + way.name, b = std::string("batch-") + way.name;
+    const fs::path rows = MakeCompany(a), batch = MakeCompany(b);
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+      SCOPED_TRACE("sheet " + std::to_string(s));
+      EXPECT_EQ(Import(rows, sheets[s], reference), Import(batch, sheets[s], way));
+      ExpectSameFiles(a, b);
+      // Before the last sheet: most vendors deleted, so that pages merge and
+      // both free chains grow, and the next adds reuse them.
+      if (s == 2) {
+        DeleteMost(rows, 5);
+        DeleteMost(batch, 5);
+        ExpectSameFiles(a, b);
+      }
+    }
+  }
+}
+
+TEST_F(ImportBatchTest, ABatchEndsAtItsRowLimitOrItsTimeLimit) {
+  std::vector<Row> rows;
+  for (int n = 0; n < 120; ++n) rows.push_back({Code('L', n)});
+  struct Case {
+    app::ImportBatching batching;
+    int locks;  // of the vendor file, for 120 new codes
+  };
+  // The clock moves one millisecond at each reading: once when a batch takes
+  // its lock and once after each row.
+  const std::vector<Case> cases = {
+      {{10, 1000, TickingClock}, 12},
+      {{1000, 6, TickingClock}, 20},
+      {{7, 12, TickingClock}, 18},
+      {{1, 1000, TickingClock}, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.batching.rows) + " rows, " + std::to_string(c.batching.ms) + " ms");
+    const fs::path company = MakeCompany("limits" + std::to_string(c.locks));
+    Import(company, {}, {"create", kRowByRow, {}});
+    LockCounter counter;
+    const std::vector<std::string> words = Import(company, rows, {"batched", kBatched, c.batching});
+    EXPECT_EQ(counter.vendor_file_locks, c.locks);
+    ASSERT_EQ(words.size(), rows.size());
+    for (const std::string& w : words) EXPECT_NE(w.find(" added "), std::string::npos) << w;
+  }
+}
+
+}  // namespace
