@@ -172,11 +172,13 @@ TEST_F(KilledWriterTest, SurvivorNeverBuildsOnHalfMadeChanges) {
   const Outcome first = scratch_.Import(scratch_.WriteSheet("first.csv", SheetOf(0, 'F')), "first");
   ASSERT_EQ(first.status, 0) << first.err;
 
-  // A whole run of the writer makes some 5 to 10 writes to the vendor file a
-  // row; the points spread over all of it, the first ones closely.
+  // The writer adds its rows in batches: a whole run makes one write to the
+  // vendor file per record and a few per batch, some 120 to 200 in all. The
+  // points take every one of the first writes (the first batch, its lock and
+  // in-use mark), then spread thinner over the rest of the run.
   std::vector<Stop> stops;
-  for (long n : {0L, 1L, 2L, 3L, 4L, 5L, 6L, 7L, 9L, 12L}) stops.push_back(Stop{n, {}});
-  for (long n = 17; n < 1000; n += 53) stops.push_back(Stop{n, {}});
+  for (long n = 0; n < 30; ++n) stops.push_back(Stop{n, {}});
+  for (long n = 30; n < 1000; n = n * 3 / 2) stops.push_back(Stop{n, {}});
   std::mt19937 rng(2718);
   for (int i = 0; i < 6; ++i) stops.push_back(Stop{-1, std::chrono::microseconds(rng() % 400000)});
 
