@@ -9,6 +9,8 @@
 #include <string>
 
 #include "company/CompanyDialogRules.h"
+#include "company/CompanySelectionRules.h"
+#include "config/PathText.h"
 #include "tests/company/InstallationFixture.h"
 
 namespace {
@@ -28,7 +30,7 @@ TEST_F(CompanyDialogRulesTest, NewCompanyDirectoryFollowsTheNameUntilChangedByHa
   EXPECT_FALSE(fields.save_enabled);
   std::string directory;
   ASSERT_TRUE(rules.DirectoryFollowsName("A/B Co", directory));
-  EXPECT_EQ(directory, List() + "/AB Co");
+  EXPECT_EQ(directory, config::JoinPath(List(), "AB Co"));
   // Back in the name field with the proposal untouched: still following.
   rules.NameEntered("A/B Co", directory);
   EXPECT_TRUE(rules.DirectoryFollowsName("A/B Co2", directory));
@@ -62,9 +64,10 @@ TEST_F(CompanyDialogRulesTest, SaveRefusesAndCompletes) {
       {"semicolon in the name", "A;B", made, Save::FocusName, made, "ชื่อกิจการต้องไม่มีเครื่องหมาย \";\""},
       {"bar in the directory", "A", made + "|x", Save::FocusDirectory, made + "|x", "ไดเร็คทอรี่ต้องไม่มีเครื่องหมาย \"|\""},
       {"the list folder", "A", List(), Save::FocusDirectory, List(), "กำหนดไดเร็คทอรี่ไม่ถูกต้อง"},
-      {"the drive root", "A", "/", Save::FocusDirectory, "/", "กำหนดไดเร็คทอรี่ไม่ถูกต้อง"},
+      {"the drive root", "A", company::DriveRootOf(List()), Save::FocusDirectory, company::DriveRootOf(List()),
+       "กำหนดไดเร็คทอรี่ไม่ถูกต้อง"},
       {"an existing folder", "A", made, Save::Accepted, made, ""},
-      {"a relative folder made full", "A", "../made", Save::Accepted, List() + "/../made", ""},
+      {"a relative folder made full", "A", "../made", Save::Accepted, config::JoinPath(List(), "../made"), ""},
   };
   for (const Case& c : cases) {
     ui::ScriptedUi ui;
@@ -93,8 +96,8 @@ TEST_F(CompanyDialogRulesTest, TemplateChoice) {
   ui_.QueueAnswer(true);
   folder = "own";
   EXPECT_TRUE(rules.Accept(true, folder));
-  EXPECT_EQ(folder, List() + "/own");
-  EXPECT_TRUE(fs::is_directory(List() + "/own"));
+  EXPECT_EQ(folder, config::JoinPath(List(), "own"));
+  EXPECT_TRUE(fs::is_directory(config::JoinPath(List(), "own")));
   EXPECT_TRUE(company::TemplateDialogRules::FolderEnabled(true));
   EXPECT_FALSE(company::TemplateDialogRules::FolderEnabled(false));
 }

@@ -9,6 +9,7 @@
 
 #include "company/CompanySelectionModel.h"
 #include "company/CompanySelectionRules.h"
+#include "config/PathText.h"
 #include "tests/company/InstallationFixture.h"
 
 namespace {
@@ -100,7 +101,7 @@ TEST_F(CompanySelectionModelTest, SelectingAnotherCompanyStoresTheChoiceAndMarks
 }
 
 TEST_F(CompanySelectionModelTest, SelectOnARowWithoutAUsableDirectory) {
-  WriteList({"A;" + List() + "/gone", "", "B;" + MakeFolder("b")});
+  WriteList({"A;" + config::JoinPath(List(), "gone"), "", "B;" + MakeFolder("b")});
   CompanySelectionModel model = Loaded();
   model.SetCurrentRow(1);
   EXPECT_EQ(model.Select(335, false, {}), Outcome::Stay);
@@ -120,7 +121,7 @@ TEST_F(CompanySelectionModelTest, EditStartsFromTheListFolderAndKeepsTheTemplate
   WriteList({"Demo;" + demo + "|/tpl", ""});
   CompanySelectionModel model = Loaded();
   model.SetCurrentRow(2);
-  EXPECT_EQ(model.EditDirectory(List()), List() + "/DATAFILE");
+  EXPECT_EQ(model.EditDirectory(List()), config::JoinPath(List(), "DATAFILE"));
   model.SetCurrentRow(1);
   EXPECT_EQ(model.EditName(), "Demo");
   EXPECT_EQ(model.EditDirectory(List()), demo);
@@ -192,9 +193,9 @@ TEST_F(CompanySelectionModelTest, TemplateChoiceAndTheMenu) {
     company::MenuState menu;
   };
   const Case cases[] = {
-      {1, false, List() + "/Template", {true, true, false, Cp("ลบ...")}},
+      {1, false, config::JoinPath(List(), "Template"), {true, true, false, Cp("ลบ...")}},
       {2, true, "/own", {true, true, true, Cp("ลบ...")}},
-      {3, false, List() + "/Template", {false, false, false, Cp("ลบ")}},
+      {3, false, config::JoinPath(List(), "Template"), {false, false, false, Cp("ลบ")}},
   };
   for (const Case& c : cases) {
     model.SetCurrentRow(c.row);

@@ -10,12 +10,14 @@
 #include "company/CompanySelectionRules.h"
 #include "config/MyConfig.h"
 #include "platform/text.h"
+#include "tests/company/InstallationFixture.h"
 #include "tests/config/TempFolder.h"
 #include "ui/ScriptedUi.h"
 
 namespace {
 
 using company::CompanyEntry;
+using testing_support::Native;
 namespace fs = std::filesystem;
 
 std::string Cp(const char* utf8) { return platform::Utf8ToCp874(utf8); }
@@ -45,8 +47,8 @@ TEST(CompanySelectionRulesTest, FolderNameFromCompany) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(company::FolderNameFromCompany(c.name), c.folder) << c.name;
-  EXPECT_EQ(company::ProposedDirectory("/list", "A/B"), "/list/AB");
-  EXPECT_EQ(company::ProposedDirectory("/", "A"), "/A");
+  EXPECT_EQ(company::ProposedDirectory(Native("/list"), "A/B"), Native("/list/AB"));
+  EXPECT_EQ(company::ProposedDirectory(Native("/"), "A"), Native("/A"));
 }
 
 TEST(CompanySelectionRulesTest, EditStartDirectory) {
@@ -58,13 +60,13 @@ TEST(CompanySelectionRulesTest, EditStartDirectory) {
   };
   const Case cases[] = {
       {"the row's own directory", Rows({{"A", "/a", ""}}, 3), 1, "/a"},
-      {"no directory at all", Rows({{"A", "", ""}}, 3), 2, "/list/DATAFILE"},
-      {"only the demonstration company", Rows({{"Demo", "/x/DATADEMO", ""}}, 3), 2, "/list/DATAFILE"},
-      {"demonstration spelled in small letters", Rows({{"Demo", "/x/datademo", ""}}, 3), 2, "/list"},
-      {"another company", Rows({{"A", "/a", ""}}, 3), 2, "/list"},
-      {"two companies, one the demonstration", Rows({{"Demo", "/DATADEMO", ""}, {"A", "/a", ""}}, 3), 3, "/list"},
+      {"no directory at all", Rows({{"A", "", ""}}, 3), 2, Native("/list/DATAFILE")},
+      {"only the demonstration company", Rows({{"Demo", "/x/DATADEMO", ""}}, 3), 2, Native("/list/DATAFILE")},
+      {"demonstration spelled in small letters", Rows({{"Demo", "/x/datademo", ""}}, 3), 2, Native("/list")},
+      {"another company", Rows({{"A", "/a", ""}}, 3), 2, Native("/list")},
+      {"two companies, one the demonstration", Rows({{"Demo", "/DATADEMO", ""}, {"A", "/a", ""}}, 3), 3, Native("/list")},
   };
-  for (const Case& c : cases) EXPECT_EQ(company::EditStartDirectory(c.rows, c.row, "/list"), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(company::EditStartDirectory(c.rows, c.row, Native("/list")), c.expected) << c.what;
 }
 
 TEST(CompanySelectionRulesTest, FindCompanyRowPrefersNameStarts) {
@@ -153,16 +155,16 @@ TEST_F(DirectoryCheckTest, ValidateDataDirectory) {
   };
   const std::string invalid = "กำหนดไดเร็คทอรี่ไม่ถูกต้อง";
   const Case cases[] = {
-      {"an existing folder", Base() + "/existing", false, true, "", false},
+      {"an existing folder", Base() + Native("/existing"), false, true, "", false},
       {"a relative existing folder", "existing", false, true, "", false},
       {"the list folder", Base(), false, false, invalid, false},
-      {"the list folder by another name", Base() + "/existing/..", false, false, invalid, false},
+      {"the list folder by another name", Base() + Native("/existing/.."), false, false, invalid, false},
       {"the list folder as '.'", ".", false, false, invalid, false},
-      {"the drive root", "/", false, false, invalid, false},
+      {"the drive root", company::DriveRootOf(Base()), false, false, invalid, false},
       {"nothing at all", "", false, false, invalid, false},
-      {"missing, not to be created", Base() + "/no", false, false, "", true},
-      {"missing with parents, created", Base() + "/new/deeper", true, true, "", true},
-      {"cannot be created under a file", folder_ / "a_file/sub", true, false,
+      {"missing, not to be created", Base() + Native("/no"), false, false, "", true},
+      {"missing with parents, created", Base() + Native("/new/deeper"), true, true, "", true},
+      {"cannot be created under a file", folder_ / Native("a_file/sub"), true, false,
        "ไม่สามารถสร้างไดเร็คทอรี่ที่กำหนดได้", true},
   };
   for (const Case& c : cases) {
@@ -179,8 +181,8 @@ TEST_F(DirectoryCheckTest, ValidateDataDirectory) {
     }
     EXPECT_EQ(fs::current_path(), Base()) << c.what;
   }
-  EXPECT_TRUE(fs::is_directory(Base() + "/new/deeper"));
-  EXPECT_FALSE(fs::exists(Base() + "/no"));
+  EXPECT_TRUE(fs::is_directory(Base() + Native("/new/deeper")));
+  EXPECT_FALSE(fs::exists(Base() + Native("/no")));
 }
 
 TEST_F(DirectoryCheckTest, ValidateTemplateFolder) {
@@ -188,17 +190,20 @@ TEST_F(DirectoryCheckTest, ValidateTemplateFolder) {
     std::string folder;
     bool passes;
   };
-  fs::create_directories(Base() + "/_dEfAuLt");
-  fs::create_directories(Base() + "/_default2");
-  fs::create_symlink(Base() + "/_dEfAuLt", Base() + "/alias");
-  const Case cases[] = {
-      {Base() + "/_dEfAuLt", false},
-      {Base() + "/_dEfAuLt/", false},
-      {Base() + "/alias", false},  // leads into a _Default folder
-      {Base() + "/_default2", true},
-      {Base() + "/existing", true},
-      {Base() + "/made/_DEFAULT", false},  // created on the way, then refused
+  fs::create_directories(Base() + Native("/_dEfAuLt"));
+  fs::create_directories(Base() + Native("/_default2"));
+  std::vector<Case> cases = {
+      {Base() + Native("/_dEfAuLt"), false},
+      {Base() + Native("/_dEfAuLt/"), false},
+      {Base() + Native("/_default2"), true},
+      {Base() + Native("/existing"), true},
+      {Base() + Native("/made/_DEFAULT"), false},  // created on the way, then refused
   };
+  // A link named otherwise that leads into a _Default folder (where the
+  // platform lets a test make links).
+  std::error_code no_link;
+  fs::create_directory_symlink(Base() + Native("/_dEfAuLt"), Base() + Native("/alias"), no_link);
+  if (!no_link) cases.push_back({Base() + Native("/alias"), false});
   for (const Case& c : cases) {
     ui::ScriptedUi ui(true);
     ui::ScopedUi scope(ui);
@@ -208,14 +213,14 @@ TEST_F(DirectoryCheckTest, ValidateTemplateFolder) {
       EXPECT_EQ(platform::Cp874ToUtf8(ui.messages()[0].text), "ไม่อนุญาตให้กำหนดชื่อ _Default");
     }
   }
-  EXPECT_TRUE(fs::is_directory(Base() + "/made/_DEFAULT"));  // a created folder stays
+  EXPECT_TRUE(fs::is_directory(Base() + Native("/made/_DEFAULT")));  // a created folder stays
 }
 
 TEST(CompanySelectionRulesTest, LastPathComponent) {
-  EXPECT_EQ(company::LastPathComponent("/a/b"), "b");
-  EXPECT_EQ(company::LastPathComponent("/a/b//"), "b");
-  EXPECT_EQ(company::LastPathComponent("b"), "b");
-  EXPECT_EQ(company::LastPathComponent("/"), "");
+  EXPECT_EQ(company::LastPathComponent(Native("/a/b")), "b");
+  EXPECT_EQ(company::LastPathComponent(Native("/a/b//")), "b");
+  EXPECT_EQ(company::LastPathComponent(Native("b")), "b");
+  EXPECT_EQ(company::LastPathComponent(Native("/")), "");
 }
 
 TEST(CompanySelectionRulesTest, SelectionResult) {

@@ -16,11 +16,19 @@
 #include "company/CompanySelectionRules.h"
 #include "config/MyConfig.h"
 #include "config/StartupFolders.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "tests/config/TempFolder.h"
 #include "ui/ScriptedUi.h"
 
 namespace testing_support {
+
+// A path written with "/" in this platform's separator.
+inline std::string Native(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = platform::kSeparator;
+  return path;
+}
 
 namespace fs = std::filesystem;
 
