@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Windows programs (engine, impvnd-cli.exe, fbcheck.exe and the
-# test programs that need no windows) with the MinGW-w64 cross compiler into
-# build-win/, installing what is missing. With --test it then runs those tests
-# under Wine through ctest.
+# Builds the Windows programs (impvnd.exe with its Win32 windows,
+# impvnd-cli.exe, fbcheck.exe and the test programs) with the MinGW-w64 cross
+# compiler into build-win/, and the installation zip build-win/
+# impvnd-windows.zip, installing what is missing. With --test it then runs
+# the tests under Wine through ctest, the window tests on an Xvfb display.
 #
 # The Wine prefix lives in build-win/wine (made on first use, ~20 s). One
 # wineserver is kept running for the whole test run, so that each program
@@ -20,7 +21,7 @@ jobs=$(nproc)
 cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DIMPVND_WITH_QT=OFF
 cmake --build build-win -j "$jobs"
-ls -l build-win/bin/impvnd-cli.exe build-win/bin/fbcheck.exe
+ls -l build-win/bin/impvnd.exe build-win/bin/impvnd-cli.exe build-win/bin/fbcheck.exe build-win/impvnd-windows.zip
 
 ((run_tests)) || exit 0
 

@@ -1,0 +1,209 @@
+// impvnd.exe as its user meets it: started in an installation folder, driven
+// through window messages from this test process (every wait a bounded poll
+// for a window of the program's process), from the company dialog to the
+// final message on a real company folder; a refused sheet; the recovery
+// question; the single-run guard.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/win32/impvndmain.h"
+#include "company/win32/QX_OpenCompany.h"
+#include "filer/win32/QX_FixRecov.h"
+#include "platform/text.h"
+#include "ui/win32/QX_DisplayMessage.h"
+#include "ui/win32/WinText.h"
+#include "ui/win32/WindowPoll.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::win32::TForm1;
+using namespace ui::win32;
+
+constexpr DWORD kProgramEnd = 30000;
+
+std::wstring Thai(const char* utf8) { return Widen(platform::Utf8ToCp874(utf8)); }
+
+// A window's text read through the window itself (also an edit control of
+// another process).
+std::wstring TextOf(HWND window) {
+  wchar_t text[4096] = {};
+  ::SendMessageW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// The label of a box: its one static control that is not an icon.
+std::wstring LabelOf(HWND box) {
+  for (HWND label : ChildrenOfClass(box, L"Static")) {
+    if ((::GetWindowLongPtrW(label, GWL_STYLE) & SS_TYPEMASK) != SS_ICON && ::IsWindowVisible(label)) {
+      return TextOf(label);
+    }
+  }
+  return {};
+}
+
+void Enter(HWND target) { ::PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0); }
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    root_ = fs::temp_directory_path() /
+            ("ivprog-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter));
+    fs::create_directories(root_ / "install");
+    fs::create_directories(root_ / "appdata");
+    fs::create_directories(root_ / "co");
+    std::ofstream(root_ / "co" / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+    // The installation's company list: one company.
+    std::ofstream(root_ / "install" / "USERDRV.INI", std::ios::binary)
+        << platform::Utf8ToCp874("บริษัทตัวอย่าง จำกัด;") << Narrow((root_ / "co").wstring()) << "\r\n";
+  }
+  void TearDown() override {
+    if (process_.hProcess != nullptr) {
+      if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(process_.hProcess, 99);
+      ::CloseHandle(process_.hProcess);
+      ::CloseHandle(process_.hThread);
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  void WriteSheet(const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream out(root_ / name, std::ios::binary);
+    for (const std::string& line : lines) out << line << "\r\n";
+  }
+  static std::string Header() {
+    return platform::Utf8ToCp874("รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,2,3,4,5,6,ประเภทเจ้าหนี้,8,9,10,11,12,13,14");
+  }
+
+  void Start() {
+    ::SetEnvironmentVariableW(L"APPDATA", (root_ / "appdata").wstring().c_str());
+    const std::wstring program = Widen(IMPVND_BIN_DIR "/impvnd.exe");
+    std::wstring command = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 (root_ / "install").wstring().c_str(), &startup, &process_))
+        << ::GetLastError();
+  }
+  HWND Wait(const wchar_t* window_class) { return WaitForWindow(window_class, nullptr, process_.dwProcessId); }
+  // The program's exit code once it has ended; -1 when it is still running.
+  long ExitCode() {
+    if (::WaitForSingleObject(process_.hProcess, kProgramEnd) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.hProcess, &code);
+    return static_cast<long>(code);
+  }
+  // Chooses the one company of the list.
+  void ChooseCompany() {
+    HWND dialog = Wait(company::win32::kCompanyDialogClass);
+    ASSERT_NE(dialog, nullptr);
+    ::PostMessageW(::GetDlgItem(dialog, company::win32::TForm_OpenCompany::kSelectId), BM_CLICK, 0, 0);
+  }
+  // The main window with `sheet` typed into its field and loaded by Enter.
+  HWND LoadTypedSheet(const std::string& sheet) {
+    HWND main = Wait(app::win32::kMainWindowClass);
+    if (main == nullptr) return nullptr;
+    HWND field = ::GetDlgItem(main, TForm1::kFieldId);
+    const std::wstring path = (root_ / sheet).wstring();
+    ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    Enter(field);
+    return main;
+  }
+
+  fs::path root_;
+  PROCESS_INFORMATION process_{};
+};
+
+TEST_F(ProgramTest, WholeJobFromTheCompanyDialogToTheFinalMessage) {
+  WriteSheet("vendors.csv", {Header(), platform::Utf8ToCp874("V001,ร้านหนึ่ง,,,,,,1,,,,,0,,"),
+                             platform::Utf8ToCp874("V002,ร้านสอง,,,,,,1,,,,,0,,"), "V001,Again,,,,,,1,,,,,0,,"});
+  Start();
+  ChooseCompany();
+  HWND main = LoadTypedSheet("vendors.csv");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(TextOf(main), (root_ / "co").wstring());
+  HWND import = ::GetDlgItem(main, TForm1::kImportId);
+  ASSERT_TRUE(WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }));
+  ::PostMessageW(import, BM_CLICK, 0, 0);
+
+  HWND done = Wait(kMessageBoxClass);
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(TextOf(done), L"Information");
+  const std::wstring text = LabelOf(done);
+  EXPECT_EQ(text.rfind(Thai("การทำงานเสร็จเรียบร้อยแล้ว") + L"\r\n", 0), 0u) << Narrow(text);
+  EXPECT_NE(text.find(L"vendors-result-"), std::wstring::npos);
+  Enter(::GetDlgItem(done, TForm_DisplayMessage::kOkId));
+  EXPECT_EQ(ExitCode(), 0);
+
+  EXPECT_TRUE(fs::exists(root_ / "co" / "APFILE01.DAT"));
+  int reports = 0;
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    if (entry.path().filename().wstring().rfind(L"vendors-result-", 0) != 0) continue;
+    ++reports;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_NE(content.str().find("V002"), std::string::npos);
+    EXPECT_NE(content.str().find("already-stored"), std::string::npos);
+  }
+  EXPECT_EQ(reports, 1);
+}
+
+TEST_F(ProgramTest, RefusedSheetSaysWhyAndImportStaysDisabled) {
+  WriteSheet("narrow.csv", {"a,b,c,d,e,f,g,h,i,j,k", "1,2,3,4,5,6,7,8,9,10,11"});
+  Start();
+  ChooseCompany();
+  HWND main = LoadTypedSheet("narrow.csv");
+  ASSERT_NE(main, nullptr);
+  HWND refused = Wait(kMessageBoxClass);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(TextOf(refused), L"Error");
+  EXPECT_EQ(LabelOf(refused).rfind(L"Can not load file.\r\n", 0), 0u) << Narrow(LabelOf(refused));
+  Enter(::GetDlgItem(refused, TForm_DisplayMessage::kOkId));
+  ASSERT_TRUE(WaitForWindowGone(refused));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(main, TForm1::kImportId)));
+  ::PostMessageW(::GetDlgItem(main, TForm1::kExitId), BM_CLICK, 0, 0);
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(ProgramTest, RecoveryQuestionAnsweredNoEndsTheProgramWithTheFilesAsTheyWere) {
+  std::ofstream(root_ / "co" / "APFILE01.SAV", std::ios::binary) << std::string(3000, 'S');
+  std::ofstream(root_ / "co" / "APFILE01.DAT", std::ios::binary) << std::string(2000, 'D');
+  Start();
+  ChooseCompany();
+  HWND question = Wait(filer::win32::kRecoveryDialogClass);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(TextOf(question), L"Attention!");
+  EXPECT_NE(FindControl(question, L"Static", L"APFILE01.SAV"), nullptr);
+  EXPECT_NE(FindControl(question, L"Static", L"3,000 byte(s)"), nullptr);
+  ::PostMessageW(FindControl(question, L"Button", L"&No"), BM_CLICK, 0, 0);
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.SAV"), 3000u);
+  EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 2000u);
+  EXPECT_EQ(WaitForWindow(app::win32::kMainWindowClass, nullptr, process_.dwProcessId, 0), nullptr);
+}
+
+TEST_F(ProgramTest, HeldSingleRunGuardSaysWhyAndEnds) {
+  const std::wstring guard = (root_ / "install" / "scpbat32.dat").wstring();
+  HANDLE held = ::CreateFileW(guard.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Start();
+  HWND box = Wait(kMessageBoxClass);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(TextOf(box), L"Error");
+  EXPECT_NE(LabelOf(box).find(L"scpbat32.dat"), std::wstring::npos);
+  EXPECT_EQ(WaitForWindow(company::win32::kCompanyDialogClass, nullptr, process_.dwProcessId, 0), nullptr);
+  Enter(::GetDlgItem(box, TForm_DisplayMessage::kOkId));
+  EXPECT_EQ(ExitCode(), 0);
+  ::CloseHandle(held);
+}
+
+}  // namespace
