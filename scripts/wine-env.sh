@@ -23,7 +23,7 @@ start_wine() {
     wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
     wineserver -w
   fi
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: fine
   link_thai_font
   start_display
 }

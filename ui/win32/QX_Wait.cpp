@@ -30,7 +30,7 @@ std::unique_ptr<TForm_Wait>& CurrentWindow() {
 TForm_Wait::TForm_Wait() {
   CreateForm(kWaitWindowClass, L"Please Wait...", WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
              kClientWidth, kClientHeight);
-  Panel1 = AddControl(L"STATIC", L"", SS_CENTER | SS_NOPREFIX, 0, 0, kClientWidth, kClientHeight, kPanelId,
+  Panel1 = AddControl(L"STATIC", L"", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0, 0, kClientWidth, kClientHeight, kPanelId,
                       BoldDesignFont(), WS_EX_STATICEDGE);
   ProgressBar1 = AddControl(PROGRESS_CLASSW, L"", 0, kBarMargin, kClientHeight - kBarMargin - kBarHeight,
                             kClientWidth - 2 * kBarMargin, kBarHeight, 101);
@@ -49,8 +49,8 @@ void TForm_Wait::SetProgress(int done, int total) {
   ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, bounded_total);
   ::SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(bounded), 0);
   ::ShowWindow(ProgressBar1, SW_SHOWNA);
-  const std::string count = platform::Utf8ToCp874("แถวที่ ") + std::to_string(bounded) +
-                            platform::Utf8ToCp874(" จาก ") + std::to_string(total);
+  // "N/M" after the waiting text: short enough for the 185-pixel window.
+  const std::string count = std::to_string(bounded) + "/" + std::to_string(total);
   ::SetWindowTextW(Panel1, (WidenLabel(waiting_text_) + L" " + Widen(count)).c_str());
 }
 

@@ -5,7 +5,7 @@
 //
 // Calls come in pairs: ShowWaitWindow, the long operation, CloseWaitWindow.
 // A long operation that counts its steps shows them with SetWaitProgress: a
-// thin bar under the text and "row N of M" in the panel.
+// thin bar under the text and "N/M" (rows done of all) after the text.
 //
 // Painting while the caller's loop runs: the window is painted before
 // ShowWaitWindow returns; SetWaitProgress repaints it at once and lets only
@@ -25,7 +25,7 @@ class TForm_Wait : public Form {
   // The waiting text (code page 874).
   void SetWaitingText(const std::string& text);
   // Shows the bar (hidden until the first call) at `done` of `total`, and
-  // the count under the waiting text.
+  // "done/total" after the waiting text.
   void SetProgress(int done, int total);
   HWND Panel() const { return Panel1; }
   HWND ProgressBar() const { return ProgressBar1; }

@@ -1,0 +1,198 @@
+// impvnd_screens_driver.exe: walks impvnd.exe through every window it shows
+// so that scripts/windows-screens.sh can photograph each one.
+//
+//   impvnd_screens_driver.exe PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET
+//
+// For every window it prints "shot NAME LEFT TOP WIDTH HEIGHT" (the window's
+// outer rectangle on the screen) on standard output and waits for a line on
+// standard input (the picture has been taken) before it goes on. Before a
+// window is announced, the program has handled every message sent before
+// (so it is painted). A window that does not appear ends the walk with
+// exit code 1.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/win32/impvndmain.h"
+#include "company/win32/QX_OpenCompany.h"
+#include "filer/win32/QX_FixRecov.h"
+#include "ui/win32/QX_AnswerYes.h"
+#include "ui/win32/QX_DisplayMessage.h"
+#include "ui/win32/QX_Wait.h"
+#include "ui/win32/WindowPoll.h"
+
+namespace {
+
+using namespace ui::win32;
+using app::win32::TForm1;
+using company::win32::TForm_OpenCompany;
+
+struct Walk {
+  std::wstring program, install, company, sheet, narrow;
+  PROCESS_INFORMATION process{};
+};
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "screens driver: %s did not appear\n", what);
+  std::exit(1);
+}
+
+void Start(Walk& walk) {
+  std::wstring command = L"\"" + walk.program + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  if (!::CreateProcessW(walk.program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        walk.install.c_str(), &startup, &walk.process)) {
+    Fail("the program");
+  }
+}
+
+void Finish(Walk& walk) {
+  if (::WaitForSingleObject(walk.process.hProcess, 30000) != WAIT_OBJECT_0) ::TerminateProcess(walk.process.hProcess, 1);
+  ::CloseHandle(walk.process.hProcess);
+  ::CloseHandle(walk.process.hThread);
+  walk.process = {};
+}
+
+HWND Wait(const Walk& walk, const wchar_t* window_class, const char* what) {
+  HWND window = WaitForWindow(window_class, nullptr, walk.process.dwProcessId, 60000);
+  if (window == nullptr) Fail(what);
+  return window;
+}
+
+// Announces `window` once the program has handled what was sent before.
+void Shot(HWND window, const char* name) {
+  DWORD_PTR ignored = 0;
+  // Twice: what the first round of painting posts is handled by the second.
+  for (int round = 0; round < 2; ++round) {
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &ignored);
+  }
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  std::printf("shot %s %ld %ld %ld %ld\n", name, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  std::fflush(stdout);
+  std::string done;
+  std::getline(std::cin, done);
+}
+
+void Key(HWND control, WPARAM key) { ::PostMessageW(control, WM_KEYDOWN, key, 0); }
+void Click(HWND form, int id) { ::PostMessageW(::GetDlgItem(form, id), BM_CLICK, 0, 0); }
+void CloseAndWait(HWND window) {
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  WaitForWindowGone(window);
+}
+
+HWND FocusOf(HWND form) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &info);
+  return info.hwndFocus != nullptr ? info.hwndFocus : form;
+}
+
+// The company dialog (its own pictures: scripts/windows-company-screens.sh),
+// the question box asked from it, then the company chosen.
+void CompanyDialogs(const Walk& walk, bool photograph) {
+  HWND dialog = Wait(walk, company::win32::kCompanyDialogClass, "the company dialog");
+  HWND grid = ::GetDlgItem(dialog, TForm_OpenCompany::kGridId);
+  if (photograph) {
+    Key(grid, VK_DELETE);
+    HWND question = Wait(walk, kQuestionBoxClass, "the question box");
+    Shot(question, "question_box");
+    Key(FocusOf(question), VK_ESCAPE);
+    WaitForWindowGone(question);
+  }
+  Click(dialog, TForm_OpenCompany::kSelectId);
+}
+
+HWND MainWindowWithSheet(const Walk& walk, const std::wstring& sheet) {
+  HWND main = Wait(walk, app::win32::kMainWindowClass, "the main window");
+  HWND field = ::GetDlgItem(main, TForm1::kFieldId);
+  ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(sheet.c_str()));
+  Key(field, VK_RETURN);
+  return main;
+}
+
+void ImportRun(Walk& walk) {
+  Start(walk);
+  CompanyDialogs(walk, true);
+  HWND main = MainWindowWithSheet(walk, walk.sheet);
+  HWND import = ::GetDlgItem(main, TForm1::kImportId);
+  if (!WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }, 60000)) Fail("an enabled Import");
+  Shot(main, "main_window");
+  Click(main, TForm1::kEllipsisId);
+  HWND open = Wait(walk, L"#32770", "the file dialog");
+  // The dialog fills its file list after it is shown.
+  WaitUntil([open] {
+    for (HWND list : ChildrenOfClass(open, L"SysListView32")) {
+      if (::IsWindowVisible(list) && ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0) return true;
+    }
+    return false;
+  }, 5000);
+  Shot(open, "open_dialog");
+  CloseAndWait(open);
+  Click(main, TForm1::kImportId);
+  HWND wait = Wait(walk, kWaitWindowClass, "the wait window");
+  Shot(wait, "wait_window");
+  HWND done = Wait(walk, kMessageBoxClass, "the final message");
+  Shot(done, "final_message");
+  Key(::GetDlgItem(done, TForm_DisplayMessage::kOkId), VK_RETURN);
+  Finish(walk);
+}
+
+void RefusedSheet(Walk& walk) {
+  Start(walk);
+  CompanyDialogs(walk, false);
+  HWND main = MainWindowWithSheet(walk, walk.narrow);
+  HWND refused = Wait(walk, kMessageBoxClass, "the refused sheet's message");
+  Shot(refused, "refused_sheet");
+  Key(::GetDlgItem(refused, TForm_DisplayMessage::kOkId), VK_RETURN);
+  WaitForWindowGone(refused);
+  Click(main, TForm1::kExitId);
+  Finish(walk);
+}
+
+void RecoveryQuestion(Walk& walk) {
+  const std::wstring data = walk.company + L"\\APFILE01.DAT";
+  const std::wstring saved = walk.company + L"\\APFILE01.SAV";
+  ::CopyFileW(data.c_str(), saved.c_str(), FALSE);
+  Start(walk);
+  CompanyDialogs(walk, false);
+  HWND question = Wait(walk, filer::win32::kRecoveryDialogClass, "the recovery dialog");
+  Shot(question, "recovery_dialog");
+  ::PostMessageW(FindControl(question, L"Button", L"&No"), BM_CLICK, 0, 0);
+  Finish(walk);
+  ::DeleteFileW(saved.c_str());
+}
+
+void HeldGuard(Walk& walk) {
+  const std::wstring guard = walk.install + L"\\scpbat32.dat";
+  HANDLE held = ::CreateFileW(guard.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  Start(walk);
+  HWND box = Wait(walk, kMessageBoxClass, "the single-run guard's message");
+  Shot(box, "single_run_guard");
+  Key(::GetDlgItem(box, TForm_DisplayMessage::kOkId), VK_RETURN);
+  Finish(walk);
+  ::CloseHandle(held);
+  ::DeleteFileW(guard.c_str());
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: impvnd_screens_driver PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET\n");
+    return 2;
+  }
+  Walk walk{argv[1], argv[2], argv[3], argv[4], argv[5]};
+  ImportRun(walk);
+  RefusedSheet(walk);
+  RecoveryQuestion(walk);
+  HeldGuard(walk);
+  std::printf("done\n");
+  return 0;
+}
