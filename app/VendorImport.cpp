@@ -165,7 +165,7 @@ bool VendorFileStore::Contains(std::string_view code) {
 
 void VendorFileStore::BeginBatch(std::string_view code, int row) {
   if (!batched_) return;
-  FilerBeginBatch(VendorFile());
+  FilerBeginBatch(VendorFile(), datasets::BuildVendorKey, 2);
   if (!FilerOK) FilerFailure(LastFilerAddCode(), CannotStoreText(code, row));
 }
 

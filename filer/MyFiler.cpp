@@ -46,6 +46,8 @@ FilerSleep filer_sleep = SystemSleep;
 
 // The batch in progress (one at a time) and how the last one ended.
 FileBlock* batch_handle = nullptr;
+FilerKeyBuilder batch_key_builder = nullptr;
+int batch_key_count = 0;
 bool last_batch_published = true;
 bool batch_ended_before = false;
 std::int64_t last_batch_end = 0;
@@ -103,6 +105,26 @@ bool FinishAdd(FileBlock* handle) {
   IsamUnlockFileBlock(handle);
   keep_first_failure();
   return last_add_code == 0;
+}
+
+// After a batch whose unlock failed: the rows whose records were never
+// written lose their keys and their slots, and the unlock is tried again, so
+// that what the batch wrote before goes out whole. (When the failure lay
+// elsewhere nothing is held and nothing changes here.)
+void TakeBackHeldRows(FileBlock* handle) {
+  std::int32_t first = 0, count = 0;
+  const std::uint8_t* held = IsamHeldRecords(handle, first, count);
+  if (held == nullptr || batch_key_builder == nullptr) return;
+  const auto length = static_cast<std::size_t>(IsamRecordLength(handle));
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::span<const std::uint8_t> record(held + static_cast<std::size_t>(i) * length, length);
+    for (int k = 1; k <= batch_key_count; ++k) {
+      IsamDeleteKey(handle, k, first + i, CutKey(batch_key_builder(record, k)));
+      if (!IsamSuccess) return;
+    }
+  }
+  IsamDropHeldRecords(handle);
+  if (IsamSuccess) IsamUnlockFileBlock(handle);
 }
 
 [[noreturn]] void EndProgram(FilerStop why) {
@@ -292,7 +314,9 @@ FilerSleep SetFilerSleep(FilerSleep sleep) {
 bool FilerInBatch(const FileBlock* handle) { return handle != nullptr && batch_handle == handle; }
 bool FilerLastBatchStored() { return last_batch_published; }
 
-void FilerBeginBatch(FileBlock* handle) {
+void FilerBeginBatch(FileBlock* handle, FilerKeyBuilder build_key, int key_count) {
+  batch_key_builder = build_key;
+  batch_key_count = key_count;
   operation_handle = handle;
   FilerOK = false;
   last_add_code = 0;
@@ -313,6 +337,7 @@ void FilerBeginBatch(FileBlock* handle) {
     last_add_code = IsamErrorCode;
     return;
   }
+  IsamBeginBatch(handle);
   batch_handle = handle;
   last_batch_published = false;
   FilerOK = true;
@@ -324,6 +349,7 @@ bool FilerEndBatch(FileBlock* handle) {
   batch_handle = nullptr;
   last_add_code = 0;
   last_batch_published = FinishAdd(handle);
+  if (!last_batch_published) TakeBackHeldRows(handle);
   last_batch_end = filer_clock();
   batch_ended_before = true;
   FilerOK = last_batch_published;

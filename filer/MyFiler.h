@@ -105,7 +105,15 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
 // that pause with room for a late wake-up, so that a lock attempt that failed
 // during a batch succeeds at its next try. Alone on the fileblock (asked with
 // four lock calls at most every kFilerPresenceCheckMs), nothing waits.
-void FilerBeginBatch(FileBlock* handle);
+//
+// A batch's records appended one after another go out in one write at its
+// end. Should that write fail (a full disk), the rows whose records it held
+// are taken out again before the lock is given up: their keys removed
+// (`build_key`, keys 1 .. `key_count`, as for FilerAdd) and their slots
+// handed back, so that the fileblock is published whole, without them, and
+// not left marked in use. FilerEndBatch still returns false: the batch did
+// not go out as made.
+void FilerBeginBatch(FileBlock* handle, FilerKeyBuilder build_key, int key_count);
 bool FilerEndBatch(FileBlock* handle);
 bool FilerInBatch(const FileBlock* handle);
 // Whether the adds of the last batch ended were written back.

@@ -71,6 +71,17 @@ struct FileBlock {
   // that rewrites the bytes between them unchanged. Empty when not kept (a
   // large section, or a fileblock that is being created).
   std::vector<std::uint8_t> header_area;
+  // Records appended under a held fileblock lock and not yet written: the
+  // slots held_first, held_first + 1, ... one after another in one buffer.
+  // Nobody else reads the data file while the lock is held, so they go out in
+  // one request: before the slot of one of them is changed again (a record
+  // withdrawn), when the buffer is full, and at the latest first thing when
+  // the changes are published, before the pages and headers that name them.
+  // Only inside a batch (IsamBeginBatch to the unlock): a single add under its
+  // own lock writes its record at once, as it always did.
+  bool batch = false;
+  std::vector<std::uint8_t> held_records;
+  std::int32_t held_first = 0;
   // Save mode: the first header entry of each key in the log since its last
   // commit or replay (see LogReusedPage in save_log.h).
   std::map<int, std::array<std::uint8_t, kHeaderEntrySize>> first_header_entries;

@@ -1,5 +1,7 @@
 #include "isam/headers.h"
 
+#include "isam/network.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -200,6 +202,10 @@ std::int32_t AllocateNumber(FileBlock& fb, int k) {
 
 void FreeNumber(FileBlock& fb, int k, std::int32_t number) {
   KeyDescriptor& d = fb.desc[k];
+  if (k == 0) {  // the link goes into a slot that may be among the held records
+    WriteHeldRecords(fb);
+    if (!Ok()) return;
+  }
   d.dirty = true;
   std::uint8_t link[4];
   PutI32(link, d.free_head);
@@ -220,6 +226,43 @@ void SetInUse(FileBlock& fb) {
 void WriteRecord(FileBlock& fb, std::int32_t n, const void* record) {
   WriteAt(fb.data, static_cast<std::int64_t>(n) * fb.desc[0].size, record,
           static_cast<std::size_t>(fb.desc[0].size));
+}
+
+namespace {
+// The most bytes of records kept for one write.
+constexpr std::size_t kMaxHeldBytes = 1 << 20;
+}  // namespace
+
+bool HoldAppendedRecord(FileBlock& fb, std::int32_t n, const void* record) {
+  if (!fb.batch || fb.save_mode || !fb.net || !fb.net->locked) return false;
+  const auto size = static_cast<std::size_t>(fb.desc[0].size);
+  std::vector<std::uint8_t>& held = fb.held_records;
+  if (!held.empty() && (held.size() + size > kMaxHeldBytes ||
+                        n != fb.held_first + static_cast<std::int32_t>(held.size() / size))) {
+    WriteHeldRecords(fb);
+    if (!Ok()) return false;
+  }
+  if (held.empty()) fb.held_first = n;
+  const auto* bytes = static_cast<const std::uint8_t*>(record);
+  held.insert(held.end(), bytes, bytes + size);
+  return true;
+}
+
+void WriteHeldRecords(FileBlock& fb) {
+  std::vector<std::uint8_t>& held = fb.held_records;
+  if (held.empty()) return;
+  const std::int64_t at = static_cast<std::int64_t>(fb.held_first) * fb.desc[0].size;
+  WriteAt(fb.data, at, held.data(), held.size());
+  if (Ok()) return held.clear();
+  // Kept: a later publish (the close's unlock) writes them again before the
+  // headers that count them, never the headers without them.
+  const bool success = IsamSuccess;
+  const std::int32_t code = IsamErrorCode;
+  ResetStatus();
+  const std::int64_t size = FileSize(fb.data);
+  if (Ok() && size > at) WriteAt(fb.data, at, nullptr, 0);
+  IsamSuccess = success;
+  IsamErrorCode = code;
 }
 
 }  // namespace isam

@@ -81,6 +81,15 @@ void FreeNumber(FileBlock& fb, int k, std::int32_t number);
 // (not in save mode, whose save log protects the file instead).
 void SetInUse(FileBlock& fb);
 void WriteRecord(FileBlock& fb, std::int32_t n, const void* record);
+// Keeps appended record n (the slot after the last one handed out) for one
+// write with the appended records next to it, when the fileblock lock is
+// held outside save mode; true when kept. Records already kept go out first
+// when the buffer is full (a failure of that write is the status).
+bool HoldAppendedRecord(FileBlock& fb, std::int32_t n, const void* record);
+// Writes the records kept by HoldAppendedRecord in one request. On failure
+// the data file is cut back to the slots before them, the status tells, and
+// they stay kept for the next attempt.
+void WriteHeldRecords(FileBlock& fb);
 
 // Little-endian helpers shared by the engine's byte layouts.
 inline std::int32_t GetI32(const std::uint8_t* p) {

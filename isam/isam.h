@@ -64,6 +64,19 @@ void IsamUnlockFileBlock(FileBlock* fb);
 // several operations asks this between two such holds to learn whether it
 // must leave the others room to take the lock.
 bool IsamOtherWorkstations(FileBlock* fb);
+// Marks the lock just taken as the start of a batch of adds that ends with
+// the unlock: appended records of the batch that lie next to each other are
+// then written in one request (at the latest first thing at the unlock,
+// which publishes the batch as it publishes one add). Needs the lock.
+void IsamBeginBatch(FileBlock* fb);
+// After an unlock that failed to publish a batch (the lock is then still
+// held): the appended records the batch still holds unwritten, `count`
+// records of the record length from number `first`; count 0 when none.
+const std::uint8_t* IsamHeldRecords(const FileBlock* fb, std::int32_t& first, std::int32_t& count);
+// Gives the held records up once the caller has removed their keys: they are
+// the last slots handed out, so the slots in use end before the first of
+// them again, as if they had never been added.
+void IsamDropHeldRecords(FileBlock* fb);
 
 // Stores a record of the fileblock's record length L; `n` receives its number.
 // `record_size` is the size of the caller's buffer: the engine reads L bytes

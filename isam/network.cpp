@@ -285,6 +285,9 @@ void PublishChanges(FileBlock& fb) {
     SetBit(mask, fb.keys + 1);
     for (int i = 0; i <= fb.keys; ++i)
       if (fb.desc[i].dirty || fb.desc[i].changed_since_lock) SetBit(mask, i);
+    // Records first, then the pages and headers that name them.
+    WriteHeldRecords(fb);
+    if (!Ok()) return;
     FlushIndexes(fb, false);
     if (!Ok()) return;
     // The table goes out before the in-use mark is cleared: the mark is the
@@ -350,11 +353,41 @@ bool IsamOtherWorkstations(FileBlock* fb) {
   return others;
 }
 
+void IsamBeginBatch(FileBlock* fb) {
+  if (EntryCheck(fb, kLocked)) fb->batch = true;
+  ExitStep(fb);
+}
+
+const std::uint8_t* IsamHeldRecords(const FileBlock* fb, std::int32_t& first, std::int32_t& count) {
+  first = 0;
+  count = 0;
+  if (!IsOpenFileBlock(fb) || fb->held_records.empty()) return nullptr;
+  first = fb->held_first;
+  count = static_cast<std::int32_t>(fb->held_records.size() / static_cast<std::size_t>(fb->desc[0].size));
+  return fb->held_records.data();
+}
+
+void IsamDropHeldRecords(FileBlock* fb) {
+  if (!EntryCheck(fb, kWrite | kLocked)) return ExitStep(fb);
+  if (!fb->held_records.empty()) {
+    const auto count = static_cast<std::int32_t>(fb->held_records.size() / static_cast<std::size_t>(fb->desc[0].size));
+    if (fb->held_first + count - 1 == fb->desc[0].in_use) {
+      fb->desc[0].in_use = fb->held_first - 1;
+      fb->desc[0].dirty = true;
+      fb->held_records.clear();
+    } else {
+      ReportDamage(kConsistency, fb->data.name, fb->held_first, "held records are not the last slots");
+    }
+  }
+  ExitStep(fb);
+}
+
 void IsamUnlockFileBlock(FileBlock* fb) {
   if (!EntryCheck(fb, kNoFlags)) return ExitStep(fb);
   if (!fb->net || fb->net->no_net_locks || !fb->net->locked) return ExitStep(fb);
   NetState& n = *fb->net;
   if (!fb->read_only) PublishChanges(*fb);
+  fb->batch = false;
   if (!Ok()) return ExitStep(fb);
   if (!UnlockRange(fb->dialog, 3, n.table_size)) {
     Fail(kUnlockFailed);

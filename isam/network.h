@@ -80,7 +80,8 @@ void TakeTemporaryReadLock(FileBlock& fb);
 bool ReleaseTemporaryReadLock(FileBlock& fb);
 
 // Writes the changes and tells the other workstations (before unlock, and by
-// flush while locked): pages and key headers, then the dialog table, then the
+// flush while locked): the appended records still held, pages and key
+// headers, then the dialog table, then the
 // data header with the in-use mark 0 (or that byte alone), so that the mark
 // is cleared only when everything else is out.
 void PublishChanges(FileBlock& fb);

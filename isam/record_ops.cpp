@@ -71,7 +71,11 @@ void AddRecord(FileBlock& fb, std::int32_t& n, const void* record) {
     if (!Networked(fb)) FlushSaveLog(fb);
     if (!Ok()) return;
   }
-  WriteRecord(fb, n, record);
+  // Under a held lock an appended record waits to go out with the ones
+  // appended next to it (see FileBlock::held_records).
+  if (reused || !HoldAppendedRecord(fb, n, record)) {
+    if (Ok()) WriteRecord(fb, n, record);
+  }
   if (!Ok()) {
     if (reused) {
       d.free_head = old_head;

@@ -30,9 +30,12 @@ TEST(FullDiskTest, ImportStopsAtTheRowThatCannotBeWrittenAndTheNextRunAddsTheRes
   Scratch scratch;
   ASSERT_EQ(scratch.Import(scratch.WriteSheet("first.csv", Rows("F", 3)), "first").status, 0);
 
-  // Room for about four more vendor records in the vendor data file.
-  const std::int64_t limit = (fs::file_size(scratch.Company() / "APFILE01.DAT") + 4 * 2322) / 512;
-  const std::vector<SheetRow> rows = Rows("D", 40);
+  // Room for about 300 more vendor records in the vendor data file: more
+  // than one batch of rows (at most 256), so that the disk fills up in the
+  // middle of the run after some batches went out whole.
+  const std::int64_t limit = (fs::file_size(scratch.Company() / "APFILE01.DAT") + 300 * 2322) / 512;
+  const int kRows = 600;
+  const std::vector<SheetRow> rows = Rows("D", kRows);
   const fs::path sheet = scratch.WriteSheet("sheet.csv", rows);
   const std::string command = "trap '' XFSZ; ulimit -f " + std::to_string(limit) + "; exec " +
                               BinProgram("impvnd-cli") + " import co " + sheet.string();
@@ -44,7 +47,7 @@ TEST(FullDiskTest, ImportStopsAtTheRowThatCannotBeWrittenAndTheNextRunAddsTheRes
   const std::int64_t stop_row = Field(full.out, "stopped at row");
   EXPECT_GT(added, 0) << full.out;
   EXPECT_EQ(stop_row, added + 1) << full.out;
-  EXPECT_EQ(Field(full.out, "rows not reached"), 40 - stop_row) << full.out;
+  EXPECT_EQ(Field(full.out, "rows not reached"), kRows - stop_row) << full.out;
   EXPECT_EQ(Field(full.out, "refused by the engine"), 0) << full.out;
 
   // The next run, with room again: either it adds the rest, or, when the
@@ -58,7 +61,7 @@ TEST(FullDiskTest, ImportStopsAtTheRowThatCannotBeWrittenAndTheNextRunAddsTheRes
   EXPECT_EQ(next.status, 0) << next.out << next.err;
   std::set<std::string> stored;
   for (const auto& [code, record] : VendorCodes(scratch.Company())) stored.insert(code);
-  EXPECT_EQ(stored.size(), 43u);
+  EXPECT_EQ(stored.size(), static_cast<std::size_t>(3 + kRows));
   EXPECT_TRUE(UnsoundFileBlocks(scratch.Company()).empty());
   EXPECT_TRUE(VendorFileFaults(scratch.Company()).empty());
 }

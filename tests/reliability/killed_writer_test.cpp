@@ -172,13 +172,13 @@ TEST_F(KilledWriterTest, SurvivorNeverBuildsOnHalfMadeChanges) {
   const Outcome first = scratch_.Import(scratch_.WriteSheet("first.csv", SheetOf(0, 'F')), "first");
   ASSERT_EQ(first.status, 0) << first.err;
 
-  // The writer adds its rows in batches: a whole run makes one write to the
-  // vendor file per record and a few per batch, some 120 to 200 in all. The
-  // points take every one of the first writes (the first batch, its lock and
-  // in-use mark), then spread thinner over the rest of the run.
+  // The writer adds its rows in batches, the records of a batch in one write:
+  // a whole run makes some 15 to 30 writes to the vendor file. The points
+  // take every one of them, and a few beyond for a run that meets the other
+  // importer more often.
   std::vector<Stop> stops;
   for (long n = 0; n < 30; ++n) stops.push_back(Stop{n, {}});
-  for (long n = 30; n < 1000; n = n * 3 / 2) stops.push_back(Stop{n, {}});
+  for (long n : {45L, 90L, 400L}) stops.push_back(Stop{n, {}});
   std::mt19937 rng(2718);
   for (int i = 0; i < 6; ++i) stops.push_back(Stop{-1, std::chrono::microseconds(rng() % 400000)});
 
@@ -186,7 +186,7 @@ TEST_F(KilledWriterTest, SurvivorNeverBuildsOnHalfMadeChanges) {
   for (std::size_t i = 0; i < stops.size() && !HasFailure(); ++i) stopped += Round(static_cast<int>(i) + 1, stops[i]);
   std::cout << "[ figures  ] " << stops.size() << " rounds, the writer stopped before its end in " << stopped
             << std::endl;
-  EXPECT_GT(stopped, static_cast<int>(stops.size()) / 2);
+  EXPECT_GE(stopped, 15);
 }
 
 }  // namespace
