@@ -3,11 +3,11 @@
 IMPVND_PACKAGES=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev qt6-base-dev fonts-thai-tlwg)
 # The Windows leg: the cross compiler (posix threads), Wine, and the Thai
 # locale Wine takes its code page from. gtest is built from libgtest-dev's
-# sources. The window program's tests need an X display (Xvfb), a Thai face
-# for Tahoma to link to, and for the screenshots a window manager and a
-# screen grabber.
+# sources. The window program's tests need an X display (Xvfb), a window
+# manager (openbox) and a Thai face for Tahoma to link to; the screenshots
+# also a screen grabber (scripts/windows-screens.sh installs it).
 IMPVND_WINDOWS_PACKAGES=(cmake ninja-build ccache libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 locales
-                         xvfb fonts-thai-tlwg openbox imagemagick)
+                         xvfb fonts-thai-tlwg openbox)
 
 # ensure_packages [PACKAGE...]: the given packages, or the project's list.
 ensure_packages() {

@@ -11,6 +11,8 @@
 # guard) and stops at each one until its picture has been taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/packages.sh
+ensure_packages imagemagick
 ./scripts/build-windows.sh >/dev/null
 source scripts/wine-env.sh
 source scripts/windows-demo.sh
