@@ -6,9 +6,19 @@
 #include "config/SettingsParse.h"
 #include "config/StartupFolders.h"
 #include "config/TextFile.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 
 namespace config {
+
+const std::string& DriveRootText() {
+  static const std::string root = [] {
+    std::string text = platform::RootOfPath(platform::ProgramDirectory());
+    if (text.empty()) text = platform::RootOfPath(platform::CurrentDirectory());
+    return text.empty() ? std::string(1, platform::kSeparator) : text;
+  }();
+  return root;
+}
 
 Settings& settings() {
   static Settings instance;

@@ -32,8 +32,10 @@ using PerModuleFlag = std::array<bool, kModuleCount>;
 using PerModuleText = std::array<std::string, kModuleCount>;
 using Digits3 = std::array<std::int32_t, 3>;
 
-// "C:\" of the suite's home platform: the root folder here.
-inline constexpr const char* kDriveRootText = "/";
+// The default of the export folders, "C:\" for most of the suite's users: the
+// root of the drive or shared folder ("\\server\share\") the program lies
+// on; "/" on Linux. Worked out once.
+const std::string& DriveRootText();
 
 struct Settings {
   // -- which program is running ------------------------------------------
@@ -81,8 +83,8 @@ struct Settings {
   bool IC_PRINTTRANSFER = true;         // "TRUE"
   std::int32_t USER_COLOR_TYPE = 1;     // colour scheme 1 to 6
   bool USEESCFORMENU = true;            // off only for "FALSE"
-  std::string PREXPORT32_DIR = kDriveRootText;
-  std::string APEXPORT_DIR = kDriveRootText;
+  std::string PREXPORT32_DIR = DriveRootText();
+  std::string APEXPORT_DIR = DriveRootText();
   std::string APS_DRIVE_LIST;           // family, one setting for the variants
   bool APS_USBONLY = true;              // family; off only for "FALSE"
   std::string AUTOCHECKUPDATE;          // short text 8

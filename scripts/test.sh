@@ -51,16 +51,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 leg_done "sanitizers"
 
 if ((windows)); then
-  # Not yet passing under Wine, and left out here by name until they are:
-  # fixtures that read a file the engine holds open without sharing (Windows
-  # refuses that open, Linux does not), expectations written with "/" as the
-  # separator, and three checks of the Win32 layer's names and long paths.
-  pending='^(Win32FilesTest\.(NamesAndErrorNumbers|LongPathsWork|CurrentDirectoryKeepsARootsSeparator)'
-  pending+='|BtreeLayoutTest\.|DataFileTest\.(InUseMarkStopsTheNextOpen|RecordOperationsStatus)'
-  pending+='|Indexes/BtreePropertyTest\.|StartupFoldersTest\.|RedirectTest\.RedirectAppliedTwice'
-  pending+='|MainWindowRulesTest\.TypedPaths|ImportReportTest\.NameBesideTheSheet'
-  pending+='|ImportRunTest\.AnEngineFailureStopsAtTheRowInHandAndTheReportSaysSo'
-  pending+='|CheckerTest\.FileNamesFromBaseNames)'
-  LANG=th_TH.UTF-8 LC_ALL=th_TH.UTF-8 ctest --test-dir build-win --output-on-failure -j "$jobs" -E "$pending"
+  LANG=th_TH.UTF-8 LC_ALL=th_TH.UTF-8 ctest --test-dir build-win --output-on-failure -j "$jobs"
   leg_done "windows tests"
 fi

@@ -2,8 +2,8 @@
 // order. Read-only: it opens both files for reading, shared, and writes nothing.
 #include <charconv>
 #include <cstdint>
+#include <iostream>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,18 +63,17 @@ constexpr const char* kUsage =
     "             3 wrong command line, or a key number the fileblock does not have\n"
     "             4 the fileblock was being changed by another program for 10 s\n";
 
-// Program text is code page 874; the terminal speaks UTF-8.
-void Print(std::FILE* out, const std::string& cp874_line) {
-  const std::string line = platform::Cp874ToUtf8(cp874_line);
-  std::fprintf(out, "%s\n", line.c_str());
-}
+// Program text is code page 874; the output is UTF-8, written through the
+// standard streams, which on a Windows console show it as wide characters
+// (platform/console.h), so that Thai names of folders and files come out whole.
+void Print(std::ostream& out, const std::string& cp874_line) { out << platform::Cp874ToUtf8(cp874_line) << '\n'; }
 
 void PrintSummary(const isam::CheckReport& report) {
-  Print(stdout, report.data_name + ": record length " + std::to_string(report.record_length) + ", " +
+  Print(std::cout, report.data_name + ": record length " + std::to_string(report.record_length) + ", " +
                     std::to_string(report.slots_in_use) + " slots in use, " + std::to_string(report.free_records) +
                     " free records, " + std::to_string(report.number_of_keys) + " keys");
   for (const isam::CheckedKey& key : report.keys) {
-    Print(stdout, report.index_name + " key " + std::to_string(key.key_number) + ": length " +
+    Print(std::cout, report.index_name + " key " + std::to_string(key.key_number) + ": length " +
                       std::to_string(key.key_length) + (key.duplicates ? ", duplicates" : ", unique") + ", root " +
                       std::to_string(key.root) + ", height " + std::to_string(key.height) + ", " +
                       std::to_string(key.pages_in_use) + " pages in use (" + std::to_string(key.pages_in_tree) +
@@ -139,7 +138,7 @@ class PublishedState {
   // False when another program kept the fileblock locked all the time.
   bool Readable() const { return handle_ == platform::kNoHandle || held_; }
   int ReportBusy() const {
-    Print(stderr, "fbcheck: " + dialog_ + ": the fileblock is being changed by another program; try again later");
+    Print(std::cerr, "fbcheck: " + dialog_ + ": the fileblock is being changed by another program; try again later");
     return kExitBusy;
   }
 
@@ -154,19 +153,18 @@ int RunCheck(const std::string& base) {
   if (!published.Readable()) return published.ReportBusy();
   const isam::CheckReport report = CheckWithKnownKeys(base);
   if (!report.readable) {
-    Print(stderr, "fbcheck: " + report.unreadable);
+    Print(std::cerr, "fbcheck: " + report.unreadable);
     return kExitUnreadable;
   }
   PrintSummary(report);
   if (report.Sound()) {
-    std::printf("sound\n");
+    std::cout << "sound\n";
     return kExitSound;
   }
-  for (const std::string& fault : report.faults) Print(stdout, fault);
+  for (const std::string& fault : report.faults) Print(std::cout, fault);
   if (report.fault_count > static_cast<std::int64_t>(report.faults.size()))
-    std::printf("... and %lld more\n",
-                static_cast<long long>(report.fault_count - static_cast<std::int64_t>(report.faults.size())));
-  std::printf("unsound: %lld faults\n", static_cast<long long>(report.fault_count));
+    std::cout << "... and " << report.fault_count - static_cast<std::int64_t>(report.faults.size()) << " more\n";
+  std::cout << "unsound: " << report.fault_count << " faults\n";
   return kExitFaults;
 }
 
@@ -199,9 +197,9 @@ int RunKeys(const std::string& base, int key_number) {
   if (!published.Readable()) return published.ReportBusy();
   const isam::KeyListing listing = isam::ListKeys(base, key_number);
   for (const isam::KeyEntry& entry : listing.entries)
-    std::printf("%d\t%s\n", static_cast<int>(entry.record), ShowKey(entry.key).c_str());
-  for (const std::string& fault : listing.faults) Print(stderr, fault);
-  if (!listing.error.empty()) Print(stderr, "fbcheck: " + listing.error);
+    std::cout << entry.record << '\t' << ShowKey(entry.key) << '\n';
+  for (const std::string& fault : listing.faults) Print(std::cerr, fault);
+  if (!listing.error.empty()) Print(std::cerr, "fbcheck: " + listing.error);
   if (!listing.readable) return kExitUnreadable;
   if (listing.no_such_key) return kExitUsage;
   return listing.complete ? kExitSound : kExitFaults;
@@ -213,17 +211,18 @@ bool ParseKeyNumber(std::string_view text, int& number) {
 }
 
 int Usage() {
-  std::fputs(kUsage, stderr);
+  std::cerr << kUsage;
   return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareConsoleOutput();
   // Code page 874 text (on Windows read as wide characters from the system).
   const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage, stdout);
+    std::cout << kUsage;
     return kExitSound;
   }
   if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return RunCheck(args[0]);

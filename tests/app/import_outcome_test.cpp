@@ -15,6 +15,7 @@
 #include "filer/MyFiler.h"
 #include "ui/ScriptedUi.h"
 #include "platform/text.h"
+#include "tests/support/native_path.h"
 
 namespace {
 
@@ -63,10 +64,25 @@ TEST(MainWindowRulesTest, EnterByTheFocusedControl) {
 }
 
 TEST(MainWindowRulesTest, TypedPaths) {
-  EXPECT_EQ(app::TypedSheetPath("  \"/data/a b.csv\" ", "/co"), "/data/a b.csv");
-  EXPECT_EQ(app::TypedSheetPath("sheet.csv", "/co"), "/co/sheet.csv");
-  EXPECT_EQ(app::TypedSheetPath("sheet.csv", "/"), "/sheet.csv");
-  EXPECT_EQ(app::TypedSheetPath("   ", "/co"), "");
+  using testing_support::NativePath;
+  struct Case {
+    std::string typed, current, path;
+  };
+  std::vector<Case> cases = {
+      {"  \"" + NativePath("/data/a b.csv") + "\" ", NativePath("/co"), NativePath("/data/a b.csv")},
+      {"sheet.csv", NativePath("/co"), NativePath("/co/sheet.csv")},
+      {"sheet.csv", NativePath("/"), NativePath("/sheet.csv")},
+      {"   ", NativePath("/co"), ""},
+  };
+#if defined(_WIN32)
+  // A drive path and a shared folder are full paths too; "C:/x" is what a
+  // user may type as well.
+  cases.push_back({"C:\\data\\v.csv", "D:\\co", "C:\\data\\v.csv"});
+  cases.push_back({"c:/data/v.csv", "D:\\co", "c:/data/v.csv"});
+  cases.push_back({"\\\\server\\share\\v.csv", "D:\\co", "\\\\server\\share\\v.csv"});
+  cases.push_back({"sheet.csv", "D:\\", "D:\\sheet.csv"});
+#endif
+  for (const Case& c : cases) EXPECT_EQ(app::TypedSheetPath(c.typed, c.current), c.path) << c.typed;
   EXPECT_TRUE(app::TypedPathProblem(""));
   EXPECT_TRUE(app::TypedPathProblem("/no/such/file.csv"));
   EXPECT_TRUE(app::TypedPathProblem(fs::temp_directory_path().string())) << "a folder";
@@ -82,9 +98,17 @@ TEST(ImportReportTest, FieldsAreQuotedOnlyWhereNeeded) {
 
 TEST(ImportReportTest, NameBesideTheSheet) {
   const platform::LocalClock at{2026, 3, 4, 5, 6, 7};
-  EXPECT_EQ(app::ReportPathBeside("/data/vendors.csv", at), "/data/vendors-result-20260304-050607.csv");
-  EXPECT_EQ(app::ReportPathBeside("/data/v.1.txt", at), "/data/v.1-result-20260304-050607.csv");
-  EXPECT_EQ(app::ReportPathBeside("/data/.hidden", at), "/data/.hidden-result-20260304-050607.csv");
+  using testing_support::NativePath;
+  const struct {
+    const char* sheet;
+    const char* report;
+  } cases[] = {
+      {"/data/vendors.csv", "/data/vendors-result-20260304-050607.csv"},
+      {"/data/v.1.txt", "/data/v.1-result-20260304-050607.csv"},
+      {"/data/.hidden", "/data/.hidden-result-20260304-050607.csv"},
+      {"/da.ta/vendors", "/da.ta/vendors-result-20260304-050607.csv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::ReportPathBeside(NativePath(c.sheet), at), NativePath(c.report)) << c.sheet;
 }
 
 TEST(ImportOutcomeTest, EveryOutcomeHasItsWordAndIsCountedOnce) {
@@ -164,8 +188,11 @@ TEST(ImportRunTest, AnEngineFailureStopsAtTheRowInHandAndTheReportSaysSo) {
 
   const std::string report = (folder / "report.csv").string();
   ASSERT_TRUE(app::WriteImportReport(report, grid, log, false));
-  std::ifstream in(report, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  {
+    std::ifstream in(report, std::ios::binary);  // closed before the removal: Windows keeps open files
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   EXPECT_NE(text.find("\r\n2,B2,two,refused,,"), std::string::npos) << text;
   EXPECT_NE(text.find("10070: "), std::string::npos) << text;
   EXPECT_NE(text.find("\r\n1,A1,one,added,1,"), std::string::npos) << text;

@@ -1,12 +1,14 @@
 // Reading and rewriting the settings files on disk.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "config/MyConfig.h"
 #include "config/StartupFolders.h"
 #include "config/TextFile.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "tests/config/TempFolder.h"
 
@@ -104,8 +106,8 @@ std::vector<std::string> FreshUserSet(const std::string& wallpaper) {
       "BACKGROUND_SHOWCOMPANY_GL=1", "BACKGROUND_SHOWTRANSPARENT_GL=1", "BACKGROUND_POSITION_FITWIDTH_GL=1",
       "USER_COLOR_TYPE=1", "CUSTOM_PANEL_COLOR=0", "CUSTOM_PANEL_COLORTO=0", "CUSTOM_GRID_COLOR=0",
       "CUSTOM_REPTMENU_COLOR=0", "CUSTOM_REPTMENU_COLORTO=0", "CUSTOM_BACKGROUND_COLOR=0", "DEFAULT_MAIN_COLOR=2",
-      "APS_DRIVE_LIST=", "APS_USBONLY=TRUE", "AUTOCHECKUPDATE=", "AUTOCHECKUPDATE_PR=", "PREXPORT32_DIR=/",
-      "APEXPORT_DIR=/", "BI_PRINTINV_DEFAULT=111", "PO_PRINTINV_DEFAULT=111", "AP_PRINTPAYMENTAFTERSAVE=TRUE",
+      "APS_DRIVE_LIST=", "APS_USBONLY=TRUE", "AUTOCHECKUPDATE=", "AUTOCHECKUPDATE_PR=",
+      "PREXPORT32_DIR=" + config::DriveRootText(), "APEXPORT_DIR=" + config::DriveRootText(), "BI_PRINTINV_DEFAULT=111", "PO_PRINTINV_DEFAULT=111", "AP_PRINTPAYMENTAFTERSAVE=TRUE",
       "AR_PRINTRECEIPTAFTERSAVE=TRUE", "REPORTDATEFORMAT=2", "CUSTOMFONTNAME=", "FA_SORTBYGROUP=FALSE",
   };
 }
@@ -234,6 +236,21 @@ TEST(TextFileTest, SplitLines) {
       {"a\rb\r\n", {"a\rb"}},  // a lone CR is text
   };
   for (const Case& c : cases) EXPECT_EQ(config::SplitLines(c.content), c.lines) << c.content;
+}
+
+// The export folders start at the root of the program's own drive: "C:\" for
+// a program on drive C:, a shared folder's root for one started from there.
+TEST(DriveRootTest, TheRootOfTheDriveTheProgramLiesOn) {
+  const std::string& root = config::DriveRootText();
+#if defined(_WIN32)
+  const std::string program = platform::ProgramDirectory();
+  ASSERT_EQ(root.size(), 3u) << root;
+  EXPECT_EQ(root.substr(1), ":\\");
+  EXPECT_EQ(std::toupper(static_cast<unsigned char>(root[0])), std::toupper(static_cast<unsigned char>(program[0])));
+#else
+  EXPECT_EQ(root, "/");
+#endif
+  EXPECT_EQ(config::Settings().APEXPORT_DIR, root);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "config/MyConfig.h"
 #include "config/StartupFolders.h"
+#include "tests/support/native_path.h"
 
 namespace testing_support {
 
@@ -43,7 +44,9 @@ class TempFolder {
 
   const fs::path& path() const { return path_; }
   std::string str() const { return path_.string(); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // `name` may name a path below the folder with "/"; it is given with the
+  // system's separator, as the program builds its paths.
+  std::string operator/(const std::string& name) const { return (path_ / NativePath(name)).string(); }
 
  private:
   fs::path path_;

@@ -8,7 +8,7 @@ namespace {
 using isam_test::EngineTest;
 using isam_test::I32;
 using isam_test::NumberKey;
-using isam_test::ReadBytes;
+using isam_test::HeldBytes;
 using isam_test::U16;
 
 constexpr int kKeyLen = 10;
@@ -36,7 +36,7 @@ class BtreeLayoutTest : public EngineTest {
   std::vector<std::uint8_t> Index() {
     IsamFlushFileBlock(fb_);
     EXPECT_TRUE(IsamSuccess);
-    return ReadBytes(Base() + ".IX");
+    return HeldBytes(fb_->index);
   }
   static std::size_t Page(int p) { return static_cast<std::size_t>(p) * kPageSize; }
   static int Count(const std::vector<std::uint8_t>& ix, int p) { return U16(ix, Page(p)); }
@@ -54,7 +54,7 @@ class BtreeLayoutTest : public EngineTest {
 TEST_F(BtreeLayoutTest, SectionsOfTwoKeys) {
   IsamCloseFileBlock(fb_);
   fb_ = CreateOpen(30, {{10, false}, {30, true}}, "TWO");
-  const auto ix = ReadBytes(Base("TWO") + ".IX");
+  const auto ix = HeldBytes(fb_->index);
   ASSERT_EQ(ix.size(), 3608u);  // one section: 1184 + 2424
   EXPECT_EQ(I32(ix, 0), -1);
   EXPECT_EQ(I32(ix, 12), 1184);
@@ -64,10 +64,10 @@ TEST_F(BtreeLayoutTest, SectionsOfTwoKeys) {
   EXPECT_EQ(ix[1184 + 20], 1);  // duplicates allowed
   // The first page of key 1 grows the file by one section; key 2's page 1 needs none.
   IsamAddKey(fb_, 1, 1, "A");
-  EXPECT_EQ(ReadBytes(Base("TWO") + ".IX").size(), 2 * 3608u);
+  EXPECT_EQ(HeldBytes(fb_->index).size(), 2 * 3608u);
   IsamAddKey(fb_, 2, 1, "A");
   IsamFlushFileBlock(fb_);
-  const auto grown = ReadBytes(Base("TWO") + ".IX");
+  const auto grown = HeldBytes(fb_->index);
   EXPECT_EQ(grown.size(), 2 * 3608u);
   EXPECT_EQ(I32(grown, 3608 + 1184 + 2), 0);  // key 2's page 1 at its slot: p0
   EXPECT_EQ(U16(grown, 3608 + 1184), 1);

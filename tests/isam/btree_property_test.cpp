@@ -74,7 +74,7 @@ TEST_P(BtreePropertyTest, MatchesTheModel) {
     ASSERT_EQ(IsamKeysStored(fb, 1), static_cast<std::int32_t>(model.size()));
     IsamFlushFileBlock(fb);
     ASSERT_TRUE(IsamSuccess);
-    isam_test::ExpectSoundFileBlock(Base());
+    isam_test::ExpectSoundFileBlock(*fb, Base());
   }
   IsamCloseFileBlock(fb);
   isam_test::ExpectSoundFileBlock(Base());

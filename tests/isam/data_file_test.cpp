@@ -185,7 +185,7 @@ TEST_F(DataFileTest, InUseMarkStopsTheNextOpen) {
   std::vector<std::uint8_t> rec(30, 0);
   std::int32_t n = 0;
   IsamAddRecord(fb, n, rec.data(), rec.size());
-  EXPECT_EQ(ReadBytes(Base() + ".DAT")[20], 1);  // written at the first change
+  EXPECT_EQ(isam_test::HeldBytes(fb->data).at(20), 1);  // written at the first change
   // A second handle sees the mark while the first still holds the file: the
   // process that would have died.
   IsamCloseFileBlock(fb);
@@ -203,7 +203,7 @@ TEST_F(DataFileTest, RecordOperationsStatus) {
   std::int32_t n = 0;
   IsamAddRecord(fb, n, rec.data(), rec.size());
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(ReadBytes(Base() + ".DAT").size(), 60u);
+  EXPECT_EQ(isam_test::HeldBytes(fb->data).size(), 60u);
   IsamDeleteRecord(fb, 0);
   EXPECT_EQ(IsamErrorCode, 10135);
   IsamDeleteRecord(fb, 2);

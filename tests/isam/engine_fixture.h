@@ -11,13 +11,30 @@
 #include <string>
 #include <vector>
 
+#include "isam/engine_file.h"
+#include "isam/fileblock.h"
 #include "isam/isam.h"
+#include "platform/files.h"
 
 namespace isam_test {
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The whole of a file the engine holds open, read through the engine's own
+// handle. Outside network use the engine opens its files without sharing, and
+// Windows then refuses every other open of them; this read works on both systems.
+inline std::vector<std::uint8_t> HeldBytes(const isam::EngineFile& file) {
+  platform::Files& real = platform::RealFiles();
+  std::int64_t size = 0;
+  EXPECT_EQ(real.Size(file.handle, size), 0u) << file.name;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  EXPECT_EQ(real.ReadAt(file.handle, 0, bytes.data(), bytes.size(), done), 0u) << file.name;
+  bytes.resize(done);
+  return bytes;
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -1,5 +1,5 @@
-// Real processes for the shared-use and crash tests: forked workstations, the
-// pipes they synchronise through, and a helper that holds byte-range locks.
+// Forked processes for the crash tests on Linux, and the pipes they
+// synchronise through (the portable workstations are in workstations.h).
 //
 // A forked child inherits the engine's state and every open descriptor of the
 // parent. It must leave the parent's fileblocks alone (closing or unlocking an
@@ -26,19 +26,9 @@
 
 #include "isam/isam.h"
 #include "platform/files.h"
+#include "tests/isam/workstations.h"
 
 namespace isam_test {
-
-// Ends a child with a message when a condition fails.
-#define CHILD_REQUIRE(cond)                                                                          \
-  do {                                                                                               \
-    if (!(cond)) {                                                                                   \
-      std::fprintf(stderr, "child %d: %s failed at %s:%d (engine code %d)\n", static_cast<int>(getpid()), \
-                   #cond, __FILE__, __LINE__, static_cast<int>(IsamErrorCode));                      \
-      std::fflush(stderr);                                                                           \
-      _exit(3);                                                                                      \
-    }                                                                                                \
-  } while (0)
 
 // A one-way channel of single bytes. Receive gives 0 when every writer has
 // gone (a dead child shows up as end of file, never as a hang).
@@ -105,72 +95,5 @@ inline int KillAndWait(pid_t pid) {
   ::kill(pid, SIGKILL);
   return WaitFor(pid);
 }
-
-// A temporary folder for one test, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "isamprocXXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// A byte range as the engine's protocol names it (offset, length).
-struct ByteRange {
-  std::int64_t offset;
-  std::int64_t length;
-};
-
-// Another process that holds byte-range locks on a file (as another
-// workstation of the suite would) until it is released. Construction returns
-// once every range is held; a range that cannot be taken fails the test.
-class LockHolder {
- public:
-  LockHolder(const std::string& file, std::vector<ByteRange> ranges) {
-    pid_ = Spawn([&] {
-      to_parent_.CloseRead();
-      from_parent_.CloseWrite();
-      platform::FileHandle h = platform::kNoHandle;
-      if (platform::files().Open(file, platform::Access::kReadWrite, platform::Share::kShared, h) != 0) return 2;
-      for (const ByteRange& r : ranges)
-        if (platform::files().Lock(h, r.offset, r.length) != 0) return 3;
-      to_parent_.Send('L');
-      from_parent_.Receive();  // until the parent lets go (or dies)
-      return 0;
-    });
-    to_parent_.CloseWrite();
-    from_parent_.CloseRead();
-    held_ = to_parent_.Receive() == 'L';
-    EXPECT_TRUE(held_) << "the helper could not take its locks";
-  }
-  ~LockHolder() { Release(); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
-  bool held() const { return held_; }
-  // Lets the helper end; its locks go with it.
-  void Release() {
-    if (pid_ <= 0) return;
-    from_parent_.CloseWrite();
-    EXPECT_EQ(WaitFor(pid_), 0);
-    pid_ = -1;
-  }
-
- private:
-  Pipe to_parent_, from_parent_;
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
 
 }  // namespace isam_test

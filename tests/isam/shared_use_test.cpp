@@ -1,9 +1,9 @@
 // Several real processes share one fileblock through the dialog file's locks.
+//
+// The other workstations are this test program started again in its child
+// mode (workstations.h): each opens the fileblock itself, on Linux and on
+// Windows alike, and the test talks to it through its pipes.
 #include <gtest/gtest.h>
-
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "fault_files.h"
@@ -19,7 +20,7 @@
 #include "isam/network.h"
 #include "isam/page_pool.h"
 #include "platform/environment.h"
-#include "process_helpers.h"
+#include "workstations.h"
 
 namespace {
 
@@ -27,12 +28,59 @@ using isam_test::FaultFiles;
 using isam_test::I32;
 using isam_test::NumberKey;
 using isam_test::Op;
-using isam_test::Pipe;
 using isam_test::ReadBytes;
-using isam_test::Spawn;
-using isam_test::WaitFor;
+using test_support::ReceiveFromParent;
+using test_support::SendToParent;
+using test_support::StartChild;
 
 constexpr std::int64_t kWorkstationByte = 2147483647;  // number w is held as the byte 2147483647 - w
+
+// The fileblock lock, retried as the application retries lock conflicts.
+bool Lock(FileBlock* fb, int attempts = 200) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    IsamLockFileBlock(fb);
+    if (IsamSuccess) return true;
+    if (IsamErrorGroup() != 2) return false;
+  }
+  return false;
+}
+bool Find(FileBlock* fb, int k, const std::string& key, std::int32_t& n, int attempts = 200) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    IsamFindKey(fb, k, n, key);
+    if (IsamErrorGroup() != 2) return IsamSuccess;
+  }
+  return false;
+}
+// One add as the application does it: record and keys under the lock.
+bool AddUnderLock(FileBlock* fb, const std::vector<std::string>& keys, std::int32_t& n) {
+  if (!Lock(fb)) return false;
+  std::vector<std::uint8_t> rec(static_cast<std::size_t>(IsamRecordLength(fb)), 0);
+  IsamAddRecord(fb, n, rec.data(), rec.size());
+  bool ok = IsamSuccess;
+  for (std::size_t k = 0; k < keys.size() && ok; ++k) {
+    IsamAddKey(fb, static_cast<int>(k + 1), n, keys[k]);
+    ok = IsamSuccess;
+  }
+  IsamUnlockFileBlock(fb);
+  return ok && IsamSuccess;
+}
+
+// Another workstation's open of the fileblock BASE: its own engine, its own
+// handles, its own workstation number.
+FileBlock* OpenAsWorkstation(const std::string& base) {
+  CHILD_REQUIRE(IsamInit(2, 64) > 0);
+  FileBlock* fb = nullptr;
+  IsamOpenFileBlock(fb, base, false, false, false, true);
+  CHILD_REQUIRE(IsamSuccess);
+  return fb;
+}
+
+int CloseAsWorkstation(FileBlock* fb) {
+  IsamCloseFileBlock(fb);
+  CHILD_REQUIRE(IsamSuccess);
+  IsamExit();
+  return 0;
+}
 
 class SharedUseTest : public ::testing::Test {
  protected:
@@ -59,39 +107,18 @@ class SharedUseTest : public ::testing::Test {
     EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
     return fb;
   }
-  // The fileblock lock, retried as the application retries lock conflicts.
-  static bool Lock(FileBlock* fb, int attempts = 200) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-      IsamLockFileBlock(fb);
-      if (IsamSuccess) return true;
-      if (IsamErrorGroup() != 2) return false;
-    }
-    return false;
-  }
-  static bool Find(FileBlock* fb, int k, const std::string& key, std::int32_t& n, int attempts = 200) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-      IsamFindKey(fb, k, n, key);
-      if (IsamErrorGroup() != 2) return IsamSuccess;
-    }
-    return false;
-  }
-  // One add as the application does it: record and keys under the lock.
-  static bool AddUnderLock(FileBlock* fb, const std::vector<std::string>& keys, std::int32_t& n) {
-    if (!Lock(fb)) return false;
-    std::vector<std::uint8_t> rec(static_cast<std::size_t>(IsamRecordLength(fb)), 0);
-    IsamAddRecord(fb, n, rec.data(), rec.size());
-    bool ok = IsamSuccess;
-    for (std::size_t k = 0; k < keys.size() && ok; ++k) {
-      IsamAddKey(fb, static_cast<int>(k + 1), n, keys[k]);
-      ok = IsamSuccess;
-    }
-    IsamUnlockFileBlock(fb);
-    return ok && IsamSuccess;
-  }
   std::uint8_t SlotByte(int w) const { return ReadBytes(Dialog()).at(static_cast<std::size_t>(3 + w)); }
 
   isam_test::TempDir dir_;
 };
+
+// AddEvenKeys BASE: the keys 0, 2, .. 148 (key 2 "SAME" each time), one add at a time.
+TEST_CHILD(AddEvenKeys) {
+  FileBlock* mine = OpenAsWorkstation(args.at(0));
+  std::int32_t n = 0;
+  for (int i = 0; i < 150; i += 2) CHILD_REQUIRE(AddUnderLock(mine, {NumberKey(i), "SAME"}, n));
+  return CloseAsWorkstation(mine);
+}
 
 TEST_F(SharedUseTest, TwoWritersSeeEachOthersKeys) {
   Create(40, {{10, false}, {10, true}});
@@ -101,20 +128,12 @@ TEST_F(SharedUseTest, TwoWritersSeeEachOthersKeys) {
   ASSERT_EQ(dia.size(), 3u + 1001u);  // a fresh table, Z = 1 for two keys
   EXPECT_EQ(isam_test::U16(dia, 1), 2000);
 
-  const pid_t child = Spawn([&] {
-    // Another workstation: its own open (own descriptors, own number).
-    FileBlock* mine = nullptr;
-    IsamOpenFileBlock(mine, Base(), false, false, false, true);
-    bool ok = IsamSuccess;
-    std::int32_t n = 0;
-    for (int i = 0; i < 150 && ok; i += 2) ok = AddUnderLock(mine, {NumberKey(i), "SAME"}, n);
-    IsamCloseFileBlock(mine);
-    return ok && IsamSuccess ? 0 : 1;
-  });
+  const auto child = StartChild("AddEvenKeys", {Base()});
+  ASSERT_TRUE(child->started());
   bool ok = true;
   std::int32_t n = 0;
   for (int i = 1; i < 150 && ok; i += 2) ok = AddUnderLock(fb, {NumberKey(i), "SAME"}, n);
-  ASSERT_EQ(WaitFor(child), 0);
+  ASSERT_EQ(child->Wait(), 0);
   ASSERT_TRUE(ok) << IsamErrorCode;
 
   for (int i = 0; i < 150; ++i) {
@@ -132,6 +151,24 @@ TEST_F(SharedUseTest, TwoWritersSeeEachOthersKeys) {
 // Turn by turn: what one workstation stored is seen by the other at its next
 // lock (write lock) or lookup (read lock), although both keep the pages they
 // read before cached.
+constexpr int kTurns = 40;
+
+// TakeTurns BASE: each round adds its key, says 'c', waits for 'p' and then
+// looks up the key the test added in that round.
+TEST_CHILD(TakeTurns) {
+  FileBlock* mine = OpenAsWorkstation(args.at(0));
+  std::int32_t m = 0;
+  for (int r = 0; r < kTurns; ++r) {
+    // Keys land all over the tree, in pages both sides have cached.
+    CHILD_REQUIRE(AddUnderLock(mine, {"M" + NumberKey(r * 70 + 3) + "C"}, m));
+    SendToParent('c');
+    CHILD_REQUIRE(ReceiveFromParent() == 'p');
+    // The parent's key of this round, through the read lock of a lookup.
+    CHILD_REQUIRE(Find(mine, 1, "M" + NumberKey(r * 70 + 5) + "P", m));
+  }
+  return CloseAsWorkstation(mine);
+}
+
 TEST_F(SharedUseTest, EachSeesTheOthersNewKeysAfterItsNextLock) {
   Create(40, {{10, false}});
   FileBlock* fb = Open();
@@ -148,32 +185,11 @@ TEST_F(SharedUseTest, EachSeesTheOthersNewKeysAfterItsNextLock) {
   IsamUnlockFileBlock(fb);
   ASSERT_TRUE(IsamSuccess);
 
-  constexpr int kRounds = 40;
-  Pipe to_child, to_parent;
-  const pid_t child = Spawn([&] {
-    to_child.CloseWrite();
-    to_parent.CloseRead();
-    FileBlock* mine = nullptr;
-    IsamOpenFileBlock(mine, Base(), false, false, false, true);
-    CHILD_REQUIRE(IsamSuccess);
-    std::int32_t m = 0;
-    for (int r = 0; r < kRounds; ++r) {
-      // Keys land all over the tree, in pages both sides have cached.
-      CHILD_REQUIRE(AddUnderLock(mine, {"M" + NumberKey(r * 70 + 3) + "C"}, m));
-      to_parent.Send('c');
-      CHILD_REQUIRE(to_child.Receive() == 'p');
-      // The parent's key of this round, through the read lock of a lookup.
-      CHILD_REQUIRE(Find(mine, 1, "M" + NumberKey(r * 70 + 5) + "P", m));
-    }
-    IsamCloseFileBlock(mine);
-    CHILD_REQUIRE(IsamSuccess);
-    return 0;
-  });
-  to_child.CloseRead();
-  to_parent.CloseWrite();
+  const auto child = StartChild("TakeTurns", {Base()});
+  ASSERT_TRUE(child->started());
   std::set<std::int32_t> numbers;
-  for (int r = 0; r < kRounds; ++r) {
-    ASSERT_EQ(to_parent.Receive(), 'c') << "the other workstation failed in round " << r;
+  for (int r = 0; r < kTurns; ++r) {
+    ASSERT_EQ(child->Receive(), 'c') << "the other workstation failed in round " << r;
     ASSERT_TRUE(Lock(fb));
     // Under the write lock the lookup takes no read lock: the lock itself
     // must have brought the cached pages up to date.
@@ -187,21 +203,32 @@ TEST_F(SharedUseTest, EachSeesTheOthersNewKeysAfterItsNextLock) {
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
     IsamUnlockFileBlock(fb);
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
-    to_child.Send('p');
+    child->Send('p');
   }
-  ASSERT_EQ(WaitFor(child), 0);
+  ASSERT_EQ(child->Wait(), 0);
   // Record numbers were handed out from one shared header: no number twice.
-  EXPECT_EQ(numbers.size(), 2u * kRounds);
-  EXPECT_EQ(IsamSlotsInUse(fb), 300 + 2 * kRounds);
+  EXPECT_EQ(numbers.size(), 2u * kTurns);
+  EXPECT_EQ(IsamSlotsInUse(fb), 300 + 2 * kTurns);
   IsamCloseFileBlock(fb);
   const isam::CheckReport report = isam::CheckFileBlock(Base());
   EXPECT_TRUE(report.Sound()) << (report.faults.empty() ? report.unreadable : report.faults.front());
-  EXPECT_EQ(report.keys.at(0).entries_found, 300 + 2 * kRounds);
+  EXPECT_EQ(report.keys.at(0).entries_found, 300 + 2 * kTurns);
 }
 
 // A writer that changed only index 2 of a 3-key fileblock publishes bits 2 and
 // 4; the other workstation re-reads only header 2, drops only the pages of
 // index 2, and clears its slot.
+// AddToIndexTwo BASE: one key, "NEWKEY" for record 1, in index 2 alone.
+TEST_CHILD(AddToIndexTwo) {
+  FileBlock* mine = OpenAsWorkstation(args.at(0));
+  CHILD_REQUIRE(Lock(mine));
+  IsamAddKey(mine, 2, 1, "NEWKEY");
+  CHILD_REQUIRE(IsamSuccess);
+  IsamUnlockFileBlock(mine);
+  CHILD_REQUIRE(IsamSuccess);
+  return CloseAsWorkstation(mine);
+}
+
 TEST_F(SharedUseTest, OnlyTheChangedIndexIsReloaded) {
   Create(40, {{10, false}, {10, false}, {10, false}});
   FaultFiles files;  // installed before the open, so it knows the files
@@ -225,19 +252,7 @@ TEST_F(SharedUseTest, OnlyTheChangedIndexIsReloaded) {
     ASSERT_GT(cached[k], 1) << k;
   }
 
-  const pid_t writer = Spawn([&] {
-    FileBlock* mine = nullptr;
-    IsamOpenFileBlock(mine, Base(), false, false, false, true);
-    CHILD_REQUIRE(IsamSuccess);
-    CHILD_REQUIRE(Lock(mine));
-    IsamAddKey(mine, 2, 1, "NEWKEY");
-    CHILD_REQUIRE(IsamSuccess);
-    IsamUnlockFileBlock(mine);
-    CHILD_REQUIRE(IsamSuccess);
-    IsamCloseFileBlock(mine);
-    return IsamSuccess ? 0 : 1;
-  });
-  ASSERT_EQ(WaitFor(writer), 0);
+  ASSERT_EQ(StartChild("AddToIndexTwo", {Base()})->Wait(), 0);
   EXPECT_EQ(SlotByte(w), 0x14);  // bits 2 and K + 1 = 4
 
   files.calls.clear();
@@ -278,29 +293,32 @@ TEST_F(SharedUseTest, OnlyTheChangedIndexIsReloaded) {
 // after the other; this way the lock changes hands at nearly every add (the
 // workers print how often), which is what this test is about. Neither pause
 // orders anything: the results do not depend on them.
-void ShortPause(unsigned) { sched_yield(); }
+void ShortPause(unsigned) { std::this_thread::yield(); }
 
 // A writer that dies in the middle of a change leaves the in-use mark; its
 // records and pages may be on disk without the headers that name them. The
 // next workstation to take the lock refuses the fileblock as it is: 10010,
 // the lock given back, the mark kept and not a byte written.
+// DieInTheMiddleOfAChange BASE: adds a record and its key under the lock and
+// ends the process there, without unlocking or closing.
+TEST_CHILD(DieInTheMiddleOfAChange) {
+  FileBlock* mine = OpenAsWorkstation(args.at(0));
+  CHILD_REQUIRE(Lock(mine));
+  std::int32_t m = 0;
+  std::vector<std::uint8_t> rec(30, 0);
+  IsamAddRecord(mine, m, rec.data(), rec.size());
+  IsamAddKey(mine, 1, m, "SECOND");
+  CHILD_REQUIRE(IsamSuccess);
+  std::fflush(nullptr);
+  std::_Exit(0);  // dies holding the lock, its pages unwritten
+}
+
 TEST_F(SharedUseTest, LockRefusedWhileTheInUseMarkIsSet) {
   Create(30, {{10, false}});
   FileBlock* fb = Open();
   std::int32_t n = 0;
   ASSERT_TRUE(AddUnderLock(fb, {"FIRST"}, n));
-  const pid_t writer = Spawn([&] {
-    FileBlock* mine = Open();
-    CHILD_REQUIRE(mine && Lock(mine));
-    std::int32_t m = 0;
-    std::vector<std::uint8_t> rec(30, 0);
-    IsamAddRecord(mine, m, rec.data(), rec.size());
-    IsamAddKey(mine, 1, m, "SECOND");
-    CHILD_REQUIRE(IsamSuccess);
-    ::_exit(0);  // dies holding the lock, its pages unwritten
-    return 0;
-  });
-  ASSERT_EQ(WaitFor(writer), 0);
+  ASSERT_EQ(StartChild("DieInTheMiddleOfAChange", {Base()})->Wait(), 0);
   const auto data = ReadBytes(Base() + ".DAT"), index = ReadBytes(Base() + ".IX"), dialog = ReadBytes(Dialog());
   ASSERT_EQ(data.at(20), 1);
 
@@ -316,87 +334,83 @@ TEST_F(SharedUseTest, LockRefusedWhileTheInUseMarkIsSet) {
   EXPECT_EQ(ReadBytes(Base() + ".DAT"), data);
 }
 
-TEST_F(SharedUseTest, FourWorkstationsAddAtOnce) {
-  constexpr int kWorkstations = 4;
-  constexpr int kAddsEach = 2000;
-  constexpr int kRecordLength = 40;
-  constexpr int kAttempts = 100000;  // without pauses; the alarm bounds the time
-  Create(kRecordLength, {{12, false}, {12, false}});
-  // Record layout: 4 engine bytes, the name (key 1) at 4, the code (key 2) at 16.
-  auto name_of = [](int p, int i) { return "W" + std::to_string(p) + "-" + NumberKey(i, 5); };
-  auto code_of = [](int p, int i) {
-    return i % 2 == 0 ? "S" + NumberKey(i, 5) : "U" + std::to_string(p) + NumberKey(i, 5);
-  };
+constexpr int kWorkstations = 4;
+constexpr int kAddsEach = 2000;
+constexpr int kRecordLength = 40;
+constexpr int kAttempts = 100000;  // without pauses; the time limit of the process bounds the time
+// Record layout: 4 engine bytes, the name (key 1) at 4, the code (key 2) at 16.
+std::string NameOf(int p, int i) { return "W" + std::to_string(p) + "-" + NumberKey(i, 5); }
+std::string CodeOf(int p, int i) {
+  return i % 2 == 0 ? "S" + NumberKey(i, 5) : "U" + std::to_string(p) + NumberKey(i, 5);
+}
 
-  Pipe ready, go;
-  std::vector<pid_t> workers;
-  for (int p = 0; p < kWorkstations; ++p) {
-    workers.push_back(Spawn([&, p] {
-      ready.CloseRead();
-      go.CloseWrite();
-      FileBlock* fb = nullptr;
-      // Opening at the same moment as the others may meet a dialog file that
-      // another workstation is just setting up: a passing condition (class 2).
-      for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        IsamOpenFileBlock(fb, Base(), false, false, false, true);
-        if (IsamSuccess || IsamErrorGroup() != 2) break;
-      }
-      CHILD_REQUIRE(IsamSuccess);
-      isam::SetLockSleep(&ShortPause);
-      ready.Send('r');
-      ready.CloseWrite();
-      CHILD_REQUIRE(go.Receive() == 0);  // the parent closes the pipe: all start together
-      int handovers = 0, refused = 0;
-      std::int32_t slots_left = -1;
-      for (int i = 0; i < kAddsEach; ++i) {
-        const std::string name = name_of(p, i), code = code_of(p, i);
-        std::vector<std::uint8_t> rec(kRecordLength, 0);
-        std::memcpy(rec.data() + 4, name.data(), name.size());
-        std::memcpy(rec.data() + 16, code.data(), code.size());
-        std::int32_t n = 0;
-        const bool seen = Find(fb, 2, code, n, kAttempts);
-        CHILD_REQUIRE(seen || IsamErrorCode == 10200);
-        CHILD_REQUIRE(Lock(fb, kAttempts));
-        if (IsamSlotsInUse(fb) != slots_left) ++handovers;  // another workstation added since
-        IsamAddRecord(fb, n, rec.data(), rec.size());
-        CHILD_REQUIRE(IsamSuccess);
-        IsamAddKey(fb, 1, n, name);
-        CHILD_REQUIRE(IsamSuccess);
-        IsamAddKey(fb, 2, n, code);
-        // A code seen by the lookup cannot be stored again.
-        CHILD_REQUIRE(IsamSuccess == !seen || IsamErrorCode == 10230);
-        if (!IsamSuccess) {
-          CHILD_REQUIRE(IsamErrorCode == 10230 && code[0] == 'S');
-          ++refused;
-          IsamDeleteKey(fb, 1, n, name);
-          CHILD_REQUIRE(IsamSuccess);
-          IsamDeleteRecord(fb, n);
-          CHILD_REQUIRE(IsamSuccess);
-        }
-        slots_left = IsamSlotsInUse(fb);
-        IsamUnlockFileBlock(fb);
-        CHILD_REQUIRE(IsamSuccess);
-        platform::SleepMilliseconds(1);  // the rest of the row's work, outside the lock
-      }
-      std::printf("workstation %d: %d codes refused, the lock came from another workstation %d times\n", p,
-                  refused, handovers);
-      std::fflush(stdout);
-      IsamCloseFileBlock(fb);
-      CHILD_REQUIRE(IsamSuccess);
-      return 0;
-    }, 120));
+// AddAtOnce BASE P: workstation P opens, says 'r', waits until the test
+// closes its input (all start together) and makes its adds.
+TEST_CHILD(AddAtOnce) {
+  const std::string& base = args.at(0);
+  const int p = std::stoi(args.at(1));
+  CHILD_REQUIRE(IsamInit(2, 64) > 0);
+  FileBlock* fb = nullptr;
+  // Opening at the same moment as the others may meet a dialog file that
+  // another workstation is just setting up: a passing condition (class 2).
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    IsamOpenFileBlock(fb, base, false, false, false, true);
+    if (IsamSuccess || IsamErrorGroup() != 2) break;
   }
-  ready.CloseWrite();
-  go.CloseRead();
+  CHILD_REQUIRE(IsamSuccess);
+  isam::SetLockSleep(&ShortPause);
+  SendToParent('r');
+  CHILD_REQUIRE(ReceiveFromParent() == 0);
+  int handovers = 0, refused = 0;
+  std::int32_t slots_left = -1;
+  for (int i = 0; i < kAddsEach; ++i) {
+    const std::string name = NameOf(p, i), code = CodeOf(p, i);
+    std::vector<std::uint8_t> rec(kRecordLength, 0);
+    std::memcpy(rec.data() + 4, name.data(), name.size());
+    std::memcpy(rec.data() + 16, code.data(), code.size());
+    std::int32_t n = 0;
+    const bool seen = Find(fb, 2, code, n, kAttempts);
+    CHILD_REQUIRE(seen || IsamErrorCode == 10200);
+    CHILD_REQUIRE(Lock(fb, kAttempts));
+    if (IsamSlotsInUse(fb) != slots_left) ++handovers;  // another workstation added since
+    IsamAddRecord(fb, n, rec.data(), rec.size());
+    CHILD_REQUIRE(IsamSuccess);
+    IsamAddKey(fb, 1, n, name);
+    CHILD_REQUIRE(IsamSuccess);
+    IsamAddKey(fb, 2, n, code);
+    // A code seen by the lookup cannot be stored again.
+    CHILD_REQUIRE(IsamSuccess == !seen || IsamErrorCode == 10230);
+    if (!IsamSuccess) {
+      CHILD_REQUIRE(IsamErrorCode == 10230 && code[0] == 'S');
+      ++refused;
+      IsamDeleteKey(fb, 1, n, name);
+      CHILD_REQUIRE(IsamSuccess);
+      IsamDeleteRecord(fb, n);
+      CHILD_REQUIRE(IsamSuccess);
+    }
+    slots_left = IsamSlotsInUse(fb);
+    IsamUnlockFileBlock(fb);
+    CHILD_REQUIRE(IsamSuccess);
+    platform::SleepMilliseconds(1);  // the rest of the row's work, outside the lock
+  }
+  std::fprintf(stderr, "workstation %d: %d codes refused, the lock came from another workstation %d times\n", p,
+               refused, handovers);
+  return CloseAsWorkstation(fb);
+}
+
+TEST_F(SharedUseTest, FourWorkstationsAddAtOnce) {
+  Create(kRecordLength, {{12, false}, {12, false}});
+  std::vector<std::unique_ptr<test_support::Process>> workers;
+  for (int p = 0; p < kWorkstations; ++p) workers.push_back(StartChild("AddAtOnce", {Base(), std::to_string(p)}, 300));
   int opened = 0;
-  while (ready.Receive() == 'r') ++opened;  // end of file once every worker has opened or died
+  for (const auto& worker : workers) opened += worker->Receive() == 'r';  // 0 from one that died
   if (opened != kWorkstations) {
-    for (pid_t pid : workers) isam_test::KillAndWait(pid);
+    for (const auto& worker : workers) worker->Kill();
     FAIL() << "only " << opened << " workstations could open the fileblock";
   }
   const auto start = std::chrono::steady_clock::now();
-  go.CloseWrite();
-  for (pid_t pid : workers) EXPECT_EQ(WaitFor(pid), 0);
+  for (const auto& worker : workers) worker->CloseInput();
+  for (const auto& worker : workers) EXPECT_EQ(worker->Wait(), 0);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d workstations x %d adds: %.2f s\n", kWorkstations, kAddsEach, seconds);
 
@@ -426,7 +440,7 @@ TEST_F(SharedUseTest, FourWorkstationsAddAtOnce) {
     records.insert(e.record);
   }
   for (int p = 0; p < kWorkstations; ++p)
-    for (int i = 0; i < kAddsEach; ++i) EXPECT_EQ(all_codes.count(code_of(p, i)), 1u) << code_of(p, i);
+    for (int i = 0; i < kAddsEach; ++i) EXPECT_EQ(all_codes.count(CodeOf(p, i)), 1u) << CodeOf(p, i);
   for (const isam::KeyEntry& e : names.entries) {
     EXPECT_EQ(field(e.record, 4), e.key) << e.record;
     EXPECT_EQ(records.count(e.record), 1u) << "the name's record holds no code: " << e.key;

@@ -2,7 +2,10 @@
 // the system gives them (run under Wine by the Windows leg of the tests).
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "platform/environment.h"
@@ -20,15 +23,18 @@ using platform::Share;
 class Win32FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    dir_ = (std::filesystem::temp_directory_path() / ("impvnd-w32-" + std::to_string(++counter))).string();
+    // One folder per case and run: ctest runs the cases as processes of their own, side by side.
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = (std::filesystem::temp_directory_path() /
+            ("impvnd-w32-" + std::string(info->name()) + "-" + std::to_string(std::random_device{}())))
+               .string();
     std::filesystem::remove_all(dir_);
     ASSERT_EQ(platform::MakeDirectory(dir_), 0u);
   }
   void TearDown() override {
     for (FileHandle h : open_) files().Close(h);
-    std::error_code ignored;  // the prefix lets the removal reach folders deeper than 260 characters
-    std::filesystem::remove_all(std::filesystem::path("\\\\?\\" + dir_), ignored);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
     EXPECT_FALSE(platform::DirectoryExists(dir_));
   }
   std::string Name(const std::string& name) const { return dir_ + "\\" + name; }
@@ -72,17 +78,17 @@ TEST_F(Win32FilesTest, LocksConflictBetweenHandlesAndUnlockMustBeExact) {
   FileHandle first = kNoHandle, second = kNoHandle;
   ASSERT_EQ(Open("L.DAT", Access::kReadWrite, Share::kShared, &first), 0u);
   ASSERT_EQ(Open("L.DAT", Access::kReadWrite, Share::kShared, &second), 0u);
-  const std::int64_t far = (std::int64_t{1} << 62) + 100;  // beyond the end of the file
+  const std::int64_t beyond_end = (std::int64_t{1} << 62) + 100;  // beyond the end of the file
   EXPECT_EQ(files().Lock(first, 10, 5), 0u);
-  EXPECT_EQ(files().Lock(first, far, 1), 0u);
+  EXPECT_EQ(files().Lock(first, beyond_end, 1), 0u);
   EXPECT_EQ(files().Lock(second, 14, 1), platform::kLockViolation);
-  EXPECT_EQ(files().Lock(second, far, 1), platform::kLockViolation);
+  EXPECT_EQ(files().Lock(second, beyond_end, 1), platform::kLockViolation);
   EXPECT_EQ(files().Lock(first, 12, 1), platform::kLockViolation);  // overlaps its own
   EXPECT_EQ(files().Unlock(first, 10, 4), platform::kNotLocked);
   EXPECT_EQ(files().Unlock(first, 10, 5), 0u);
   EXPECT_EQ(files().Lock(second, 14, 1), 0u);
   Close(first);  // its locks go with it
-  EXPECT_EQ(files().Lock(second, far, 1), 0u);
+  EXPECT_EQ(files().Lock(second, beyond_end, 1), 0u);
 }
 
 TEST_F(Win32FilesTest, ReadsAndWritesAtOffsets) {
@@ -131,6 +137,10 @@ TEST_F(Win32FilesTest, LongPathsWork) {
   EXPECT_EQ(files().Close(h), 0u);
   EXPECT_TRUE(platform::FileExists(file));
   EXPECT_EQ(files().Delete(file), 0u);
+  // The folders go the way they came, deepest first, through the system's
+  // long-path form (the run-time library's removal stops at 260 characters).
+  for (; folder.size() > dir_.size(); folder.resize(folder.find_last_of('\\')))
+    EXPECT_TRUE(::RemoveDirectoryW(std::filesystem::path("\\\\?\\" + folder).c_str())) << folder.size();
 }
 
 TEST(Win32PathsTest, RootsAndFullPaths) {

@@ -2,15 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "isam/checker.h"
@@ -54,7 +48,7 @@ const std::vector<std::string>& FileBlockNames() {
   return names;
 }
 
-std::string BinProgram(const std::string& name) { return std::string(IMPVND_BIN_DIR "/") + name; }
+std::string BinProgram(const std::string& name) { return std::string(IMPVND_BIN_DIR "/") + name; }  // ".exe" added on Windows
 
 std::string Upper(const std::string& text) {
   std::string out = text;
@@ -84,7 +78,8 @@ std::optional<Summary> ParseSummary(const std::string& out) {
 
 Scratch::Scratch() {
   static int counter = 0;
-  root_ = fs::temp_directory_path() / ("rl" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+  root_ = fs::temp_directory_path() / ("rl" + std::to_string(std::random_device{}() % 1000000) + "-" +
+                                       std::to_string(++counter));
   fs::remove_all(root_);
   fs::create_directories(Company());
   fs::create_directories(root_ / "appdata");
@@ -93,6 +88,7 @@ Scratch::Scratch() {
 }
 
 Scratch::~Scratch() {
+  running_.clear();  // a process not waited for is killed before its folder goes
   std::error_code ignored;
   fs::remove_all(root_, ignored);
 }
@@ -115,46 +111,29 @@ fs::path Scratch::WriteSheet(const std::string& name, const std::vector<SheetRow
 
 pid_t Scratch::Start(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
                      unsigned alarm_seconds) const {
-  const std::string out = (root_ / (tag + ".out")).string();
-  const std::string err = (root_ / (tag + ".err")).string();
-  std::vector<std::string> argv_text = {program};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  // The environment of the test, with the scratch profile and temporary folders.
-  std::vector<std::string> env_text = {"APPDATA=" + (root_ / "appdata").string(),
-                                       "TEMP=" + (root_ / "temp").string()};
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view entry(*e);
-    if (!entry.starts_with("APPDATA=") && !entry.starts_with("TEMP=")) env_text.emplace_back(entry);
-  }
-  std::vector<char*> argv, envp;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  for (std::string& e : env_text) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  const std::string dir = root_.string();
-
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  // The child: only async-signal-safe calls from here to the exec.
-  const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_fd, 2) < 0 || ::chdir(dir.c_str()) != 0)
-    ::_exit(127);
-  ::alarm(alarm_seconds);  // survives the exec: a hang ends with SIGALRM
-  ::execve(argv[0], argv.data(), envp.data());
-  ::_exit(127);
+  test_support::ProcessOptions options;
+  options.directory = root_.string();
+  options.out_file = (root_ / (tag + ".out")).string();
+  options.err_file = (root_ / (tag + ".err")).string();
+  // The scratch profile and temporary folders (Windows asks TMP before TEMP).
+  options.environment = {{"APPDATA", (root_ / "appdata").string()},
+                         {"TEMP", (root_ / "temp").string()},
+                         {"TMP", (root_ / "temp").string()}};
+  options.limit_seconds = alarm_seconds;
+  auto process = std::make_unique<test_support::Process>(program, args, options);
+  if (!process->started()) return -1;
+  const auto pid = static_cast<pid_t>(process->id());
+  running_[pid] = std::move(process);
+  return pid;
 }
 
 Outcome Scratch::Wait(pid_t pid, const std::string& tag) const {
-  int raw = 0;
   Outcome outcome;
-  struct rusage usage {};
-  while (::wait4(pid, &raw, 0, &usage) < 0) {
-    if (errno != EINTR) return outcome;
-  }
-  outcome.max_rss_kb = usage.ru_maxrss;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+  const auto found = running_.find(pid);
+  if (found == running_.end()) return outcome;
+  outcome.status = found->second->Wait();
+  outcome.max_rss_kb = found->second->max_rss_kb();
+  running_.erase(found);
   outcome.out = ReadFile(root_ / (tag + ".out"));
   outcome.err = ReadFile(root_ / (tag + ".err"));
   return outcome;

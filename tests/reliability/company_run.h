@@ -1,10 +1,11 @@
 // What the reliability tests share: a scratch company, vendor sheets, the
 // built programs run as real processes, and the checks of what they left.
 //
-// Processes are started with fork and exec, each with its own output files
-// and the scratch folder's profile and temporary folders. Every process
-// carries an alarm: one that hangs is ended by SIGALRM, which its exit status
-// shows (128 + 14), so a hang fails the test instead of stalling it.
+// Processes are started as tests/support/process.h starts them (fork and exec
+// on Linux, CreateProcessW on Windows), each with its own output files and the
+// scratch folder's profile and temporary folders. Each has a time limit: one
+// that hangs ends with kHangStatus (128 + 14), so a hang fails the test
+// instead of stalling it. A process is named by its system process id.
 #pragma once
 
 #include <sys/types.h>
@@ -12,10 +13,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/process.h"
 
 namespace reliability {
 
@@ -25,8 +29,8 @@ namespace fs = std::filesystem;
 const std::vector<std::string>& FileBlockNames();
 
 // Exit status of a waited-for process: its code, or 128 + the signal.
-inline constexpr int kHangStatus = 128 + 14;  // SIGALRM from the alarm
-inline constexpr int kKilledStatus = 128 + 9;
+inline constexpr int kHangStatus = test_support::kHangStatus;
+inline constexpr int kKilledStatus = test_support::kKilledStatus;
 
 struct Outcome {
   int status = -1;
@@ -78,6 +82,7 @@ class Scratch {
 
  private:
   fs::path root_;
+  mutable std::map<pid_t, std::unique_ptr<test_support::Process>> running_;
 };
 
 // The program paths of the build.

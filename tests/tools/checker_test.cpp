@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 
+#include "tests/support/native_path.h"
 #include "tests/tools/fileblock_builder.h"
 
 namespace {
@@ -546,9 +547,11 @@ TEST(CheckerTest, FileNamesFromBaseNames) {
       {"/data/a.b/APFILE01", "DAT", "/data/a.b/APFILE01.DAT"},
       {"/data/a.b/APFILE01.X", "IX", "/data/a.b/APFILE01.IX"},
   };
-  for (const NameCase& c : cases) EXPECT_EQ(isam::CheckerFileName(c.base, c.extension), c.name) << c.base;
+  using testing_support::NativePath;
+  for (const NameCase& c : cases)
+    EXPECT_EQ(isam::CheckerFileName(NativePath(c.base), c.extension), NativePath(c.name)) << c.base;
   // Folders are kept whole; the cut applies to the name after them.
-  const std::string folders = "/" + std::string(80, 'F') + "/" + std::string(40, 'G') + "/";
+  const std::string folders = NativePath("/" + std::string(80, 'F') + "/" + std::string(40, 'G') + "/");
   EXPECT_EQ(isam::CheckerFileName(folders + "APFILE01", "IX"), folders + "APFILE01.IX");
   EXPECT_EQ(isam::CheckerFileName(folders + long_base, "DAT"), folders + std::string(64, 'A'));
   // Base cut to 64 characters, then the extension added and the result cut to 64.
