@@ -8,7 +8,7 @@
 #include "isam/engine_file.h"
 #include "isam/locking.h"
 #include "isam/network.h"
-#include "process_helpers.h"
+#include "workstations.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "isam/checker.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace reliability {
@@ -200,5 +201,22 @@ std::vector<std::string> VendorFileFaults(const fs::path& company) {
   }
   return faults;
 }
+
+namespace {
+
+// HoldWithoutSharing FILE: opens FILE read-write without sharing, as a
+// program of the suite holds a file it uses alone, says 'L' and keeps it
+// until the parent lets go (or ends).
+TEST_CHILD(HoldWithoutSharing) {
+  platform::FileHandle h = platform::kNoHandle;
+  if (args.size() != 1 ||
+      platform::files().Open(args[0], platform::Access::kReadWrite, platform::Share::kExclusive, h) != 0)
+    return 2;
+  test_support::SendToParent('L');
+  test_support::ReceiveFromParent();
+  return 0;
+}
+
+}  // namespace
 
 }  // namespace reliability

@@ -18,51 +18,18 @@
 #include <set>
 #include <sstream>
 
-#include "tests/reliability/company_run.h"
+#include "tests/reliability/wine_run.h"
 
 namespace reliability {
 namespace {
 
-const fs::path kWindowsBuild = fs::path(IMPVND_SOURCE_DIR) / "build-win";
-
-std::string FindWine() {
-  for (const char* candidate : {"/usr/bin/wine", "/usr/lib/wine/wine64", "/usr/bin/wine64"}) {
-    if (fs::exists(candidate)) return candidate;
-  }
-  return {};
-}
-
-class CrossBuildTest : public ::testing::Test {
+class CrossBuildTest : public WineTest {
  protected:
-  void SetUp() override {
-    wine_ = FindWine();
-    if (wine_.empty() || !fs::exists(kWindowsBuild / "bin" / "impvnd-cli.exe") ||
-        !fs::exists(kWindowsBuild / "wine" / "system.reg")) {
-      GTEST_SKIP() << "no Windows build (scripts/build-windows.sh) or no Wine";
-    }
-    // The environment of scripts/wine-env.sh, inherited by the started programs.
-    ::setenv("WINEPREFIX", (kWindowsBuild / "wine").c_str(), 1);
-    ::setenv("WINEDEBUG", "-all", 1);
-    ::setenv("WINEARCH", "win64", 1);
-    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
-    ::setenv("LC_ALL", "th_TH.UTF-8", 1);
-  }
-
   // Starts the Windows importer under Wine: "co" and the sheet as drive Z: shows it.
   pid_t StartWindowsImport(const Scratch& scratch, const fs::path& sheet, const std::string& tag) const {
-    return scratch.Start(wine_, {(kWindowsBuild / "bin" / "impvnd-cli.exe").string(), "import", "co",
-                                 "Z:" + sheet.string()},
-                         tag, 600);
+    return StartWindows(scratch, "impvnd-cli.exe", {"import", "co", OnZ(sheet)}, tag);
   }
-
-  std::string wine_;
 };
-
-// A Windows program's standard output in text mode ends its lines with CR LF.
-std::string WithoutCr(std::string text) {
-  std::erase(text, '\r');
-  return text;
-}
 
 std::string Code(char kind, int n) {
   char text[16];
