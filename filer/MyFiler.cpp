@@ -197,6 +197,7 @@ void RefuseUnfitPair(const std::string& name) {
 }  // namespace
 
 FilerStop LastFilerStop() { return last_stop; }
+std::string FilerOperationFileBlock() { return OperationFileBlock(); }
 std::int32_t LastFilerFailureCode() { return last_failure_code; }
 std::int32_t LastFilerAddCode() { return last_add_code; }
 

@@ -157,5 +157,8 @@ std::string FilerAccessDeniedText(const std::string& file_name);
 // importer's exit code).
 enum class FilerStop { kNone, kFailure, kDeclined };
 FilerStop LastFilerStop();
+// The fileblock the operation in progress works on (its base name as opened),
+// or empty: for a message that names the files after the program ended.
+std::string FilerOperationFileBlock();
 // The engine code of the last failure report (0 when none was made).
 std::int32_t LastFilerFailureCode();

@@ -157,7 +157,26 @@ int LoadSheet(const std::string& path, app::SheetGrid& grid) {
   return kSheetRejected;
 }
 
-int StopCode() { return LastFilerStop() == FilerStop::kDeclined ? kEndedByNo : kEngineFailure; }
+// The engine reports a file that another program holds without sharing as a
+// lock (10355), which the lock question does not name. After a No, the files
+// of the fileblock in hand are tried once more to tell which one it is.
+void ReportFilesHeldWithoutSharing() {
+  const std::string base = FilerOperationFileBlock();
+  if (base.empty()) return;
+  for (const char* extension : {".DAT", ".IX", ".DIA"}) {
+    const std::string file = base + extension;
+    platform::FileHandle probe = platform::kNoHandle;
+    const std::uint32_t e = platform::files().Open(file, platform::Access::kReadOnly, platform::Share::kShared, probe);
+    if (e == platform::kOk) platform::files().Close(probe);
+    if (e == platform::kSharingViolation) Report(file + ": another program holds this file and shares it with nobody");
+  }
+}
+
+int StopCode() {
+  if (LastFilerStop() != FilerStop::kDeclined) return kEngineFailure;
+  ReportFilesHeldWithoutSharing();
+  return kEndedByNo;
+}
 
 int OpenCompany(const std::string& dir) {
   switch (app::OpenCompanySession(dir)) {

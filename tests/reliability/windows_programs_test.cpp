@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/reliability/wine_run.h"
+#include "platform/text.h"
 #include "tests/support/process.h"
 
 namespace reliability {
@@ -94,7 +95,7 @@ TEST_F(WindowsProgramsTest, AThaiFolderNameOnTheCommandLine) {
   const auto summary = ParseSummary(WithoutCr(import.out));
   ASSERT_TRUE(summary) << import.out;
   EXPECT_EQ(summary->added, 2);
-  EXPECT_EQ(VendorCodes(company).size(), 2u);
+  EXPECT_EQ(VendorCodes(platform::Utf8ToCp874(company.string())).size(), 2u);  // the engine names files in code page 874
 
   const Outcome check = Fbcheck({OnZ(company / "APFILE01")});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
@@ -102,9 +103,11 @@ TEST_F(WindowsProgramsTest, AThaiFolderNameOnTheCommandLine) {
   EXPECT_NE(WithoutCr(check.out).find("\nsound\n"), std::string::npos) << check.out;
 }
 
-// Another Windows program holds the vendor data file without sharing: the
-// importer cannot open it and says which file; the checker likewise. Once the
-// file is free again the import works.
+// Another Windows program holds the vendor data file without sharing. The
+// engine takes that for a lock held by another program: the importer asks
+// whether to try again, ends at the No (4, without --yes) and names the file;
+// the checker cannot read it and says which file. Once the file is free again
+// the import works.
 TEST_F(WindowsProgramsTest, ADataFileHeldWithoutSharing) {
   const fs::path helper = kWindowsBuild / "tests" / "reliability_test.exe";
   if (!fs::exists(helper)) GTEST_SKIP() << "no Windows test build";
@@ -118,7 +121,7 @@ TEST_F(WindowsProgramsTest, ADataFileHeldWithoutSharing) {
   ASSERT_EQ(holder.Receive(), 'L') << "the holder could not open the file";
 
   const Outcome import = Cli({"import", "co", OnZ(scratch_.WriteSheet("more.csv", {{"V003", "third"}}))});
-  EXPECT_EQ(import.status, 3) << import.out << import.err;
+  EXPECT_EQ(import.status, 4) << import.out << import.err;
   EXPECT_NE(import.err.find("APFILE01.DAT"), std::string::npos) << import.err;
   const Outcome check = Fbcheck({OnZ(scratch_.Company() / "APFILE01")});
   EXPECT_EQ(check.status, 2) << check.out << check.err;
