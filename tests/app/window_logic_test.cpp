@@ -45,8 +45,9 @@ TEST(AfterLoadingTest, EachOutcomeSetsImportFieldAndFocus) {
 class ImportJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int counter = 0;
-    root_ = fs::temp_directory_path() / ("ivjob-" + std::to_string(counter++) + "-" +
+    // A folder of the case's own: ctest runs the cases side by side, each in a process of its own.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = fs::temp_directory_path() / ("ivjob-" + name + "-" +
                                          std::to_string(std::hash<std::string>{}(fs::current_path().string())));
     fs::remove_all(root_);
     fs::create_directories(root_ / "co");

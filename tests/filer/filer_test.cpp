@@ -3,9 +3,6 @@
 // process holding the fileblock lock.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +14,7 @@
 #include "filer/MyFiler.h"
 #include "isam/locking.h"
 #include "platform/files.h"
+#include "tests/support/process.h"
 #include "ui/ScriptedUi.h"
 
 namespace {
@@ -209,6 +207,24 @@ TEST_F(FilerTest, FailureReportShowsCodeTextMessageAndEnds) {
   EXPECT_EQ(ui_.messages().size(), 3u);  // no box for an empty message
 }
 
+// HoldFileBlockLock: another workstation (this program in its child mode, in
+// the same folder) opens "TESTFB", takes the fileblock lock and says 'L'; at
+// 'G' it unlocks and says 'U'; it ends when the test closes the pipe.
+TEST_CHILD(HoldFileBlockLock) {
+  if (IsamInit(2, 64) <= 0) return 2;
+  FileBlock* mine = nullptr;
+  IsamOpenFileBlock(mine, "TESTFB", false, false, false, true);
+  if (IsamSuccess) IsamLockFileBlock(mine);
+  test_support::SendToParent(IsamSuccess ? 'L' : 'F');
+  if (test_support::ReceiveFromParent() != 'G') return 3;
+  IsamUnlockFileBlock(mine);
+  test_support::SendToParent('U');
+  test_support::ReceiveFromParent();
+  IsamCloseFileBlock(mine);
+  IsamExit();
+  return 0;
+}
+
 // Another workstation holds the fileblock lock for as long as this process
 // says. The engine's pauses between lock attempts are replaced by a counter,
 // so 900 conflicts take no time; at a chosen pause the holder is told to let go.
@@ -219,13 +235,9 @@ class LockConflictTest : public FilerTest {
     fb_ = OpenTestFile();
     ASSERT_NE(fb_, nullptr);
     Add(fb_, "A1", "B1");
-    ASSERT_EQ(pipe(to_child_), 0);
-    ASSERT_EQ(pipe(from_child_), 0);
-    holder_ = fork();
-    if (holder_ == 0) HoldLock();
-    char ready = 0;
-    ASSERT_EQ(read(from_child_[0], &ready, 1), 1);
-    ASSERT_EQ(ready, 'L');
+    holder_ = test_support::StartChild("HoldFileBlockLock", {});
+    ASSERT_TRUE(holder_->started());
+    ASSERT_EQ(holder_->Receive(), 'L');
     pauses_ = 0;
     release_at_ = -1;
     current_ = this;
@@ -239,32 +251,18 @@ class LockConflictTest : public FilerTest {
   }
   void TearDown() override {
     isam::SetLockSleep(previous_sleep_);
-    Release();
-    int status = 0;
-    waitpid(holder_, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (holder_) {
+      Release();
+      holder_->CloseInput();
+      EXPECT_EQ(holder_->Wait(), 0);
+    }
     FilerTest::TearDown();
   }
-  [[noreturn]] void HoldLock() {
-    FileBlock* mine = nullptr;
-    IsamOpenFileBlock(mine, "TESTFB", false, false, false, true);
-    IsamLockFileBlock(mine);
-    const char ready = IsamSuccess ? 'L' : 'F';
-    if (write(from_child_[1], &ready, 1) != 1) _exit(2);
-    char go = 0;
-    if (read(to_child_[0], &go, 1) != 1) _exit(3);
-    IsamUnlockFileBlock(mine);
-    const char done = 'U';
-    if (write(from_child_[1], &done, 1) != 1) _exit(4);
-    _exit(0);  // NOLINT: no clean-up in the forked child
-  }
   void Release() {
-    if (released_) return;
+    if (released_ || !holder_) return;
     released_ = true;
-    const char go = 'G';
-    ASSERT_EQ(write(to_child_[1], &go, 1), 1);
-    char done = 0;
-    ASSERT_EQ(read(from_child_[0], &done, 1), 1);
+    holder_->Send('G');
+    ASSERT_EQ(holder_->Receive(), 'U');
   }
   static void CountPause(unsigned) {
     if (++current_->pauses_ == current_->release_at_) current_->Release();
@@ -272,9 +270,7 @@ class LockConflictTest : public FilerTest {
 
   static inline LockConflictTest* current_ = nullptr;
   FileBlock* fb_ = nullptr;
-  pid_t holder_ = -1;
-  int to_child_[2]{};
-  int from_child_[2]{};
+  std::unique_ptr<test_support::Process> holder_;
   bool released_ = false;
   long pauses_ = 0;
   long release_at_ = -1;

@@ -16,7 +16,7 @@
 #include "fault_files.h"
 #include "isam/fileblock.h"
 #include "isam/network.h"
-#include "process_helpers.h"
+#include "workstations.h"
 #include "tree_check.h"
 
 namespace {

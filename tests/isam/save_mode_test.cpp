@@ -9,7 +9,7 @@
 #include "engine_fixture.h"
 #include "fault_files.h"
 #include "isam/checker.h"
-#include "process_helpers.h"
+#include "workstations.h"
 #include "save_log_bytes.h"
 
 namespace {

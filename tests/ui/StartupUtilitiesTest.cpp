@@ -1,15 +1,13 @@
 // The single-run guard, the utilities' start-up and dialog placement.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "company/CompanyList.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "tests/config/TempFolder.h"
+#include "tests/support/process.h"
 #include "ui/StartupUtilities.h"
 
 namespace {
@@ -35,45 +33,31 @@ TEST(PlaceDialogTest, CentredWithTheOffsets) {
   }
 }
 
+// HoldWithoutSharing FILE: opens FILE without sharing, says 'y' (or 'n' when
+// it cannot) and keeps it until the test closes the pipe.
+TEST_CHILD(HoldWithoutSharing) {
+  platform::FileHandle h = platform::kNoHandle;
+  const bool held = args.size() == 1 && platform::files().Open(args[0], platform::Access::kReadWrite,
+                                                               platform::Share::kExclusive, h) == platform::kOk;
+  test_support::SendToParent(held ? 'y' : 'n');
+  test_support::ReceiveFromParent();
+  return 0;
+}
+
 // Another process that holds a file open without sharing until it is released.
 class Holder {
  public:
-  explicit Holder(const std::string& name) {
-    int ready[2], release[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    EXPECT_EQ(::pipe(release), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      platform::FileHandle h = platform::kNoHandle;
-      const char status = platform::files().Open(name, platform::Access::kReadWrite, platform::Share::kExclusive, h) ==
-                                  platform::kOk
-                              ? 'y'
-                              : 'n';
-      (void)!::write(ready[1], &status, 1);
-      char ignored;
-      (void)!::read(release[0], &ignored, 1);  // returns when the parent closes its end
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char status = 'n';
-    EXPECT_EQ(::read(ready[0], &status, 1), 1);
-    ::close(ready[0]);
-    held_ = status == 'y';
+  explicit Holder(const std::string& name) : child_(test_support::StartChild("HoldWithoutSharing", {name})) {
+    held_ = child_->Receive() == 'y';
   }
   ~Holder() {
-    ::close(release_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    child_->CloseInput();
+    child_->Wait();
   }
   bool held() const { return held_; }
 
  private:
-  pid_t pid_ = -1;
-  int release_ = -1;
+  std::unique_ptr<test_support::Process> child_;
   bool held_ = false;
 };
 
