@@ -39,14 +39,6 @@ std::string CannotStoreText(std::string_view code, int row) {
          platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(row) + ")";
 }
 
-// Requests to the files when a batch takes its lock (the lock, the in-use
-// mark read and set, the own slot read), when its unlock publishes it
-// besides the pages (records, key headers, table, data header, unlock), and
-// per row added at most (its two leaf pages).
-constexpr std::int64_t kLockRequests = 4;
-constexpr std::int64_t kPublishRequests = 5;
-constexpr std::int64_t kRequestsPerRow = 2;
-
 std::int64_t SystemClock() { return static_cast<std::int64_t>(platform::MonotonicMilliseconds()); }
 
 // The rows of the batch in hand, told to the log only once the batch's adds
@@ -64,16 +56,14 @@ class BatchRun {
     if (!store_.InBatch() && !code.empty() && code.size() <= kMaxCodeLength) {
       // The lookup is the first step that needs the lock: the batch opens
       // here, and its time counts from the lock taken.
-      const std::int64_t asked = clock_();
       store_.BeginBatch(code, row);
       batch_started_ = clock_();
-      batch_rows_ = RowsFor(batch_started_ - asked);
     }
     RowResult result = ImportVendorRow(grid_, row, store_);
     in_hand_ = 0;
     pending_.push_back(result);
     if (!store_.InBatch()) return Tell();
-    if (static_cast<int>(pending_.size()) >= batch_rows_ || clock_() - batch_started_ >= batching_.ms) End();
+    if (static_cast<int>(pending_.size()) >= batching_.rows || clock_() - batch_started_ >= batching_.ms) End();
   }
 
   // Ends the open batch (its adds are then stored) and tells its rows.
@@ -120,17 +110,6 @@ class BatchRun {
     return std::find_if(pending_.begin(), pending_.end(),
                         [](const RowResult& r) { return r.outcome == RowOutcome::kAdded; });
   }
-  // The rows a batch may take when taking its lock took `lock_ms`. The unlock
-  // that ends a batch writes up to two index pages per row added and a few
-  // more requests; where each request is a round trip to a file server those
-  // writes, not the rows, hold the lock. Taking the lock is about
-  // kLockRequests such round trips, which tells their time.
-  int RowsFor(std::int64_t lock_ms) const {
-    if (lock_ms <= 0) return batching_.rows;
-    const std::int64_t budget = batching_.ms * kLockRequests / lock_ms;  // round trips within the limit
-    const std::int64_t rows = (budget - kPublishRequests) / kRequestsPerRow;
-    return static_cast<int>(std::clamp<std::int64_t>(rows, 1, batching_.rows));
-  }
   void Tell() {
     for (const RowResult& r : pending_) log_.Record(r);
     pending_.clear();
@@ -143,7 +122,6 @@ class BatchRun {
   std::int64_t (*clock_)();
   std::vector<RowResult> pending_;
   std::int64_t batch_started_ = 0;
-  int batch_rows_ = 0;  // the row limit of the batch in hand
   int in_hand_ = 0;  // the row being handled, 0 between rows
 };
 

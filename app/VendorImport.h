@@ -27,9 +27,7 @@
 // time under one fileblock lock (filer/MyFiler.h), and the adds of a batch
 // are stored for everyone only when the batch ends. The run decides where a
 // batch ends: after ImportBatching::rows rows or ImportBatching::ms
-// milliseconds since its lock was taken, whichever comes first (fewer rows
-// where taking the lock was slow, a file server's round trips: the unlock's
-// page writes must fit in the time limit too), and before a
+// milliseconds since its lock was taken, whichever comes first, and before a
 // stop of any kind (a column-12 error, an interrupt), so that the rows before
 // the stop are stored. A row is told "added" only once its batch was written
 // back; when that write-back fails (the failure report), the run stops at the
