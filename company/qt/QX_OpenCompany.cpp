@@ -20,6 +20,7 @@
 #include "company/CompanyChoice.h"
 #include "company/CompanyDialogRules.h"
 #include "company/CompanySelectionRules.h"
+#include "company/SelectionRun.h"
 #include "company/qt/QX_OpenCompany_Edit.h"
 #include "company/qt/QX_OpenCompany_ReportTemplate.h"
 #include "company/qt/QX_OpenCompany_Search.h"
@@ -256,20 +257,8 @@ void TForm_OpenCompany::FormCreate() {
 // The selection
 
 bool TForm_OpenCompany::SelectCompany() {
-  ClearSelection();
   Selected_ = false;
-  const std::string noted = platform::CurrentDirectory();
-  bool chosen = false;
-  try {
-    chosen = TryAutoSelect();
-  } catch (const std::exception& error) {
-    platform::ChangeDirectory(noted);
-    ui::ShowError(platform::Utf8ToCp874(error.what()));
-    return false;
-  }
-  platform::ChangeDirectory(noted);
-  if (!chosen) chosen = exec() == Accepted && Selected_;
-  return chosen && !SelectedDir().empty();
+  return RunSelection({[this] { return TryAutoSelect(); }, [this] { return exec() == Accepted && Selected_; }});
 }
 
 bool TForm_OpenCompany::TryAutoSelect() {

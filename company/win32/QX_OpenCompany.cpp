@@ -7,6 +7,7 @@
 #include "company/CompanyChoice.h"
 #include "company/CompanyList.h"
 #include "company/CompanySelectionRules.h"
+#include "company/SelectionRun.h"
 #include "company/win32/OpenCompanyDialog.h"
 #include "company/win32/QX_OpenCompany_Edit.h"
 #include "company/win32/QX_OpenCompany_ReportTemplate.h"
@@ -154,20 +155,8 @@ TForm_OpenCompany::TForm_OpenCompany() {
 // The selection
 
 bool TForm_OpenCompany::SelectCompany() {
-  ClearSelection();
   Selected_ = false;
-  const std::string noted = platform::CurrentDirectory();
-  bool chosen = false;
-  try {
-    chosen = TryAutoSelect();
-  } catch (const std::exception& error) {
-    platform::ChangeDirectory(noted);
-    ui::ShowError(platform::Utf8ToCp874(error.what()));
-    return false;
-  }
-  platform::ChangeDirectory(noted);
-  if (!chosen) chosen = Run() == kChosenResult && Selected_;
-  return chosen && !SelectedDir().empty();
+  return RunSelection({[this] { return TryAutoSelect(); }, [this] { return Run() == kChosenResult && Selected_; }});
 }
 
 bool TForm_OpenCompany::TryAutoSelect() {

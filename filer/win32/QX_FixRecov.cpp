@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "filer/RecoveryDialogDesign.h"
 #include "platform/text.h"
 #include "ui/win32/Design.h"
 #include "ui/win32/WinText.h"
@@ -12,31 +13,13 @@ namespace {
 
 using ui::win32::Scaled;
 
-// The design, in client pixels.
-constexpr int kClientWidth = 496;
-constexpr int kClientHeight = 345;
-constexpr int kExplanationWidth = 429;
-constexpr int kExplanationHeight = 144;
+using namespace filer::recovery_dialog_design;
+
+// The design, in client pixels (the rest in filer/RecoveryDialogDesign.h).
 constexpr int kPanelLeft = 173;
 constexpr int kPanelTop = 310;
 constexpr int kYesId = 1;
 constexpr int kNoId = 2;
-
-// Why the dialog appears and what the user should compare (UTF-8 here,
-// code page 874 in the program).
-constexpr const char* kExplanation =
-    "เนื่องจาก โปรแกรมได้ตรวจพบแฟ้ม .SAV หรือ .IX~ ซึ่งเป็นแฟ้มชั่วคราวที่ถูกสร้างขึ้นขณะทำการ \""
-    "แก้ไขแฟ้มข้อมูลที่เสียหาย\" "
-    "ซึ่งจะถูกลบเมื่อการทำงานเสร็จสมบูรณ์ "
-    "แต่หากการทำงานยังไม่สมบูรณ์ เช่น ผู้ใช้ยกเลิกเอง, "
-    "ไฟดับ หรือปิดเครื่องกลางคัน "
-    "แฟ้มดังกล่าวจะยังคงอยู่ ดังนั้น "
-    "จึงขอให้ท่านทำการตรวจสอบขนาดของแฟ้มทั้งสอง "
-    "ซึ่งถ้าหากแฟ้มใดมีขนาดใหญ่กว่า "
-    "ก็น่าจะเป็นแฟ้มข้อมูลจริงของท่าน "
-    "จึงควรลบแฟ้มข้อมูลที่ไม่ถูกต้องและเปลี่ยนแฟ้ม .SAV "
-    "หรือ .IX~ กลับมาใช้งาน (หรือแก้ไข) ตามปกติ "
-    "(ควรมีการสำรองข้อมูลก่อนทำขั้นตอนนี้)";
 
 std::wstring Text(const char* utf8) { return ui::win32::Widen(platform::Utf8ToCp874(utf8)); }
 

@@ -1,5 +1,6 @@
 #include "ui/qt/QX_AnswerYes.h"
 
+#include "ui/BoxDesigns.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -16,15 +17,7 @@ namespace ui {
 
 namespace {
 
-// The design, in client pixels.
-constexpr int kClientWidth = 234;
-constexpr int kClientHeight = 92;
-constexpr int kMinOuterWidth = 200;
-constexpr int kLabelLeft = 64;
-constexpr int kLabelTop = 12;
-constexpr int kLabelRightMargin = 24;
-constexpr int kPanelLeft = 41;
-constexpr int kPanelTop = 57;
+using namespace question_box_design;
 
 constexpr int kYesResult = 1;
 

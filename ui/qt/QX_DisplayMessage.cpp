@@ -1,5 +1,6 @@
 #include "ui/qt/QX_DisplayMessage.h"
 
+#include "ui/BoxDesigns.h"
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -17,24 +18,7 @@ namespace ui {
 
 namespace {
 
-// The design, in client pixels.
-constexpr int kClientWidth = 221;
-constexpr int kClientHeight = 88;
-constexpr int kMinOuterWidth = 198;
-constexpr int kLabelLeft = 60;
-constexpr int kLabelTop = 12;
-constexpr int kLabelRightMargin = 28;
-constexpr int kPanelLeft = 31;
-constexpr int kPanelTop = 53;
-
-const char* CaptionOfKind(std::int32_t kind) {
-  switch (kind) {
-    case kInformation: return "Information";
-    case kError: return "Error";
-    case kWarning: return "Warning";
-    default: return nullptr;  // the design caption stays
-  }
-}
+using namespace message_box_design;
 
 }  // namespace
 
@@ -83,7 +67,7 @@ void TForm_DisplayMessage::FormShow() {
   ApplyCustomFont(*this);
   Label1->setText(ToLabelText(text_));
   Label1->adjustSize();
-  if (const char* caption = CaptionOfKind(kind_)) setWindowTitle(QString::fromLatin1(caption));
+  if (const char* caption = MessageCaption(kind_)) setWindowTitle(QString::fromLatin1(caption));
   Image1->setVisible(kind_ == kInformation);
   Image2->setVisible(kind_ == kError);
   Image3->setVisible(kind_ == kWarning);

@@ -1,5 +1,6 @@
 #include "ui/qt/QX_Wait.h"
 
+#include "ui/BoxDesigns.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -20,12 +21,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kClientWidth = 450;
-constexpr int kClientHeight = 40;
-constexpr int kShownWidth = 185;
-// The bar under the text: its height and its distance from the edges.
-constexpr int kBarHeight = 5;
-constexpr int kBarMargin = 4;
+using namespace wait_window_design;
 // Longest wait for the window manager to map the window before the caller's
 // work begins anyway.
 constexpr int kExposeWaitMs = 1000;

@@ -1,5 +1,6 @@
 #include "ui/win32/QX_AnswerYes.h"
 
+#include "ui/BoxDesigns.h"
 #include <algorithm>
 
 #include "ui/Ui.h"
@@ -10,15 +11,7 @@ namespace ui::win32 {
 
 namespace {
 
-// The design, in client pixels.
-constexpr int kClientWidth = 234;
-constexpr int kClientHeight = 92;
-constexpr int kMinOuterWidth = 200;
-constexpr int kLabelLeft = 64;
-constexpr int kLabelTop = 12;
-constexpr int kLabelRightMargin = 24;
-constexpr int kPanelLeft = 41;
-constexpr int kPanelTop = 57;
+using namespace ui::question_box_design;
 constexpr int kYesLeft = 7;  // inside the panel
 constexpr int kNoLeft = 78;
 constexpr int kButtonTop = 2;

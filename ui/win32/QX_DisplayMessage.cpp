@@ -1,5 +1,6 @@
 #include "ui/win32/QX_DisplayMessage.h"
 
+#include "ui/BoxDesigns.h"
 #include <algorithm>
 #include <cstring>
 
@@ -11,29 +12,13 @@ namespace ui::win32 {
 
 namespace {
 
-// The design, in client pixels.
-constexpr int kClientWidth = 221;
-constexpr int kClientHeight = 88;
-constexpr int kMinOuterWidth = 198;
-constexpr int kLabelLeft = 60;
-constexpr int kLabelTop = 12;
-constexpr int kLabelRightMargin = 28;
-constexpr int kPanelLeft = 31;
-constexpr int kPanelTop = 53;
+using namespace ui::message_box_design;
 constexpr int kButtonLeft = 47;  // inside the panel
 constexpr int kButtonTop = 2;
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_DLGFRAME;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
 
-const wchar_t* CaptionOfKind(std::int32_t kind) {
-  switch (kind) {
-    case kInformation: return L"Information";
-    case kError: return L"Error";
-    case kWarning: return L"Warning";
-    default: return nullptr;  // the design caption stays
-  }
-}
 
 }  // namespace
 
@@ -49,7 +34,7 @@ TForm_DisplayMessage::TForm_DisplayMessage(std::int32_t kind, std::string text) 
 
 void TForm_DisplayMessage::FormShow() {
   const SIZE label = FitLabel(Label1, WidenLabel(text_));
-  if (const wchar_t* caption = CaptionOfKind(kind_)) ::SetWindowTextW(Handle(), caption);
+  if (const char* caption = MessageCaption(kind_)) ::SetWindowTextW(Handle(), Widen(caption).c_str());
   ::ShowWindow(Image1, kind_ == kInformation ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Image2, kind_ == kError ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Image3, kind_ == kWarning ? SW_SHOW : SW_HIDE);

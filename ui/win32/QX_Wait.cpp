@@ -1,5 +1,6 @@
 #include "ui/win32/QX_Wait.h"
 
+#include "ui/BoxDesigns.h"
 #include <commctrl.h>
 
 #include <memory>
@@ -12,12 +13,7 @@ namespace ui::win32 {
 
 namespace {
 
-constexpr int kClientWidth = 450;
-constexpr int kClientHeight = 40;
-constexpr int kShownWidth = 185;
-// The bar under the text: its height and its distance from the edges.
-constexpr int kBarHeight = 5;
-constexpr int kBarMargin = 4;
+using namespace ui::wait_window_design;
 constexpr int kPanelId = 100;
 
 std::unique_ptr<TForm_Wait>& CurrentWindow() {
