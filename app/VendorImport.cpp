@@ -69,9 +69,11 @@ class BatchRun {
   // Ends the open batch (its adds are then stored) and tells its rows.
   void End() {
     if (store_.InBatch()) {
+      // A batch opened by a row that then stopped the run (a column-12 stop)
+      // has nothing pending: the row in hand names it.
       const auto first = FirstAdd();
-      const RowResult& r = first != pending_.end() ? *first : pending_.back();
-      store_.EndBatch(grid_.Cell(0, r.row), r.row);
+      const int row = first != pending_.end() ? first->row : pending_.empty() ? in_hand_ : pending_.back().row;
+      store_.EndBatch(grid_.Cell(0, row), row);
     }
     Tell();
   }
