@@ -113,12 +113,12 @@ TForm_OpenCompany::TForm_OpenCompany() {
   const std::wstring headers[] = {Thai("ชื่อกิจการ"), Thai("แฟ้มข้อมูล")};
   const int widths[] = {kNameWidth, kDirectoryWidth};
   for (int column = 0; column < 2; ++column) {
-    LVCOLUMNW spec{};
-    spec.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    spec.fmt = LVCFMT_LEFT;
-    spec.cx = Scaled(widths[column]);
-    spec.pszText = const_cast<wchar_t*>(headers[column].c_str());
-    ListView_InsertColumn(Grid1, column, &spec);
+    LVCOLUMNW column_format{};
+    column_format.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column_format.fmt = LVCFMT_LEFT;
+    column_format.cx = Scaled(widths[column]);
+    column_format.pszText = const_cast<wchar_t*>(headers[column].c_str());
+    ListView_InsertColumn(Grid1, column, &column_format);
   }
   // The header's texts are centred (the first column's format is fixed at
   // left when inserted).
