@@ -34,7 +34,7 @@ printf '\xba\xc3\xd4\xc9\xd1\xb7\xb5\xd1\xc7\xcd\xc2\xe8\xd2\xa7 \xa8\xd3\xa1\xd
 header="$(head -n 1 demo/vendors.csv)"
 {
   tail -n +2 demo/vendors.csv
-  awk 'BEGIN { for (i = 1; i <= 150000; i++) printf "V%06d,Vendor %d,,,,,,1,,,,,%d.50\r\n", i, i, i }'
+  awk 'BEGIN { for (i = 1; i <= 400000; i++) printf "V%06d,Vendor %d,,,,,,1,,,,,%d.50\r\n", i, i, i }'
 } | { printf '%s\n' "$header"; cat; } >"$work/sheets/vendors.csv"
 printf 'code,name,2,3,4,5,6,type,8,9,10,11\r\nA1,one\r\n' >"$work/sheets/english.csv"
 export APPDATA="$work/appdata" TEMP="$work/temp"
@@ -137,9 +137,12 @@ sleep 2  # the load of the large sheet
 shoot "$main" main_window.png
 # 2. Enter again presses "Import"; the wait window shows its progress.
 xdotool key Return
-sleep 2
+# The import runs a few seconds only: the wait window is taken as soon as it
+# is there (after a moment for its first paint).
 wait_id="$(wait_for "Please Wait...")"
-shoot "$wait_id" wait_window.png
+sleep 0.2
+import -window "$wait_id" -frame "$out/wait_window.png"
+echo "saved $out/wait_window.png"
 # 3. The final message with the counts.
 final="$(wait_for "Information")"
 shoot "$final" final_message.png
