@@ -42,7 +42,8 @@
 # Environment: BENCH_RUNS (3), BENCH_ROWS ("10000 100000"), BENCH_SEED (8),
 # BENCH_BUILD_DIR (build-bench), BENCH_STRACE (1: run the strace breakdown),
 # BENCH_OTHER_CLI (path of another impvnd-cli, e.g. a copy kept from before a
-# change: it runs as the way "other" beside ours, on the same rows).
+# change: it runs as the way "other" beside ours, on the same rows; also in
+# --share mode, under the same delay model).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -12,6 +12,9 @@
 #   floor      bench-floor-import, the locking protocol's calls per row and nothing else
 #   sqlite-rb  bench-sqlite-import with the rollback journal, the SQLite mode
 #              that is safe on a shared folder (folder: the database's own)
+#   other      with BENCH_OTHER_CLI set (see bench/run_bench.sh), that
+#              impvnd-cli run like ours, e.g. a build from before a change
+#              (folder: the company); it must add and skip what ours did
 #
 # For every delay (BENCH_SHARE_DELAYS, ms: "0 0.2 0.5 1") and every way it runs
 # the BENCH_SHARE_ROWS-row sheet (2000: at 1 ms per call the 100,000-row sheet
@@ -28,6 +31,15 @@
 # time as it was. A trace of every call (file, offset, length) of a 20-row
 # import of each way is kept in build-bench/work/share/WAY.trace, and one of
 # ours on the whole sheet gives the calls per row by step of the protocol.
+#
+# How long the lock is held: the library also times every lock hold (a lock
+# of more than one byte, from the lock call to the unlock that releases it;
+# for ours the fileblock lock over the dialog table, which another
+# workstation's lock attempt waits on) and reports the longest and the 99th
+# percentile at d and as run. A second table gives, per way and delay, the
+# longest hold at d and its 99th percentile in ms (median over the runs of each
+# run's figure), with the number of holds and the round trips per hold: a
+# hold at d is about its round trips x d plus the CPU time under the lock.
 
 SHARE_ROWS="${BENCH_SHARE_ROWS:-2000}"
 SHARE_COUNT_ROWS="${BENCH_SHARE_COUNT_ROWS-100000}"
@@ -63,16 +75,22 @@ share_run() {
 }
 
 # share_stat FILE: the median over the runs of the wall time and of the wall
-# time at exactly the model's delay, in µs, and the counts of the first run.
+# time at exactly the model's delay, in µs, the counts of the first run, the
+# delay served and the delayed calls of all runs, and the lock holds: the
+# median over the runs of each run's longest hold at d, its 99th percentile at
+# d (µs), its number of holds and its round trips per hold.
 share_stat() {
-  awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+  awk '{ delete v; for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
          wall[NR] = v["wall_us"]; exact[NR] = v["wall_us"] - v["served_us"] + v["delayed"] * v["delay_us"]
          if (NR == 1) counts = v["reads"] " " v["writes"] " " v["locks"] " " v["unlocks"] " " v["other"] " " v["local"]
-         served += v["served_us"]; delayed += v["delayed"] }
+         served += v["served_us"]; delayed += v["delayed"]
+         hmax[NR] = v["hold_max_us"] + 0; hp99[NR] = v["hold_p99_us"] + 0; holds[NR] = v["holds"] + 0
+         per[NR] = v["holds"] > 0 ? v["hold_calls"] / v["holds"] : 0 }
        function median(a, n,   i, j, t) {
          for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
          return a[int((n + 1) / 2)] }
-       END { print median(wall, NR), median(exact, NR), counts, served, delayed }' "$1"
+       END { print median(wall, NR), median(exact, NR), counts, served, delayed,
+                   median(hmax, NR), median(hp99, NR), median(holds, NR), median(per, NR) }' "$1"
 }
 
 # share_steps TRACE ROWS: where ours' calls per row go, from a trace of its
@@ -178,7 +196,8 @@ share_main() {
     echo
     awk -v rows="$SHARE_ROWS" -v delays="${SHARE_DELAYS[*]}" -v ways="${SHARE_WAYS[*]}" '
       { key = $1 " " $2 " " $3; wall[key] = $4; exact[key] = $5
-        for (k = 0; k < 6; k++) cnt[key, k] = $(6 + k); served[$3] += $12; delayed[$3] += $13 }
+        for (k = 0; k < 6; k++) cnt[key, k] = $(6 + k); served[$3] += $12; delayed[$3] += $13
+        hmax[key] = $14; hp99[key] = $15; holds[key] = $16; per_hold[key] = $17 }
       function per_row(a, way, d) { return (a[way " " rows " " d] - a[way " 0 " d]) / rows }
       function rate(us) { return us > 0 ? 1e6 / us : 0 }
       END {
@@ -201,9 +220,32 @@ share_main() {
           printf " %s ms: ours / SQLite rollback %.2f, ours / floor %.2f%s", ds[j],
             o / rate(per_row(exact, "sqlite-rb", ds[j])), o / rate(per_row(exact, "floor", ds[j])), j < nd ? ";" : ".\n"
         }
+        if (("other " rows " " ds[1]) in exact) {
+          printf "Ours / other (rows/s at d):"
+          for (j = 1; j <= nd; j++)
+            printf " %.2f at %s ms%s", rate(per_row(exact, "ours", ds[j])) / rate(per_row(exact, "other", ds[j])),
+              ds[j], j < nd ? "," : ".\n"
+        }
         printf "Delay served per delayed call (all ways and runs, mean):"
         for (j = 1; j <= nd; j++) if (ds[j] > 0)
           printf " %.3f ms at %s ms%s", served[ds[j]] / delayed[ds[j]] / 1000, ds[j], j < nd ? "," : ".\n"
+        print ""
+        print "Lock held per hold (ms at d): longest / p99 [holds x round trips per hold], " rows "-row sheet,"
+        print "median over the runs of each run'"'"'s figure. A hold is a lock of more than one byte kept from"
+        print "the lock call to its unlock (the fileblock lock of the dialog table for ours, other and the"
+        print "floor; the shared lock of a transaction for SQLite); single-byte locks are left out."
+        print ""
+        head = "| way |"; rule = "|---|"
+        for (j = 1; j <= nd; j++) { head = head " at " ds[j] " ms |"; rule = rule "---:|" }
+        print head; print rule
+        for (i = 1; i <= nw; i++) {
+          w = ws[i]; line = "| " w " |"
+          for (j = 1; j <= nd; j++) {
+            key = w " " rows " " ds[j]
+            line = line sprintf(" %.2f / %.2f [%d x %.1f] |", hmax[key] / 1000, hp99[key] / 1000, holds[key], per_hold[key])
+          }
+          print line
+        }
         print ""
         print "Calls per row by kind (header-only sheet subtracted; local = answered by the client, not delayed):"
         print ""

@@ -14,6 +14,9 @@
 //                      count only).
 // BENCH_SHARE_REPORT   a file the counts are appended to at exit, one line:
 //                        reads=.. writes=.. locks=.. unlocks=.. other=.. local=.. delayed=.. served_us=.. max_us=..
+//                        holds=.. hold_max_us=.. hold_p99_us=.. hold_max_run_us=.. hold_calls=..
+//                        hold_calls_max=.. holds_untracked=..
+//                      (the lock holds: see below)
 // BENCH_SHARE_TRACE    optional: a file that gets one line per counted call
 //                      ("kind call file offset length", locks with their
 //                      range), to see which call belongs to which step.
@@ -42,6 +45,38 @@
 // served_us is their sum and max_us the longest, so the report shows what the
 // model really cost.
 //
+// Lock holds: how long a program keeps a range locked, which is how long
+// another workstation's attempt on that range has to wait.
+//   A hold starts at a successful lock call (fcntl F_SETLK/F_SETLKW/
+//   F_OFD_SETLK/F_OFD_SETLKW taking a read or write lock, or flock LOCK_SH/
+//   LOCK_EX) on the share whose range is longer than one byte: a length of 0
+//   (to the end of the file, and flock's whole file) or of more than 1 either
+//   way. Single-byte locks are markers (a workstation's number or slot, a
+//   sharing sentinel, a database's pending or reserved byte) that no other
+//   program waits on for long, and are left out whatever file they are on.
+//   A lock call on a range that is held already (the same descriptor, the
+//   same start and length: an upgrade from read to write, or the same lock
+//   taken again) continues that hold.
+//   It ends at the unlock on the same descriptor whose range covers the held
+//   one: the same start and length, or a wider unlock such as the whole file
+//   (start 0, length 0, which is how SQLite lets go of everything); flock's
+//   LOCK_UN ends a flock hold; and closing the descriptor ends its holds (the
+//   locks go with it). A hold still open at exit ends there.
+// For each hold: wall = time from just before the lock call's delay to just
+// after the unlock call returns (its delay included); served = the delays
+// served within it; calls = the round trips within it, the lock and the
+// unlock included (on every file of the share: the program works under the
+// lock). Its length "at d" = wall - served + calls x d, as for the whole run.
+// Reported: holds (how many), hold_max_us (longest at d), hold_p99_us (the
+// 99th percentile at d, from a histogram of 10 µs buckets up to 200 ms and
+// one overflow bucket: the upper edge of the bucket it falls in, never more
+// than the longest), hold_max_run_us (longest wall time as run), hold_calls
+// (round trips within all holds; / holds = calls per hold) and
+// hold_calls_max (the most in one hold). At most 64 holds can be open at
+// once; a hold beyond that is counted in holds_untracked and not measured.
+// The memory is fixed (no list of holds), so the library adds nothing that
+// grows with the run.
+//
 // Calls made inside the C library itself (fopen, streams) do not pass through
 // here; the project's file layer and SQLite call the functions above directly.
 #include <dlfcn.h>
@@ -54,6 +89,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -81,6 +117,7 @@ std::atomic<std::int64_t> g_delayed{0};
 std::atomic<std::int64_t> g_served_ns{0};
 std::atomic<std::int64_t> g_max_ns{0};
 std::atomic<std::int64_t> g_overshoot_ns{0};  // running median of the sleeps' overshoot
+std::atomic<std::int64_t> g_trips{0};  // round trips made (delayed or not)
 std::atomic<bool> g_tracked[kMaxFd];
 char* g_name[kMaxFd];  // base name of a tracked descriptor's file, for the trace
 
@@ -182,7 +219,153 @@ const char* NameOf(int fd) { return (Tracked(fd) && g_name[fd]) ? g_name[fd] : "
 void RoundTrip(Kind kind, const char* call, const char* file, long long a = -1, long long b = -1) {
   g_count[kind].fetch_add(1, std::memory_order_relaxed);
   Trace(kind, call, file, a, b);
-  if (kind != kLocal) Delay();
+  if (kind == kLocal) return;
+  g_trips.fetch_add(1, std::memory_order_relaxed);
+  Delay();
+}
+
+// ---- lock holds (see the top of the file) -----------------------------------
+
+// Where a hold or a run stands: the time, the delay served and the round trips so far.
+struct Mark {
+  std::int64_t at_ns;
+  std::int64_t served_ns;
+  std::int64_t trips;
+};
+
+Mark Here() {
+  return {Now(), g_served_ns.load(std::memory_order_relaxed), g_trips.load(std::memory_order_relaxed)};
+}
+
+// A locked range of a descriptor. flock ranges are the whole file, and kept
+// apart from fcntl ranges (the two kinds of lock do not release each other).
+struct Range {
+  int fd;
+  bool by_flock;
+  short whence;
+  long long start;
+  long long length;  // 0: to the end of the file; never negative here
+};
+
+Range MakeRange(int fd, bool by_flock, short whence, long long start, long long length) {
+  if (length < 0) {  // a negative length locks the bytes before start
+    start += length;
+    length = -length;
+  }
+  return {fd, by_flock, whence, start, length};
+}
+
+bool HoldWorthy(const Range& r) { return r.length == 0 || r.length > 1; }
+
+bool Same(const Range& a, const Range& b) {
+  return a.fd == b.fd && a.by_flock == b.by_flock && a.whence == b.whence && a.start == b.start &&
+         a.length == b.length;
+}
+
+// True when unlocking `u` releases all of the held range `h`.
+bool Covers(const Range& u, const Range& h) {
+  if (u.fd != h.fd || u.by_flock != h.by_flock) return false;
+  if (u.by_flock) return true;
+  if (u.whence != h.whence || u.start > h.start) return false;
+  if (u.length == 0) return true;
+  return h.length != 0 && u.start + u.length >= h.start + h.length;
+}
+
+struct Hold {
+  bool open;
+  Range range;
+  Mark begin;
+};
+
+constexpr int kMaxHolds = 64;
+constexpr std::int64_t kBucketNs = 10000;  // 10 µs
+constexpr int kBuckets = 20000;           // up to 200 ms, then the overflow bucket
+
+std::atomic_flag g_hold_guard = ATOMIC_FLAG_INIT;
+Hold g_holds[kMaxHolds];
+std::int64_t g_histogram[kBuckets + 1];
+std::int64_t g_hold_count = 0;
+std::int64_t g_hold_max_ns = 0;      // at d
+std::int64_t g_hold_max_run_ns = 0;  // as run
+std::int64_t g_hold_calls = 0;
+std::int64_t g_hold_calls_max = 0;
+std::int64_t g_holds_untracked = 0;
+
+class HoldGuard {
+ public:
+  HoldGuard() {
+    while (g_hold_guard.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  ~HoldGuard() { g_hold_guard.clear(std::memory_order_release); }
+  HoldGuard(const HoldGuard&) = delete;
+  HoldGuard& operator=(const HoldGuard&) = delete;
+};
+
+// After a successful lock call that began at `begin`.
+void BeginHold(const Range& range, const Mark& begin) {
+  if (!HoldWorthy(range)) return;
+  HoldGuard guard;
+  Hold* free_slot = nullptr;
+  for (Hold& h : g_holds) {
+    if (h.open && Same(h.range, range)) return;  // held already: the hold goes on
+    if (!h.open && !free_slot) free_slot = &h;
+  }
+  if (!free_slot) {
+    ++g_holds_untracked;
+    return;
+  }
+  *free_slot = {true, range, begin};
+}
+
+void Record(const Mark& begin, const Mark& end) {
+  const std::int64_t wall = end.at_ns - begin.at_ns;
+  const std::int64_t served = end.served_ns - begin.served_ns;
+  const std::int64_t calls = end.trips - begin.trips;
+  std::int64_t at_d = wall - served + calls * g_delay_ns;
+  if (at_d < 0) at_d = 0;
+  const std::int64_t bucket = at_d / kBucketNs;
+  ++g_histogram[bucket < kBuckets ? bucket : kBuckets];
+  ++g_hold_count;
+  if (at_d > g_hold_max_ns) g_hold_max_ns = at_d;
+  if (wall > g_hold_max_run_ns) g_hold_max_run_ns = wall;
+  g_hold_calls += calls;
+  if (calls > g_hold_calls_max) g_hold_calls_max = calls;
+}
+
+// After a successful unlock of `range` (or a close: every range of the descriptor).
+void EndHolds(const Range& range, bool closed) {
+  const Mark end = Here();
+  HoldGuard guard;
+  for (Hold& h : g_holds) {
+    if (!h.open || h.range.fd != range.fd) continue;
+    if (!closed && !Covers(range, h.range)) continue;
+    Record(h.begin, end);
+    h.open = false;
+  }
+}
+
+void EndHoldsAtExit() {
+  const Mark end = Here();
+  HoldGuard guard;
+  for (Hold& h : g_holds) {
+    if (!h.open) continue;
+    Record(h.begin, end);
+    h.open = false;
+  }
+}
+
+// The 99th percentile of the holds at d, in ns: the upper edge of its bucket,
+// at most the longest hold.
+std::int64_t HoldP99() {
+  if (g_hold_count == 0) return 0;
+  const std::int64_t rank = (g_hold_count * 99 + 99) / 100;  // ceil(0.99 x count)
+  std::int64_t seen = 0;
+  for (int i = 0; i < kBuckets; ++i) {
+    seen += g_histogram[i];
+    if (seen >= rank) return std::min<std::int64_t>((i + 1) * kBucketNs, g_hold_max_ns);
+  }
+  return g_hold_max_ns;
 }
 
 // The absolute form of `path` as seen from directory descriptor `dirfd`
@@ -234,12 +417,30 @@ bool TestCommand(int cmd) { return cmd == F_GETLK || cmd == F_OFD_GETLK; }
 
 // fcntl takes an int or a pointer as its third argument; both travel in the
 // same register, so the argument is passed on as a pointer-sized value.
+// A lock or unlock: the round trip, the call, and the hold it begins or ends.
+int LockCall(int (*real)(int, int, ...), const char* call, int fd, int cmd, const struct flock* fl) {
+  const bool unlock = fl->l_type == F_UNLCK;
+  const Range range = MakeRange(fd, false, fl->l_whence, fl->l_start, fl->l_len);
+  const Mark begin = Here();
+  RoundTrip(unlock ? kUnlock : kLock, call, NameOf(fd), static_cast<long long>(fl->l_start),
+            static_cast<long long>(fl->l_len));
+  const int result = real(fd, cmd, fl);
+  if (result == 0) {
+    const int saved = errno;
+    if (unlock) {
+      EndHolds(range, false);
+    } else {
+      BeginHold(range, begin);
+    }
+    errno = saved;
+  }
+  return result;
+}
+
 int Fcntl(int (*real)(int, int, ...), const char* call, int fd, int cmd, void* arg) {
   if (Tracked(fd)) {
     if (LockCommand(cmd)) {
-      const auto* fl = static_cast<const struct flock*>(arg);
-      RoundTrip(fl->l_type == F_UNLCK ? kUnlock : kLock, call, NameOf(fd), static_cast<long long>(fl->l_start),
-                static_cast<long long>(fl->l_len));
+      return LockCall(real, call, fd, cmd, static_cast<const struct flock*>(arg));
     } else if (TestCommand(cmd)) {
       RoundTrip(kOther, call, NameOf(fd));
     } else {
@@ -251,14 +452,24 @@ int Fcntl(int (*real)(int, int, ...), const char* call, int fd, int cmd, void* a
 
 void Report() {
   if (!g_report) return;
-  char line[512];
+  char line[1024];
   int n = 0;
   for (int k = 0; k < kKinds; ++k)
     n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%s=%lld ", kKindName[k],
                        static_cast<long long>(g_count[k].load()));
-  n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "delayed=%lld served_us=%lld max_us=%lld\n",
+  n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "delayed=%lld served_us=%lld max_us=%lld",
                      static_cast<long long>(g_delayed.load()), static_cast<long long>(g_served_ns.load() / 1000),
                      static_cast<long long>(g_max_ns.load() / 1000));
+  {
+    HoldGuard guard;
+    n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n),
+                       " holds=%lld hold_max_us=%lld hold_p99_us=%lld hold_max_run_us=%lld hold_calls=%lld"
+                       " hold_calls_max=%lld holds_untracked=%lld\n",
+                       static_cast<long long>(g_hold_count), static_cast<long long>(g_hold_max_ns / 1000),
+                       static_cast<long long>(HoldP99() / 1000), static_cast<long long>(g_hold_max_run_ns / 1000),
+                       static_cast<long long>(g_hold_calls), static_cast<long long>(g_hold_calls_max),
+                       static_cast<long long>(g_holds_untracked));
+  }
   const int fd = REAL(open)(g_report, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   [[maybe_unused]] ssize_t ignored = REAL(write)(fd, line, static_cast<size_t>(n));
@@ -278,7 +489,10 @@ __attribute__((constructor)) void Start() {
   if (g_delay_ns > 0) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 }
 
-__attribute__((destructor)) void Stop() { Report(); }
+__attribute__((destructor)) void Stop() {
+  EndHoldsAtExit();
+  Report();
+}
 
 }  // namespace
 
@@ -325,11 +539,14 @@ int openat64(int dirfd, const char* path, int flags, ...) {
 }
 
 int close(int fd) {
-  if (Tracked(fd)) {
-    RoundTrip(kOther, "close", NameOf(fd));
-    g_tracked[fd].store(false);
-  }
-  return REAL(close)(fd);
+  if (!Tracked(fd)) return REAL(close)(fd);
+  RoundTrip(kOther, "close", NameOf(fd));
+  g_tracked[fd].store(false);
+  const int result = REAL(close)(fd);
+  const int saved = errno;
+  EndHolds(MakeRange(fd, false, SEEK_SET, 0, 0), true);  // its locks go with it
+  errno = saved;
+  return result;
 }
 
 ssize_t read(int fd, void* buffer, size_t n) {
@@ -372,8 +589,22 @@ int fcntl64(int fd, int cmd, ...) {
   return Fcntl(REAL(fcntl64), "fcntl", fd, cmd, arg);
 }
 int flock(int fd, int operation) __THROW {
-  if (Tracked(fd)) RoundTrip((operation & LOCK_UN) ? kUnlock : kLock, "flock", NameOf(fd));
-  return REAL(flock)(fd, operation);
+  if (!Tracked(fd)) return REAL(flock)(fd, operation);
+  const bool unlock = (operation & LOCK_UN) != 0;
+  const Range whole = MakeRange(fd, true, SEEK_SET, 0, 0);
+  const Mark begin = Here();
+  RoundTrip(unlock ? kUnlock : kLock, "flock", NameOf(fd));
+  const int result = REAL(flock)(fd, operation);
+  if (result == 0) {
+    const int saved = errno;
+    if (unlock) {
+      EndHolds(whole, false);
+    } else {
+      BeginHold(whole, begin);
+    }
+    errno = saved;
+  }
+  return result;
 }
 
 int fstat(int fd, struct stat* st) __THROW {
