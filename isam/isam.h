@@ -67,7 +67,10 @@ bool IsamOtherWorkstations(FileBlock* fb);
 // Marks the lock just taken as the start of a batch of adds that ends with
 // the unlock: appended records of the batch that lie next to each other are
 // then written in one request (at the latest first thing at the unlock,
-// which publishes the batch as it publishes one add). Needs the lock.
+// which publishes the batch as it publishes one add). Needs the lock. Each
+// add of a batch begins with IsamAddRecord; the index pages come out byte for
+// byte as the same adds made one by one, each under its own lock, leave them
+// (unused slot tails included: see isam/page_pool.h).
 void IsamBeginBatch(FileBlock* fb);
 // After an unlock that failed to publish a batch (the lock is then still
 // held): the appended records the batch still holds unwritten, `count`

@@ -96,6 +96,13 @@ struct Pool {
   PageIndex index;
   std::vector<int> dirty;             // places marked dirty since last written (see page_pool.h)
   std::vector<std::uint8_t> listed;   // per place: on `dirty`
+  // Slot images of batches (see page_pool.h), per place: the bytes and how
+  // far they reach (0: no image). `changed` lists the places marked dirty
+  // during the add in hand of a batch, `in_changed` marks them.
+  std::vector<std::vector<std::uint8_t>> images;
+  std::vector<std::size_t> reach;
+  std::vector<int> changed;
+  std::vector<std::uint8_t> in_changed;
 };
 
 Pool pool;
@@ -147,10 +154,23 @@ void ReorderRing() {
   pool.head = order.front();
 }
 
-// The buffer no longer holds a page: out of the index, owner none.
+// The buffer no longer holds a page: out of the index, owner none, and an
+// image of its slot is no longer wanted.
 void Forget(PageBuffer& b) {
   pool.index.Erase(b.number);
+  pool.reach[static_cast<std::size_t>(b.number)] = 0;
   b.owner = nullptr;
+}
+
+// Packs the buffer's page over its slot image; returns how far the image
+// reaches now.
+std::size_t PackOverImage(const PageBuffer& b) {
+  const auto i = static_cast<std::size_t>(b.number);
+  std::vector<std::uint8_t>& image = pool.images[i];
+  if (image.empty()) image.resize(sizeof scratch);
+  const std::size_t n = PackPage(b.content, b.owner->desc[b.key].key_length, image.data());
+  pool.reach[i] = std::max(pool.reach[i], n);
+  return pool.reach[i];
 }
 
 // The buffer now holds page p of key k of the fileblock.
@@ -238,6 +258,10 @@ int CreatePagePool(int n) {
   pool.dirty.clear();
   pool.dirty.reserve(static_cast<std::size_t>(size));  // never more than one entry per buffer
   pool.listed.assign(static_cast<std::size_t>(size), 0);
+  pool.images.assign(static_cast<std::size_t>(size), {});
+  pool.reach.assign(static_cast<std::size_t>(size), 0);
+  pool.changed.clear();
+  pool.in_changed.assign(static_cast<std::size_t>(size), 0);
   return size;
 }
 
@@ -248,6 +272,10 @@ void DestroyPagePool() {
   pool.index.Reset(0);
   pool.dirty.clear();
   pool.listed.clear();
+  pool.images.clear();
+  pool.reach.clear();
+  pool.changed.clear();
+  pool.in_changed.clear();
 }
 
 int PagePoolSize() { return static_cast<int>(pool.buffers.size()); }
@@ -336,18 +364,43 @@ void WritePage(PageBuffer* b) {
     ClearLoggedMarks();
   }
   b->dirty = false;
-  const int l = fb.desc[b->key].key_length;
-  const std::size_t n = PackPage(b->content, l, scratch);
-  WriteAt(fb.index, PageOffset(fb, b->key, b->page), scratch, n);
-  if (!Ok()) MarkDirty(b);  // a failed write leaves the buffer dirty and in place
+  const auto i = static_cast<std::size_t>(b->number);
+  if (pool.reach[i] > 0) {
+    const std::size_t n = PackOverImage(*b);
+    WriteAt(fb.index, PageOffset(fb, b->key, b->page), pool.images[i].data(), n);
+  } else {
+    const std::size_t n = PackPage(b->content, fb.desc[b->key].key_length, scratch);
+    WriteAt(fb.index, PageOffset(fb, b->key, b->page), scratch, n);
+  }
+  if (!Ok()) return MarkDirty(b);  // a failed write leaves the buffer dirty and in place
+  pool.reach[i] = 0;
 }
 
 void MarkDirty(PageBuffer* b) {
   b->dirty = true;
-  std::uint8_t& listed = pool.listed[static_cast<std::size_t>(b->number)];
+  const auto i = static_cast<std::size_t>(b->number);
+  if (b->owner != nullptr && b->owner->batch && !pool.in_changed[i]) {
+    pool.in_changed[i] = 1;
+    pool.changed.push_back(b->number);
+  }
+  std::uint8_t& listed = pool.listed[i];
   if (listed) return;
   listed = 1;
   pool.dirty.push_back(b->number);
+}
+
+void KeepAddImages(FileBlock& fb) {
+  std::size_t kept = 0;
+  for (const int i : pool.changed) {
+    const PageBuffer& b = At(i);
+    if (b.owner != nullptr && b.owner != &fb) {
+      pool.changed[kept++] = i;  // another fileblock's batch
+      continue;
+    }
+    pool.in_changed[static_cast<std::size_t>(i)] = 0;
+    if (b.owner == &fb && b.dirty) PackOverImage(b);
+  }
+  pool.changed.resize(kept);
 }
 
 namespace {
@@ -445,6 +498,7 @@ std::string CheckPagePool() {
         on_list[static_cast<std::size_t>(i)] > 1)
       return "dirty list and its marks disagree" + at;
     if (b.dirty && !on_list[static_cast<std::size_t>(i)]) return "dirty buffer not on the dirty list" + at;
+    if (pool.reach[static_cast<std::size_t>(i)] > 0 && !b.owner) return "slot image kept for no page" + at;
     const Identity& id = pool.index.indexed[static_cast<std::size_t>(i)];
     if (!b.owner) {
       if (id.owner) return "free buffer still in the page index" + at;

@@ -33,6 +33,19 @@
 //     writing a fileblock's pages does not walk the pool. Invariant: every
 //     dirty buffer is on the list, once; the list may also hold buffers that
 //     were written since (dropped at the next flush).
+//
+// Batches of adds (IsamBeginBatch to the unlock) write their pages once, at
+// the end, where single adds write every changed page at each unlock. Since
+// a write covers only the used part of a slot, the tail of a slot keeps what
+// the longest earlier write left there, so writing fewer intermediate states
+// would leave other bytes in the tails. To leave every slot exactly as the
+// same adds made one by one would have left it, a buffer changed during an
+// add of a batch keeps an image of the slot as those writes would have made
+// it: at the start of the next add (KeepAddImages) each buffer marked dirty
+// since then packs its page over its image, and the longest state packed
+// sets how far the image reaches. Writing such a buffer packs its page over
+// the image once more and writes the image that far; then the image is done
+// with. Without a batch nothing of this happens.
 #pragma once
 
 #include <array>
@@ -88,6 +101,9 @@ void ReleasePage(PageBuffer* b);
 // Marks the buffer changed; it is written by the next FlushIndexes of its
 // owner or when it is replaced.
 void MarkDirty(PageBuffer* b);
+// At the start of an add of a batch: every buffer of the fileblock marked
+// dirty since the last call packs its page over its image (see above).
+void KeepAddImages(FileBlock& fb);
 // Writes the page to its slot, packed.
 void WritePage(PageBuffer* b);
 // Writes every dirty page of the fileblock, then every dirty key header; with

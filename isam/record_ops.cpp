@@ -220,6 +220,9 @@ void IsamAddRecord(FileBlock* fb, std::int32_t& n, const void* record, std::size
       ReportDamage(kNeedsReindex, fb->data.name, -1, "record length longer than the caller's record");
       return ExitStep(fb);
     }
+    // In a batch the pages the previous add changed are now as that add left
+    // them: their slot images take them in (isam/page_pool.h).
+    if (fb->batch) KeepAddImages(*fb);
     AddRecord(*fb, n, record);
     EndSaveModeOperation(*fb, kSaveModeAddRecord);
   }

@@ -46,12 +46,8 @@ leg_done "linux"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIMPVND_SANITIZE=ON -DIMPVND_WITH_QT=OFF
 cmake --build build-asan -j "$jobs"
-# The byte comparison of the two builds' files is left to the Linux leg: the
-# sanitizer build is several times slower, so its import ends its batches
-# (12 ms at the most) at other rows than the Windows build, and a page slot's
-# unused tail may then hold other bytes.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^CrossBuildTest\.BothBuildsWriteTheSameBytes$'
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
 leg_done "sanitizers"
 
 if ((windows)); then

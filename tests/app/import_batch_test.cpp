@@ -1,7 +1,8 @@
 // The import in batches (several rows under one fileblock lock) against the
 // same import row by row: the vendor file must come out the same in every
-// byte a program reads, whatever the sheet holds (codes twice, codes in other
-// letter case, a column-12 stop, a file with many records deleted before),
+// byte, the unused tails of the index page slots included, whatever the
+// sheet holds (codes twice, codes in other letter case, a column-12 stop, a
+// file with many records deleted before) and however the batches are cut;
 // and a batch must end at its row limit or its time limit.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "datasets/VendorRecord.h"
 #include "isam/checker.h"
 #include "isam/isam.h"
+#include "isam/page_pool.h"
 #include "platform/files.h"
 #include "ui/ScriptedUi.h"
 
@@ -124,6 +126,7 @@ struct Way {
   const char* name;
   app::VendorFileStore::Mode mode;
   app::ImportBatching batching;
+  int page_buffers = -1;  // the engine's page pool cut to this many (-1: as the program makes it)
 };
 
 class ImportBatchTest : public CompanyFolder {
@@ -142,6 +145,7 @@ class ImportBatchTest : public CompanyFolder {
     grid.LoadFromFile(Path("sheet.csv").string());
     ui::ScriptedUi ui;
     ui::ScopedUi installed(ui);
+    isam::SetPageBufferLimit(way.page_buffers);
     EXPECT_EQ(app::OpenCompanySession(company.string()), app::SessionStart::kReady);
     app::VendorFileStore store(way.mode);
     app::ImportLog log;
@@ -150,6 +154,7 @@ class ImportBatchTest : public CompanyFolder {
     } catch (const app::SheetNumberError&) {
     }
     app::CloseCompanySession();
+    isam::SetPageBufferLimit(-1);
     for (const auto& m : ui.messages()) EXPECT_NE(m.kind, ui::kError) << m.text;
     std::vector<std::string> words;
     for (const app::RowResult& r : log.rows())
@@ -191,44 +196,11 @@ class ImportBatchTest : public CompanyFolder {
     platform::ChangeDirectory(here);
   }
 
-  // The bytes of the index file a program reads: section 0 (the key
-  // headers), and of every page its count, leftmost child and items, or, for
-  // a page on a free chain, its link. The tail of a page slot is left out.
-  static ByteString ReadIndexBytes(const ByteString& ix, const std::vector<int>& key_lengths) {
-    const auto i32 = [&](std::size_t at) {
-      return static_cast<std::int32_t>(ix[at] | ix[at + 1] << 8 | ix[at + 2] << 16 |
-                                       static_cast<std::uint32_t>(ix[at + 3]) << 24);
-    };
-    std::vector<std::size_t> offset, size;
-    std::size_t section = 0;
-    for (const int l : key_lengths) {
-      offset.push_back(section);
-      size.push_back(static_cast<std::size_t>(6 + 62 * (l + 9)));
-      section += size.back();
-    }
-    ByteString bytes(ix.begin(), ix.begin() + static_cast<std::ptrdiff_t>(std::min(section, ix.size())));
-    for (std::size_t k = 0; k < key_lengths.size(); ++k) {
-      const std::int32_t pages = i32(offset[k] + 8);
-      std::map<std::int32_t, bool> free;
-      for (std::int32_t p = i32(offset[k]); p > 0 && !free.count(p); p = i32(p * section + offset[k]))
-        free[p] = true;
-      for (std::int32_t p = 1; p <= pages; ++p) {
-        const std::size_t at = static_cast<std::size_t>(p) * section + offset[k];
-        const std::size_t count = ix[at] | ix[at + 1] << 8;
-        const std::size_t used = free.count(p) ? 4 : 6 + count * static_cast<std::size_t>(key_lengths[k] + 9);
-        bytes.insert(bytes.end(), ix.begin() + static_cast<std::ptrdiff_t>(at),
-                     ix.begin() + static_cast<std::ptrdiff_t>(at + used));
-      }
-    }
-    return bytes;
-  }
-
   void ExpectSameFiles(const std::string& a, const std::string& b) {
     ASSERT_GT(Read(a + "/APFILE01.DAT").size(), 100u * datasets::VendorRecord::kLength);
     EXPECT_EQ(Read(a + "/APFILE01.DAT"), Read(b + "/APFILE01.DAT"));
-    const ByteString ix_a = Read(a + "/APFILE01.IX"), ix_b = Read(b + "/APFILE01.IX");
-    EXPECT_EQ(ix_a.size(), ix_b.size());
-    EXPECT_EQ(ReadIndexBytes(ix_a, {10, 30}), ReadIndexBytes(ix_b, {10, 30}));
+    // Every byte, the unused tails of the page slots included.
+    EXPECT_EQ(Read(a + "/APFILE01.IX"), Read(b + "/APFILE01.IX"));
     for (const std::string& company : {a, b}) {
       const isam::CheckReport report = isam::CheckFileBlock(Path(company + "/APFILE01").string());
       EXPECT_TRUE(report.Sound()) << company << ": " << (report.faults.empty() ? "" : report.faults[0]);
@@ -249,6 +221,9 @@ TEST_F(ImportBatchTest, BatchesWriteTheSameFilesAsRowByRow) {
       {"batches as the program makes them", kBatched, {}},
       {"batches of 3 rows", kBatched, {3, 1000, TickingClock}},
       {"batches of 4 ms on a clock ticking at every reading", kBatched, {1000, 4, TickingClock}},
+      // Dirty pages of the batch are then written as their buffers are
+      // taken for other pages, long before the batch ends.
+      {"batches of 256 rows in 10 page buffers", kBatched, {256, 1000, TickingClock}, 10},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
