@@ -46,7 +46,7 @@ std::int64_t SystemClock() { return static_cast<std::int64_t>(platform::Monotoni
 class BatchRun {
  public:
   BatchRun(const SheetGrid& grid, VendorStore& store, ImportLog& log, const ImportBatching& batching)
-      : grid_(grid), store_(store), log_(log), batching_(batching),
+      : grid_(grid), store_(store), log_(log), batching_(batching), pace_(batching),
         clock_(batching.clock != nullptr ? batching.clock : SystemClock) {}
 
   // Handles one row; ends the batch when it is full or its time is up.
@@ -63,10 +63,11 @@ class BatchRun {
     in_hand_ = 0;
     pending_.push_back(result);
     if (!store_.InBatch()) return Tell();
-    if (static_cast<int>(pending_.size()) >= batching_.rows || clock_() - batch_started_ >= batching_.ms) End();
+    if (static_cast<int>(pending_.size()) >= pace_.RowLimit() || clock_() - batch_started_ >= batching_.ms) End();
   }
 
-  // Ends the open batch (its adds are then stored) and tells its rows.
+  // Ends the open batch (its adds are then stored), lets the pace learn how
+  // long it held the lock, and tells its rows.
   void End() {
     if (store_.InBatch()) {
       // A batch opened by a row that then stopped the run (a column-12 stop)
@@ -74,6 +75,7 @@ class BatchRun {
       const auto first = FirstAdd();
       const int row = first != pending_.end() ? first->row : pending_.empty() ? in_hand_ : pending_.back().row;
       store_.EndBatch(grid_.Cell(0, row), row);
+      pace_.Ended(static_cast<int>(pending_.size()), clock_() - batch_started_);
     }
     Tell();
   }
@@ -121,6 +123,7 @@ class BatchRun {
   VendorStore& store_;
   ImportLog& log_;
   const ImportBatching& batching_;
+  BatchPace pace_;
   std::int64_t (*clock_)();
   std::vector<RowResult> pending_;
   std::int64_t batch_started_ = 0;

@@ -26,8 +26,7 @@
 // Batches: the vendor file's store looks rows up and adds them several at a
 // time under one fileblock lock (filer/MyFiler.h), and the adds of a batch
 // are stored for everyone only when the batch ends. The run decides where a
-// batch ends: after ImportBatching::rows rows or ImportBatching::ms
-// milliseconds since its lock was taken, whichever comes first, and before a
+// batch ends: at its row limit or its time limit (app/BatchPace.h), and before a
 // stop of any kind (a column-12 error, an interrupt), so that the rows before
 // the stop are stored. A row is told "added" only once its batch was written
 // back; when that write-back fails (the failure report), the run stops at the
@@ -40,6 +39,7 @@
 #include <vector>
 #include <string_view>
 
+#include "app/BatchPace.h"
 #include "app/ImportOutcome.h"
 #include "app/SheetGrid.h"
 #include "datasets/VendorRecord.h"
@@ -88,16 +88,6 @@ class VendorFileStore : public VendorStore {
 
  private:
   bool batched_;
-};
-
-// Where the run ends a batch. The lock of a batch is held for at most about
-// `ms` plus one row and the write-back (a few file calls), which stays well
-// below 20 ms also where each call is a round trip to a file server; `rows`
-// bounds the work held back on a fast local disk.
-struct ImportBatching {
-  int rows = 256;
-  std::int64_t ms = 12;
-  std::int64_t (*clock)() = nullptr;  // milliseconds, never going back; nullptr: the system's
 };
 
 // Told before each data row is handled: the row and the number of data rows.

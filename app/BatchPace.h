@@ -1,0 +1,52 @@
+// Where the import ends a batch of rows held under one fileblock lock.
+//
+// A batch ends after a number of rows or when `ms` have passed since its lock
+// was taken, whichever comes first. The time limit alone does not bound the
+// hold: most of a batch's file calls come at its end, when the unlock writes
+// the changed pages back (about two per added row) and tells the other
+// workstations, and on a file server each of those calls is a round trip. So
+// the row limit follows how long the batches really hold the lock, from
+// taking it to giving it up:
+//
+//   the first batch takes at most `first_rows` rows (one: a batch of one row
+//   holds the lock no longer than a single add does);
+//   after a batch of r rows that held the lock h ms (h taken as at least 1),
+//   the next takes at most r * hold_ms / h rows (the rows that fit the time
+//   the last one took per row), at least 1, at most twice the last limit (so
+//   that a burst of fast batches cannot run the limit away before a slow one
+//   is seen), and at most `rows`.
+//
+// Each batch pays a few calls once (the lock, the news of the other
+// workstations, the headers, the table), so the time per row of a small
+// batch is an overestimate and the limit grows from below until the whole
+// hold reaches about hold_ms. On a local disk a batch of `rows` rows takes a
+// few milliseconds, and the limit stays at `rows`.
+#pragma once
+
+#include <cstdint>
+
+namespace app {
+
+struct ImportBatching {
+  int rows = 256;            // the most rows in a batch: the work held back on a fast disk
+  std::int64_t ms = 12;      // the time a batch may take rows in
+  std::int64_t hold_ms = 14; // the whole hold the row limit aims at (well below 20 ms)
+  int first_rows = 1;        // the first batch: nothing is known of the hold yet
+  std::int64_t (*clock)() = nullptr;  // milliseconds, never going back; nullptr: the system's
+};
+
+class BatchPace {
+ public:
+  explicit BatchPace(const ImportBatching& batching);
+
+  // The most rows the next batch takes.
+  int RowLimit() const { return limit_; }
+  // A batch of `rows` rows ended, having held the lock `held_ms`.
+  void Ended(int rows, std::int64_t held_ms);
+
+ private:
+  const ImportBatching& batching_;
+  int limit_;
+};
+
+}  // namespace app
