@@ -200,6 +200,10 @@ share_main() {
         hmax[key] = $14; hp99[key] = $15; holds[key] = $16; per_hold[key] = $17 }
       function per_row(a, way, d) { return (a[way " " rows " " d] - a[way " 0 " d]) / rows }
       function rate(us) { return us > 0 ? 1e6 / us : 0 }
+      # A rate or ratio that cannot be told (the sheet took no longer than the
+      # header-only run, within the noise) is shown as "-", not as 0 or inf.
+      function shown(x, format) { return x > 0 ? sprintf(format, x) : "-" }
+      function ratio(a, b) { return (a > 0 && b > 0) ? a / b : 0 }
       END {
         nd = split(delays, ds, " "); nw = split(ways, ws, " ")
         head = "| way | calls/row |"; rule = "|---|---:|"
@@ -210,20 +214,23 @@ share_main() {
           t = 0; for (k = 0; k < 5; k++) t += cnt[w " " rows " " ds[1], k] - cnt[w " 0 " ds[1], k]
           line = line sprintf("%.1f |", t / rows)
           for (j = 1; j <= nd; j++)
-            line = line sprintf(" %.0f [%.0f] |", rate(per_row(exact, w, ds[j])), rate(per_row(wall, w, ds[j])))
+            line = line sprintf(" %s [%s] |", shown(rate(per_row(exact, w, ds[j])), "%.0f"),
+                                shown(rate(per_row(wall, w, ds[j])), "%.0f"))
           print line
         }
         print ""
         printf "Ratios of rows/s at d (the model):"
         for (j = 1; j <= nd; j++) {
           o = rate(per_row(exact, "ours", ds[j]))
-          printf " %s ms: ours / SQLite rollback %.2f, ours / floor %.2f%s", ds[j],
-            o / rate(per_row(exact, "sqlite-rb", ds[j])), o / rate(per_row(exact, "floor", ds[j])), j < nd ? ";" : ".\n"
+          printf " %s ms: ours / SQLite rollback %s, ours / floor %s%s", ds[j],
+            shown(ratio(o, rate(per_row(exact, "sqlite-rb", ds[j]))), "%.2f"),
+            shown(ratio(o, rate(per_row(exact, "floor", ds[j]))), "%.2f"), j < nd ? ";" : ".\n"
         }
         if (("other " rows " " ds[1]) in exact) {
           printf "Ours / other (rows/s at d):"
           for (j = 1; j <= nd; j++)
-            printf " %.2f at %s ms%s", rate(per_row(exact, "ours", ds[j])) / rate(per_row(exact, "other", ds[j])),
+            printf " %s at %s ms%s",
+              shown(ratio(rate(per_row(exact, "ours", ds[j])), rate(per_row(exact, "other", ds[j]))), "%.2f"),
               ds[j], j < nd ? "," : ".\n"
         }
         printf "Delay served per delayed call (all ways and runs, mean):"

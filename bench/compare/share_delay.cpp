@@ -51,9 +51,10 @@
 //   F_OFD_SETLK/F_OFD_SETLKW taking a read or write lock, or flock LOCK_SH/
 //   LOCK_EX) on the share whose range is longer than one byte: a length of 0
 //   (to the end of the file, and flock's whole file) or of more than 1 either
-//   way. Single-byte locks are markers (a workstation's number or slot, a
-//   sharing sentinel, a database's pending or reserved byte) that no other
-//   program waits on for long, and are left out whatever file they are on.
+//   way. Single-byte locks (a workstation's number or slot, a sharing
+//   sentinel, a database's pending or reserved byte) are not holds in this
+//   sense and are left out, whatever file they are on. A lock released right
+//   away (a probe whether others are in the file) is a hold of two calls.
 //   A lock call on a range that is held already (the same descriptor, the
 //   same start and length: an upgrade from read to write, or the same lock
 //   taken again) continues that hold.
@@ -61,7 +62,8 @@
 //   one: the same start and length, or a wider unlock such as the whole file
 //   (start 0, length 0, which is how SQLite lets go of everything); flock's
 //   LOCK_UN ends a flock hold; and closing the descriptor ends its holds (the
-//   locks go with it). A hold still open at exit ends there.
+//   locks go with it; as for open-file-description locks, a close ends only
+//   the holds of that descriptor). A hold still open at exit ends there.
 // For each hold: wall = time from just before the lock call's delay to just
 // after the unlock call returns (its delay included); served = the delays
 // served within it; calls = the round trips within it, the lock and the
