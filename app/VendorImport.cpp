@@ -39,6 +39,9 @@ std::string CannotStoreText(std::string_view code, int row) {
          platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(row) + ")";
 }
 
+// Half the retry pause of a lock: a start that took this long waited.
+constexpr std::int64_t kWaitedMs = 32;
+
 std::int64_t SystemClock() { return static_cast<std::int64_t>(platform::MonotonicMilliseconds()); }
 
 // The rows of the batch in hand, told to the log only once the batch's adds
@@ -55,9 +58,15 @@ class BatchRun {
     const std::string_view code = grid_.Cell(0, row);
     if (!store_.InBatch() && !code.empty() && code.size() <= kMaxCodeLength) {
       // The lookup is the first step that needs the lock: the batch opens
-      // here, and its time counts from the lock taken.
+      // here, and its time counts from the lock taken. Taking it costs a few
+      // round trips of its own on a file server (the lock, the in-use mark,
+      // the news of the others), which belong to the hold: they count too,
+      // unless the start waited (for another program's lock, or to leave
+      // the others their turn), and the start of the hold is not known.
+      const std::int64_t asked = clock_();
       store_.BeginBatch(code, row);
-      batch_started_ = clock_();
+      const std::int64_t got = clock_();
+      batch_started_ = got - asked < kWaitedMs ? asked : got;
     }
     RowResult result = ImportVendorRow(grid_, row, store_);
     in_hand_ = 0;

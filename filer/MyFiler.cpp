@@ -6,6 +6,7 @@
 
 #include "company/CompanyChoice.h"
 #include "config/TextFile.h"
+#include "filer/BatchSchedule.h"
 #include "filer/FileBlockRepair.h"
 #include "filer/SavedFileRecovery.h"
 #include "isam/checker.h"
@@ -50,7 +51,8 @@ FilerKeyBuilder batch_key_builder = nullptr;
 int batch_key_count = 0;
 bool last_batch_published = true;
 bool batch_ended_before = false;
-std::int64_t last_batch_end = 0;
+filer::BatchSchedule batch_schedule;
+std::int64_t batch_lock_requested = 0;
 // Whether another workstation has the fileblock of the batches open, asked
 // again after kFilerPresenceCheckMs (four lock calls each time).
 bool presence_known = false;
@@ -328,9 +330,10 @@ void FilerBeginBatch(FileBlock* handle, FilerKeyBuilder build_key, int key_count
       presence_known = IsamSuccess;
       presence_checked = now;
     }
-    const std::int64_t since = now - last_batch_end;
-    if (others_present && since < kFilerBatchGapMs) filer_sleep(kFilerBatchGapMs - since);
   }
+  const std::int64_t wait = batch_schedule.WaitBefore(filer_clock(), others_present);
+  if (wait > 0) filer_sleep(wait);
+  batch_lock_requested = filer_clock();
   do {
     IsamLockFileBlock(handle);
   } while (RetryAfterLockConflict(true));
@@ -351,7 +354,7 @@ bool FilerEndBatch(FileBlock* handle) {
   last_add_code = 0;
   last_batch_published = FinishAdd(handle);
   if (!last_batch_published) TakeBackHeldRows(handle);
-  last_batch_end = filer_clock();
+  batch_schedule.Held(batch_lock_requested, filer_clock());
   batch_ended_before = true;
   FilerOK = last_batch_published;
   return last_batch_published;

@@ -100,11 +100,10 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
 // (the engine's 64 ms), and a batch holds it for a short time only. Taking
 // the lock again at once after a batch would let such a retry meet the next
 // batch again and again (the lock is free only between two batches). So
-// FilerBeginBatch, when another workstation has the fileblock open, waits
-// until kFilerBatchGapMs have passed since the last batch ended: longer than
-// that pause with room for a late wake-up, so that a lock attempt that failed
-// during a batch succeeds at its next try. Alone on the fileblock (asked with
-// four lock calls at most every kFilerPresenceCheckMs), nothing waits.
+// while another workstation has the fileblock open (asked with four lock
+// calls at most every kFilerPresenceCheckMs), FilerBeginBatch waits as
+// filer/BatchSchedule.h tells: batches in blocks shorter than that pause, a
+// gap longer than it after each block. Alone on the fileblock, nothing waits.
 //
 // A batch's records appended one after another go out in one write at its
 // end. Should that write fail (a full disk), the rows whose records it held
@@ -119,8 +118,7 @@ bool FilerInBatch(const FileBlock* handle);
 // Whether the adds of the last batch ended were written back.
 bool FilerLastBatchStored();
 
-// The pause FilerBeginBatch leaves other workstations between two batches.
-inline constexpr std::int64_t kFilerBatchGapMs = 100;
+// How often a batching program asks whether others have the fileblock open.
 inline constexpr std::int64_t kFilerPresenceCheckMs = 250;
 // The wait between batches, for tests (nullptr: the system's sleep).
 using FilerSleep = void (*)(std::int64_t milliseconds);

@@ -221,7 +221,7 @@ TEST_F(ImportBatchTest, BatchesWriteTheSameFilesAsRowByRow) {
       {"batches as the program makes them", kBatched, {}},
       {"batches of 3 rows", kBatched, {3, 1000, 1000, 3, TickingClock}},
       {"batches of 4 ms on a clock ticking at every reading", kBatched, {1000, 4, 1000, 1000, TickingClock}},
-      {"batches of 1, 2, 4, then 5 rows, learned from the hold", kBatched, {256, 1000, 6, 1, TickingClock}},
+      {"batch sizes learned from the hold: 1, 2, then 4 rows", kBatched, {256, 1000, 6, 1, TickingClock}},
       // Dirty pages of the batch are then written as their buffers are
       // taken for other pages, long before the batch ends.
       {"batches of 256 rows in 10 page buffers", kBatched, {256, 1000, 1000, 256, TickingClock}, 10},
@@ -252,18 +252,18 @@ TEST_F(ImportBatchTest, ABatchEndsAtItsRowLimitOrItsTimeLimit) {
     app::ImportBatching batching;
     int locks;  // of the vendor file, for 120 new codes
   };
-  // The clock moves one millisecond at each reading: once when a batch takes
-  // its lock, once after each row that leaves the batch below its row limit,
-  // and once after the batch was written back (a batch that reaches its row
-  // limit of r rows has held the lock r ms; one cut by its time limit of t
-  // ms, t rows and t + 1 ms).
+  // The clock moves one millisecond at each reading: before and after a
+  // batch takes its lock, after each row that leaves the batch below its row
+  // limit, and after the batch was written back (a batch that reaches its
+  // row limit of r rows has held the lock r + 1 ms; one cut by its time
+  // limit of t ms, t - 1 rows and t + 1 ms).
   const std::vector<Case> cases = {
       {{10, 1000, 1000, 10, TickingClock}, 12},
-      {{1000, 6, 1000, 1000, TickingClock}, 20},
+      {{1000, 6, 1000, 1000, TickingClock}, 24},
       {{7, 12, 1000, 7, TickingClock}, 18},
       {{1, 1000, 1000, 1, TickingClock}, 120},
-      // Aiming at 8 ms: 1, 2 and 4 rows, then 8 rows a batch (7 + 15 x 8 >= 120).
-      {{256, 1000, 8, 1, TickingClock}, 18},
+      // Aiming at 8 ms: 1, 2 and 4 rows, then 6 rows a batch (7 + 19 x 6 >= 120).
+      {{256, 1000, 8, 1, TickingClock}, 22},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
