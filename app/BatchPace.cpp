@@ -9,7 +9,8 @@ BatchPace::BatchPace(const ImportBatching& batching)
 
 void BatchPace::Ended(int rows, std::int64_t held_ms) {
   if (rows < 1) return;
-  const std::int64_t fits = std::int64_t{rows} * batching_.hold_ms / std::max<std::int64_t>(held_ms, 1);
+  std::int64_t fits = std::int64_t{rows} * batching_.hold_ms / std::max<std::int64_t>(held_ms, 1);
+  if (held_ms <= batching_.hold_ms) fits = std::max<std::int64_t>(fits, rows + 1);
   const std::int64_t most = std::min<std::int64_t>(2 * std::int64_t{limit_}, batching_.rows);
   limit_ = static_cast<int>(std::clamp<std::int64_t>(fits, 1, std::max<std::int64_t>(most, 1)));
 }

@@ -12,15 +12,19 @@
 //   holds the lock no longer than a single add does);
 //   after a batch of r rows that held the lock h ms (h taken as at least 1),
 //   the next takes at most r * hold_ms / h rows (the rows that fit the time
-//   the last one took per row), at least 1, at most twice the last limit (so
-//   that a burst of fast batches cannot run the limit away before a slow one
-//   is seen), and at most `rows`.
+//   the last one took per row) and, when the hold stayed within hold_ms, at
+//   least r + 1; never fewer than 1, more than twice the last limit (so that
+//   a burst of fast batches cannot run the limit away before a slow one is
+//   seen) or more than `rows`.
 //
 // Each batch pays a few calls once (the lock, the news of the other
-// workstations, the headers, the table), so the time per row of a small
-// batch is an overestimate and the limit grows from below until the whole
-// hold reaches about hold_ms. On a local disk a batch of `rows` rows takes a
-// few milliseconds, and the limit stays at `rows`.
+// workstations, the headers, the table), so the time per row of a batch is an
+// overestimate, the more so the smaller the batch: where a round trip is long
+// (1 ms) one row alone takes most of hold_ms, and the first rule would never
+// try a second. The extra row is that try; a hold beyond hold_ms takes it
+// back. So the hold settles at about hold_ms, at most one row's calls above
+// it. On a local disk a batch of `rows` rows takes a few milliseconds, and
+// the limit stays at `rows`.
 #pragma once
 
 #include <cstdint>

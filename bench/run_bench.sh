@@ -300,6 +300,11 @@ rm -f "$WORK/res/summary"
       if (rows > 1)
         printf "- target µs/row at %d within 1.15 x of %d: %.2f (%.2f), %s\n", big, small,
           wall[o] / wall[small " ours"], cpu[o] / cpu[small " ours"], mark(wall[o] <= 1.15 * wall[small " ours"])
+      if ((big " other") in wall)
+        printf "- target µs/row <= 0.6 x the other build (before batches) at %d rows: %.2f (%.2f), %s\n", big,
+          wall[o] / wall[big " other"], cpu[o] / cpu[big " other"], mark(wall[o] <= 0.6 * wall[big " other"])
+      printf "- target µs/row below the per-row protocol (floor) at %d rows: %.2f (%.2f), %s\n", big,
+        wall[o] / wall[big " floor"], cpu[o] / cpu[big " floor"], mark(wall[o] < wall[big " floor"])
       limit = 16 * 1024 + 1.5 * size[big] / 1024
       printf "- target peak RSS <= 16 MB + 1.5 x sheet (%.1f MB): %.1f MB, %s\n", limit / 1024, rss[o] / 1024,
         mark(rss[o] <= limit)

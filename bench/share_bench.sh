@@ -233,6 +233,26 @@ share_main() {
               shown(ratio(rate(per_row(exact, "ours", ds[j])), rate(per_row(exact, "other", ds[j]))), "%.2f"),
               ds[j], j < nd ? "," : ".\n"
         }
+        # The targets: at 0.5 ms per call, rows/s at least 4 x the import as it was
+        # before batches (way "other", when given) and 5 x SQLite rollback; every
+        # hold of ours about 20 ms at most (21 ms counted as met: the clock of the model
+        # and the millisecond clock of the program differ by a little).
+        for (j = 1; j <= nd; j++) if (ds[j] == 0.5) half = ds[j]
+        if (half != "") {
+          o = rate(per_row(exact, "ours", half))
+          if (("other " rows " " half) in exact) {
+            x = ratio(o, rate(per_row(exact, "other", half)))
+            printf "- target at 0.5 ms: ours >= 4 x before batches (other): %s, %s\n", shown(x, "%.2f"), (x >= 4 ? "met" : "NOT met")
+          }
+          x = ratio(o, rate(per_row(exact, "sqlite-rb", half)))
+          printf "- target at 0.5 ms: ours >= 5 x SQLite rollback: %s, %s\n", shown(x, "%.2f"), (x >= 5 ? "met" : "NOT met")
+        }
+        longest = 0; list = ""
+        for (j = 1; j <= nd; j++) {
+          h = hmax["ours " rows " " ds[j]] / 1000; if (h > longest) longest = h
+          list = list sprintf("%s%.1f at %s ms", j > 1 ? ", " : "", h, ds[j])
+        }
+        printf "- target lock held about 20 ms at most: longest hold of ours %s, %s\n", list, (longest <= 21 ? "met" : "NOT met")
         printf "Delay served per delayed call (all ways and runs, mean):"
         for (j = 1; j <= nd; j++) if (ds[j] > 0)
           printf " %.3f ms at %s ms%s", served[ds[j]] / delayed[ds[j]] / 1000, ds[j], j < nd ? "," : ".\n"
@@ -274,6 +294,13 @@ share_main() {
           m = split(rowsets[w], ns, " ")
           for (a = 1; a <= m; a++) for (b = a + 1; b <= m; b++) if (ns[b] + 0 < ns[a] + 0) { t = ns[a]; ns[a] = ns[b]; ns[b] = t }
           for (a = 1; a <= m; a++) print lines[w, ns[a]]
+        }
+        # The target: at most 4 calls per row on average on the largest sheet counted.
+        big = 0
+        for (key in wall) { split(key, f, " "); if (f[1] == "ours" && f[3] == ds[1] && f[2] + 0 > big) big = f[2] + 0 }
+        if (big > 0) {
+          t = 0; for (k = 0; k < 5; k++) t += (cnt["ours " big " " ds[1], k] - cnt["ours 0 " ds[1], k]) / big
+          printf "\n- target at most 4 calls per row at %d rows: %.2f, %s\n", big, t, (t <= 4 ? "met" : "NOT met")
         }
       }' "$WORK/share/summary"
     echo

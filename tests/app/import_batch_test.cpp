@@ -221,7 +221,7 @@ TEST_F(ImportBatchTest, BatchesWriteTheSameFilesAsRowByRow) {
       {"batches as the program makes them", kBatched, {}},
       {"batches of 3 rows", kBatched, {3, 1000, 1000, 3, TickingClock}},
       {"batches of 4 ms on a clock ticking at every reading", kBatched, {1000, 4, 1000, 1000, TickingClock}},
-      {"batch sizes learned from the hold: 1, 2, then 4 rows", kBatched, {256, 1000, 6, 1, TickingClock}},
+      {"batch sizes learned from the hold: 1, 2, 4, then 5 and 6 in turn", kBatched, {256, 1000, 6, 1, TickingClock}},
       // Dirty pages of the batch are then written as their buffers are
       // taken for other pages, long before the batch ends.
       {"batches of 256 rows in 10 page buffers", kBatched, {256, 1000, 1000, 256, TickingClock}, 10},
@@ -262,8 +262,9 @@ TEST_F(ImportBatchTest, ABatchEndsAtItsRowLimitOrItsTimeLimit) {
       {{1000, 6, 1000, 1000, TickingClock}, 24},
       {{7, 12, 1000, 7, TickingClock}, 18},
       {{1, 1000, 1000, 1, TickingClock}, 120},
-      // Aiming at 8 ms: 1, 2 and 4 rows, then 6 rows a batch (7 + 19 x 6 >= 120).
-      {{256, 1000, 8, 1, TickingClock}, 22},
+      // Aiming at 8 ms: 1, 2, 4, 6 and 7 rows, then 8 and 7 in turn (held 9
+      // and 8 ms): 5 + 14 batches for 120 rows.
+      {{256, 1000, 8, 1, TickingClock}, 19},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
