@@ -23,7 +23,11 @@
 // (1 ms) one row alone takes most of hold_ms, and the first rule would never
 // try a second. The extra row is that try; a hold beyond hold_ms takes it
 // back. So the hold settles at about hold_ms, at most one row's calls above
-// it. On a local disk a batch of `rows` rows takes a few milliseconds, and
+// it, and a row that splits a page or gives back a refused row's slot makes
+// a few calls more than the rows before it: with round trips of 1 ms such a
+// batch holds the lock several ms beyond hold_ms. An aim of 12 ms keeps
+// those within about 20 ms (measured: bench/import_bench_results.md). On a
+// local disk a batch of `rows` rows takes a few milliseconds, and
 // the limit stays at `rows`.
 #pragma once
 
@@ -34,7 +38,7 @@ namespace app {
 struct ImportBatching {
   int rows = 256;            // the most rows in a batch: the work held back on a fast disk
   std::int64_t ms = 12;      // the time a batch may take rows in
-  std::int64_t hold_ms = 14; // the whole hold the row limit aims at (well below 20 ms)
+  std::int64_t hold_ms = 12; // the whole hold the row limit aims at (see below)
   int first_rows = 1;        // the first batch: nothing is known of the hold yet
   std::int64_t (*clock)() = nullptr;  // milliseconds, never going back; nullptr: the system's
 };

@@ -23,16 +23,18 @@ TEST(BatchPaceTest, LimitAfterEachBatch) {
     std::vector<Batch> batches;
     std::vector<int> limits;  // before the first batch, then after each
   };
+  // At most 256 rows, aiming at 14 ms.
+  const app::ImportBatching kAim14{256, 12, 14, 1, nullptr};
   const std::vector<Case> cases = {
-      {"fast batches double the limit up to the most rows", {},
+      {"fast batches double the limit up to the most rows", kAim14,
        {{1, 0}, {2, 1}, {4, 0}, {8, 1}, {16, 1}, {32, 2}, {64, 3}, {128, 3}, {256, 3}, {256, 3}},
        {1, 2, 4, 8, 16, 32, 64, 128, 256, 256, 256}},
-      {"a slow batch: the rows that fit the time it took per row", {}, {{1, 1}, {2, 28}, {1, 7}}, {1, 2, 1, 2}},
-      {"never below one row", {}, {{1, 100}, {1, 60}}, {1, 1, 1}},
-      {"a batch cut short by its time limit counts its own rows", {}, {{1, 1}, {2, 1}, {3, 21}}, {1, 2, 4, 2}},
-      {"a hold within the aim tries one row more, one beyond takes it back", {}, {{1, 10}, {2, 12}, {3, 15}},
+      {"a slow batch: the rows that fit the time it took per row", kAim14, {{1, 1}, {2, 28}, {1, 7}}, {1, 2, 1, 2}},
+      {"never below one row", kAim14, {{1, 100}, {1, 60}}, {1, 1, 1}},
+      {"a batch cut short by its time limit counts its own rows", kAim14, {{1, 1}, {2, 1}, {3, 21}}, {1, 2, 4, 2}},
+      {"a hold within the aim tries one row more, one beyond takes it back", kAim14, {{1, 10}, {2, 12}, {3, 15}},
        {1, 2, 3, 2}},
-      {"an empty batch changes nothing", {}, {{0, 5}}, {1, 1}},
+      {"an empty batch changes nothing", kAim14, {{0, 5}}, {1, 1}},
       {"the first limit is bounded by the most rows", {10, 12, 14, 50, nullptr}, {{10, 0}}, {10, 10}},
       {"a first limit below one is one", {256, 12, 14, 0, nullptr}, {{1, 0}}, {1, 2}},
   };
