@@ -62,7 +62,7 @@ class BatchRun {
       // round trips of its own on a file server (the lock, the in-use mark,
       // the news of the others), which belong to the hold: they count too,
       // unless the start waited (for another program's lock, or to leave
-      // the others their turn), and the start of the hold is not known.
+      // the others their turn); then the hold counts from the lock taken.
       const std::int64_t asked = clock_();
       store_.BeginBatch(code, row);
       const std::int64_t got = clock_();
