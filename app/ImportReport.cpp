@@ -54,12 +54,12 @@ class ReportFile {
 };
 
 std::string FileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of(platform::kSeparator);
+  const std::size_t slash = path.find_last_of(platform::kSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of(platform::kSeparator);
+  const std::size_t slash = path.find_last_of(platform::kSeparators);
   if (slash == std::string::npos) return {};
   return path.substr(0, slash + 1);
 }

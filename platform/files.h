@@ -156,11 +156,14 @@ bool IsAbsolutePath(const std::string& path);
 // "\\server\share\"); empty for a relative path.
 std::string RootOfPath(const std::string& path);
 
-// The native folder separator.
+// The native folder separator, and every character that separates folders
+// in a path a user typed (Windows takes "/" as well as "\\").
 #if defined(_WIN32)
 inline constexpr char kSeparator = '\\';
+inline constexpr const char* kSeparators = "\\/";
 #else
 inline constexpr char kSeparator = '/';
+inline constexpr const char* kSeparators = "/";
 #endif
 
 }  // namespace platform

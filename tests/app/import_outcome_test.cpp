@@ -109,6 +109,11 @@ TEST(ImportReportTest, NameBesideTheSheet) {
       {"/da.ta/vendors", "/da.ta/vendors-result-20260304-050607.csv"},
   };
   for (const auto& c : cases) EXPECT_EQ(app::ReportPathBeside(NativePath(c.sheet), at), NativePath(c.report)) << c.sheet;
+#if defined(_WIN32)
+  // Windows takes "/" as a separator too: the report goes beside the sheet.
+  EXPECT_EQ(app::ReportPathBeside("C:/da.ta/vendors", at), "C:/da.ta/vendors-result-20260304-050607.csv");
+  EXPECT_EQ(app::ReportPathBeside("C:\\d.x/v", at), "C:\\d.x/v-result-20260304-050607.csv");
+#endif
 }
 
 TEST(ImportOutcomeTest, EveryOutcomeHasItsWordAndIsCountedOnce) {
