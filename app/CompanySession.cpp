@@ -13,6 +13,7 @@ namespace app {
 namespace {
 
 bool engine_started = false;
+std::vector<std::string> not_written_back;
 
 void StartEngine() {
   if (IsamInit(2, kPageBuffers) == 0) FilerFailure(IsamErrorCode, "");
@@ -24,6 +25,7 @@ void StartEngine() {
 }  // namespace
 
 SessionStart OpenCompanySession(const std::string& directory) {
+  not_written_back.clear();
   if (platform::ChangeDirectory(directory) != platform::kOk) return SessionStart::kCannotEnter;
   if (!platform::FileExists("APINFO.DAT")) {
     ui::ShowError(platform::Utf8ToCp874("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"));
@@ -53,11 +55,14 @@ SessionStart OpenCompanySession(const std::string& directory) {
   return SessionStart::kReady;
 }
 
-void CloseCompanySession() {
-  if (!engine_started) return;
+bool CloseCompanySession() {
+  if (!engine_started) return true;
   engine_started = false;
-  datasets::CloseAccountFiles();
+  not_written_back = datasets::CloseAccountFiles();
   IsamExit();
+  return not_written_back.empty();
 }
+
+const std::vector<std::string>& FilesNotWrittenBack() { return not_written_back; }
 
 }  // namespace app

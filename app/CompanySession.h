@@ -13,11 +13,13 @@
 //   5. switch the wrapper's save mode and its flush after each add off;
 //   6. open every accounting file, with the recovery checks before each.
 // Close: every fileblock closed, the information files written back, the
-// engine stopped; once, whatever ended the session.
+// engine stopped; once, whatever ended the session. A close or write that
+// fails is told and remembered.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -34,7 +36,14 @@ enum class SessionStart {
 SessionStart OpenCompanySession(const std::string& directory);
 
 // The close steps; does nothing when they ran already or nothing was opened.
-void CloseCompanySession();
+// False when a file was not closed or written back (each was shown in an
+// error box naming it; FilesNotWrittenBack tells which): the run must then
+// not end as done.
+bool CloseCompanySession();
+
+// The files the last close steps could not close or write back, whoever ran
+// them (the end of the run, or the failure report's close of the window).
+const std::vector<std::string>& FilesNotWrittenBack();
 
 inline constexpr std::int32_t kPageBuffers = 500;
 

@@ -1,6 +1,7 @@
 #include "app/DryRun.h"
 
 #include "app/CompanySession.h"
+#include "datasets/AccountFileOrder.h"
 #include "datasets/VendorRecord.h"
 #include "filer/MyFiler.h"
 #include "isam/status.h"
@@ -11,7 +12,6 @@
 namespace app {
 namespace {
 
-constexpr const char* kVendorFile = "APFILE01";
 constexpr std::size_t kMaxKeyLength = 100;
 
 std::string CutKey(std::string_view key) { return std::string(key.substr(0, kMaxKeyLength)); }
@@ -29,26 +29,25 @@ DryRunStart PredictedVendorStore::Open(const std::string& directory) {
     return DryRunStart::kFailed;
   }
   engine_started_ = true;
-  // Shared, read-only, with network locks: the lookups lock as the import's do.
-  IsamOpenFileBlock(vendor_file_, kVendorFile, true, false, false, true);
-  if (IsamSuccess) return DryRunStart::kReady;
-  if (IsamErrorCode == isam::kNoDialogReadOnly) {
-    // No workstation table to join: nobody uses the fileblock in network
-    // mode. Read it without network locks, which writes nothing either.
-    IsamOpenFileBlock(vendor_file_, kVendorFile, true, true, false, false);
-    if (IsamSuccess) return DryRunStart::kReady;
+  for (const datasets::AccountFileStep& step : datasets::OpenOrder()) {
+    if (step.action != datasets::StepAction::kOpenFileBlock) continue;
+    const datasets::FileBlockSpec& spec = datasets::FileBlockOf(step.file);
+    FileBlock* handle = nullptr;
+    if (!FilerOpenReadOnly(handle, std::string(spec.name), spec.record_length, spec.key_count(), spec.KeyLayout())) {
+      failure_code_ = IsamErrorCode;
+      failure_name_ = std::string(spec.name);
+      return DryRunStart::kFailed;
+    }
+    if (handle == nullptr) continue;  // the import would create it empty
+    open_.push_back(handle);
+    if (step.file == datasets::AccountFile::kApFile01) vendor_file_ = handle;
   }
-  if (IsamErrorCode == isam::kFileNotFound) {
-    vendor_file_ = nullptr;  // the import would create it empty
-    return DryRunStart::kReady;
-  }
-  failure_code_ = IsamErrorCode;
-  vendor_file_ = nullptr;
-  return DryRunStart::kFailed;
+  return DryRunStart::kReady;
 }
 
 void PredictedVendorStore::Close() {
-  if (vendor_file_ != nullptr) IsamCloseFileBlock(vendor_file_);
+  for (FileBlock*& handle : open_) IsamCloseFileBlock(handle);
+  open_.clear();
   vendor_file_ = nullptr;
   if (engine_started_) IsamExit();
   engine_started_ = false;

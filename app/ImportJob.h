@@ -12,7 +12,10 @@
 //   3. `end_waiting` (the window closes the wait window, the hourglass goes);
 //   4. the per-row report written beside the sheet (or in the temporary
 //      folder), also after a stop;
-//   5. the outcome and the text of the final box.
+//   5. after a run that went through: the company's files closed and written
+//      back (app/CompanySession.h), so that the final box is "done" only
+//      when every file was saved;
+//   6. the outcome and the text of the final box.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,8 @@ struct ImportJobResult {
     kNumberError,  // a column-12 error stopped the run: show `message` in an error box; the window stays
     kEnded,        // a failure report or a No ended the program; the window is closed already
     kInterrupted,  // a request to end the program stopped the run: close the window, no box
+    kNotSaved,     // the files are closed, but some could not be written back (each was
+                   // shown): show `message` in an error box, then close the window
   };
   End end = End::kDone;
   std::string message;  // code page 874

@@ -22,6 +22,8 @@ const char* RowOutcomeWord(RowOutcome outcome) {
       return "empty-code";
     case RowOutcome::kCodeTooLong:
       return "code-too-long";
+    case RowOutcome::kControlCharacter:
+      return "control-character";
     case RowOutcome::kAlreadyStored:
       return "already-stored";
     case RowOutcome::kOtherCaseStored:
@@ -54,6 +56,9 @@ void ImportLog::Record(const RowResult& result) {
     case RowOutcome::kCodeTooLong:
       ++c.code_too_long;
       break;
+    case RowOutcome::kControlCharacter:
+      ++c.control_character;
+      break;
     case RowOutcome::kAlreadyStored:
       ++c.known_code;
       break;
@@ -84,6 +89,8 @@ std::string RowOutcomeDetail(const RowResult& r, bool predicted, std::string_vie
       return Thai("ไม่มีรหัสเจ้าหนี้ ข้ามแถวนี้");
     case RowOutcome::kCodeTooLong:
       return Thai("รหัสเจ้าหนี้ยาวเกิน 10 ไบต์ ข้ามแถวนี้");
+    case RowOutcome::kControlCharacter:
+      return Thai("รหัสเจ้าหนี้มีอักขระควบคุม (เช่น NUL) ข้ามแถวนี้");
     case RowOutcome::kAlreadyStored:
       return Thai("มีรหัสเจ้าหนี้นี้อยู่แล้ว ข้ามแถวนี้");
     case RowOutcome::kOtherCaseStored:
@@ -107,6 +114,8 @@ std::string ImportCountsText(const ImportCounts& c, bool predicted) {
   }
   text += "\n" + Line("ข้าม เพราะไม่มีรหัสเจ้าหนี้ ", c.empty_code, " แถว");
   text += "\n" + Line("ข้าม เพราะรหัสยาวเกิน 10 ไบต์ ", c.code_too_long, " แถว");
+  if (c.control_character > 0)
+    text += "\n" + Line("ข้าม เพราะรหัสมีอักขระควบคุม ", c.control_character, " แถว");
   text += "\n" + Line("ข้าม เพราะมีรหัสนี้อยู่แล้ว ", c.known_code, " แถว");
   text += "\n" + Line("ข้าม เพราะมีรหัสเดียวกันในตัวพิมพ์ใหญ่/เล็กต่างกันอยู่แล้ว ", c.other_case, " แถว");
   if (c.refused > 0) text += "\n" + Line("ฐานข้อมูลไม่รับ ", c.refused, " แถว");

@@ -5,6 +5,9 @@
 // Outcomes, in the order a row meets its tests:
 //   empty-code         column 0 empty: skipped
 //   code-too-long      column 0 longer than 10 bytes: skipped
+//   control-character  column 0 holds a control character (a byte below
+//                      0x20, NUL among them, or 0x7F): skipped; no program
+//                      of the suite could show or type such a code
 //   already-stored     the lookup found the code as it stands: skipped
 //   not-a-number       column 12 is no number: the run stops at this row
 //   other-case-stored  the vendor file refused key 1 because the code is
@@ -27,6 +30,7 @@ enum class RowOutcome : std::uint8_t {
   kAdded,
   kEmptyCode,
   kCodeTooLong,
+  kControlCharacter,
   kAlreadyStored,
   kOtherCaseStored,
   kNotANumber,
@@ -66,6 +70,7 @@ struct ImportCounts {
   std::int64_t added = 0;          // vendors stored (or that would be)
   std::int64_t empty_code = 0;
   std::int64_t code_too_long = 0;
+  std::int64_t control_character = 0;
   std::int64_t known_code = 0;     // already-stored
   std::int64_t other_case = 0;     // other-case-stored
   std::int64_t not_a_number = 0;   // 0 or 1: the row the run stopped at
@@ -102,7 +107,8 @@ std::string RowOutcomeDetail(const RowResult& result, bool predicted, std::strin
 
 // The lines of the final message after "การทำงานเสร็จเรียบร้อยแล้ว" (code page
 // 874, one line each, joined by "\n"): rows in the sheet, vendors added (or
-// "no vendor was added"), each reason of skipping, rows not reached.
+// "no vendor was added"), each reason of skipping (control characters only
+// when there were any), rows not reached.
 std::string ImportCountsText(const ImportCounts& counts, bool predicted);
 
 }  // namespace app

@@ -95,7 +95,7 @@ class SheetParser {
     std::size_t commas = 0, lines = 0;
     for (std::size_t i = 0; i < size_; ++i) {
       commas += data_[i] == ',';
-      lines += data_[i] == '\n';
+      lines += data_[i] == '\n' || data_[i] == '\r';
     }
     cell_start_.reserve(commas + lines + 2);
     row_start_.reserve(lines + 2);
@@ -113,7 +113,8 @@ class SheetParser {
         ++in_;
         continue;
       }
-      if (in_ < size_) in_ += data_[in_] == '\r' ? 2 : 1;  // CR LF or LF
+      // CR LF, LF or a CR alone.
+      if (in_ < size_) in_ += data_[in_] == '\r' && in_ + 1 < size_ && data_[in_ + 1] == '\n' ? 2 : 1;
       return fields;
     }
   }
@@ -158,12 +159,11 @@ class SheetParser {
     }
   }
 
-  // Copies bytes from in_ up to the next comma or line end.
+  // Copies bytes from in_ up to the next comma or line end (LF, or a CR,
+  // alone or before LF).
   void CopyUnquoted() {
     std::size_t end = in_;
-    while (end < size_ && data_[end] != ',' && data_[end] != '\n') ++end;
-    // CR LF: the CR belongs to the line end.
-    if (end < size_ && data_[end] == '\n' && end > in_ && data_[end - 1] == '\r') --end;
+    while (end < size_ && data_[end] != ',' && data_[end] != '\n' && data_[end] != '\r') ++end;
     Emit(in_, end);
     in_ = end;
   }

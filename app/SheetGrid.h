@@ -15,8 +15,8 @@
 //     column). A BOM-less sheet that is well-formed UTF-8 but whose header
 //     row, read as code page 874, is the vendor header stays code page 874.
 //   - Fields are separated by commas; there is no other separator.
-//   - A line ends at LF or at CR LF; the line end is not part of any cell. A CR
-//     that is not followed by LF is an ordinary byte of its cell.
+//   - A line ends at LF, at CR LF or at a CR alone (spreadsheet programs on
+//     some systems end lines so); the line end is not part of any cell.
 //   - Every line is one grid row, in file order, from row 0; a blank line is a
 //     row with one empty cell. The last line needs no line end; a line end at
 //     the very end of the file does not start another row. An empty file gives

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "datasets/AccountFiles.h"
 #include "datasets/Conversions.h"
@@ -16,6 +17,17 @@ namespace app {
 namespace {
 
 constexpr std::size_t kMaxCodeLength = 10;
+
+bool IsControlCharacter(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }
+
+// Why a code skips its row before any lookup, or nullopt for a usable code.
+std::optional<RowOutcome> UnusableCode(std::string_view code) {
+  if (code.empty()) return RowOutcome::kEmptyCode;
+  if (code.size() > kMaxCodeLength) return RowOutcome::kCodeTooLong;
+  if (std::any_of(code.begin(), code.end(), IsControlCharacter)) return RowOutcome::kControlCharacter;
+  return std::nullopt;
+}
+
 constexpr std::uint8_t kDefaultVendorType = 1;
 constexpr std::int32_t kMaxVendorType = 60;
 
@@ -56,7 +68,7 @@ class BatchRun {
   void Row(int row) {
     in_hand_ = row;
     const std::string_view code = grid_.Cell(0, row);
-    if (!store_.InBatch() && !code.empty() && code.size() <= kMaxCodeLength) {
+    if (!store_.InBatch() && !UnusableCode(code)) {
       // The lookup is the first step that needs the lock: the batch opens
       // here, and its time counts from the lock taken. Taking it costs a few
       // round trips of its own on a file server (the lock, the in-use mark,
@@ -214,10 +226,8 @@ RowResult ImportVendorRow(const SheetGrid& grid, int row, VendorStore& store) {
   RowResult result;
   result.row = row;
   const std::string_view code = grid.Cell(0, row);
-  if (code.empty()) {
-    result.outcome = RowOutcome::kEmptyCode;
-  } else if (code.size() > kMaxCodeLength) {
-    result.outcome = RowOutcome::kCodeTooLong;
+  if (const std::optional<RowOutcome> skip = UnusableCode(code)) {
+    result.outcome = *skip;
   } else if (store.Contains(code)) {
     result.outcome = RowOutcome::kAlreadyStored;
   } else {

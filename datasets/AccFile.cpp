@@ -24,12 +24,17 @@ void GlFileSet::LoadInfo(RetryPolicy busy) {
 
 void GlFileSet::LoadBooks() {
   books_.ClearSlots();
-  LoadOrThrow(books_, kBusyRetry);
+  // A missing file is created as the close leaves it: all 30 records, so
+  // that a close that cannot write never leaves it shorter.
+  bool created = false;
+  const ScopedFile file = OpenForLoading(books_, kBusyRetry, created, glbook::kSlots);
+  if (!created) ReadOrThrow(books_, file.get());
+  books_.set_loaded(true);
 }
 
-bool GlFileSet::WriteBackBooks() {
-  if (!books_.loaded()) return false;
-  return books_.Rewrite(glbook::kSlots, kBusyRetry) == platform::kOk;
+std::uint32_t GlFileSet::WriteBackBooks() {
+  if (!books_.loaded()) return platform::kOk;
+  return books_.Rewrite(glbook::kSlots, kBusyRetry);
 }
 
 void GlFileSet::Release() {

@@ -13,7 +13,8 @@
 //   494: 1   495: 3   496: 1   2244: 1   2248: 1   2251: 2   2254: 1
 //
 // "GLINFO.DAT" is never written; "GLBOOK.DAT" is written back with all 30
-// slots at the close (a file of 12 books is 30 records long afterwards).
+// slots at the close (a file of 12 books is 30 records long afterwards), and
+// a missing one is created with all 30 at once.
 #pragma once
 
 #include "datasets/FieldKinds.h"
@@ -45,9 +46,9 @@ class GlFileSet {
   void LoadInfo(RetryPolicy busy = kBusyRetry);
   void LoadBooks();
 
-  // Rewrites "GLBOOK.DAT" with all its slots. A failure is passed over
-  // silently (false); a file that was not loaded is never written.
-  bool WriteBackBooks();
+  // Rewrites "GLBOOK.DAT" with all its slots; a Windows error number (0 also
+  // when the file was not loaded: it is never written then).
+  std::uint32_t WriteBackBooks();
 
   void Release();
 

@@ -101,7 +101,8 @@ std::optional<std::string> WriteBackPlainFile(AccountFileSets& sets, AccountFile
     case kApInfo: return sets.ap.WriteBackInfo();
     case kApBuffer: return sets.ap.WriteBackBuffer();
     case kGlBook:
-      sets.gl.WriteBackBooks();  // skipped without a message when it fails
+      if (const std::uint32_t code = sets.gl.WriteBackBooks(); code != platform::kOk)
+        return WriteBackFailureText(glbook::kName, code);
       return std::nullopt;
     default: NotAPlainFileStep(file, "write-back");
   }

@@ -14,13 +14,19 @@
 //   10 load  "ICSUBW.DAT"
 //
 // Close order (CloseAccountFiles):
-//    1 close "APFILE01" .. "APFILE05" by the engine (failures ignored)
+//    1 close "APFILE01" .. "APFILE05" by the engine
 //    2 close "POFILE01" by the wrapper
-//    3 write "APINFO.DAT" with the day of the run (retried, then reported)
-//    4 write "APTBUF.DAT" with the records read (reported)
+//    3 write "APINFO.DAT" with the day of the run (retried)
+//    4 write "APTBUF.DAT" with the records read
 //    5 close "GLFILE01" by the wrapper
-//    6 write "GLBOOK.DAT" with all 30 slots (failure passed over silently)
+//    6 write "GLBOOK.DAT" with all 30 slots
 //    7 release the slots of every plain file
+//
+// Every step runs whatever the steps before it met. A write-back that fails
+// is reported in an error box naming the file, and the close as a whole tells
+// which files were not written back, so that the run never ends as if all
+// were saved. A failed close of a fileblock is ignored: every change went out
+// at its unlock.
 //
 // The other suite programs expect exactly these files to exist after a run,
 // and the order matters to them: do not reorder the tables.
@@ -93,7 +99,8 @@ AccountFileSets& AccountSets();
 // error report). REQUIRES: !IsFileBlock(file).
 void LoadPlainFile(AccountFileSets& sets, AccountFile file);
 // The write-back step of a plain file at the close: the text to show with
-// the error box, or nullopt. Never raises for a failed write.
+// the error box (naming the file), or nullopt. Never raises for a failed
+// write.
 std::optional<std::string> WriteBackPlainFile(AccountFileSets& sets, AccountFile file);
 void ReleasePlainFiles(AccountFileSets& sets);
 

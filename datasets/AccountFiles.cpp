@@ -1,6 +1,7 @@
 #include "datasets/AccountFiles.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,7 +14,11 @@ namespace {
 
 std::array<FileBlock*, static_cast<std::size_t>(AccountFile::kIcWarehouses) + 1> handles{};
 
-void RunStep(const AccountFileStep& step) {
+// The step; for a write-back, the text of its failure. The closes of the
+// fileblocks write nothing that matters when they fail: in shared use every
+// change went out at its unlock, and the clear of this program's slot in the
+// dialog file is made again by the next program that locks.
+std::optional<std::string> RunStep(const AccountFileStep& step) {
   switch (step.action) {
     case StepAction::kLoadPlainFile:
       LoadPlainFile(AccountSets(), step.file);
@@ -31,12 +36,12 @@ void RunStep(const AccountFileStep& step) {
       if (AccountFileBlock(step.file) != nullptr) FilerClose(AccountFileBlock(step.file));
       break;
     case StepAction::kWriteBackPlainFile:
-      if (const auto failure = WriteBackPlainFile(AccountSets(), step.file)) ui::ShowError(*failure);
-      break;
+      return WriteBackPlainFile(AccountSets(), step.file);
     case StepAction::kReleasePlainFiles:
       ReleasePlainFiles(AccountSets());
       break;
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -50,8 +55,15 @@ void OpenAccountFiles() {
   for (const AccountFileStep& step : OpenOrder()) RunStep(step);
 }
 
-void CloseAccountFiles() {
-  for (const AccountFileStep& step : CloseOrder()) RunStep(step);
+std::vector<std::string> CloseAccountFiles() {
+  std::vector<std::string> failed;
+  for (const AccountFileStep& step : CloseOrder()) {
+    if (const auto failure = RunStep(step)) {
+      ui::ShowError(*failure);
+      failed.emplace_back(FileName(step.file));
+    }
+  }
+  return failed;
 }
 
 }  // namespace datasets

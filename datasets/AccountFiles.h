@@ -5,6 +5,9 @@
 #include "datasets/AccountFileOrder.h"
 #include "isam/isam.h"
 
+#include <string>
+#include <vector>
+
 namespace datasets {
 
 // Opens every fileblock and loads every plain file, in the open order. On
@@ -15,7 +18,9 @@ void OpenAccountFiles();
 
 // Closes every fileblock and writes the plain files back, in the close order.
 // Safe after a partial open: what was not opened or loaded is left alone.
-void CloseAccountFiles();
+// Each failed write-back is shown in an error box naming its file; returns
+// the names of the plain files not written back.
+std::vector<std::string> CloseAccountFiles();
 
 // The open fileblock of `file` (nullptr before the open or after the close).
 // REQUIRES: IsFileBlock(file).

@@ -47,8 +47,10 @@ void ApFileSet::LoadInfo(RetryPolicy busy) {
   SetInfoDefaults();
   bool migrated = false;
   {
+    // A missing file is created holding the record with its defaults, so
+    // that a close that cannot write never leaves it shorter than a record.
     bool created = false;
-    const ScopedFile file = OpenForLoading(info_, busy, created);
+    const ScopedFile file = OpenForLoading(info_, busy, created, 1);
     if (!created) {
       ReadOrThrow(info_, file.get());
       migrated = info_.records_read() > 0 && MigrateInfo();
@@ -79,25 +81,46 @@ bool ApFileSet::MigrateInfo() {
 
 void ApFileSet::LoadTypes() {
   types_.ClearSlots();
-  LoadOrThrow(types_, kBusyRetry);
-  DefaultTypes();
+  // A missing file is created as the defaulting leaves it: the two default
+  // types in all 60 slots at once, never an empty file that a failed
+  // rewrite would leave behind.
+  FillDefaultTypes();
+  bool created = false;
+  {
+    const ScopedFile file = OpenForLoading(types_, kBusyRetry, created, aptype::kSlots);
+    if (!created) {
+      types_.ClearSlots();
+      ReadOrThrow(types_, file.get());
+    }
+  }
+  types_.set_loaded(true);
+  if (!created && !FillDefaultTypes()) return;
+  if (!created) ThrowOnFailure(types_, types_.Rewrite(aptype::kSlots, kBusyRetry));
+  ForgetType2Code();
 }
 
 // A company without vendor types gets the two the suite starts with: trade
 // creditors and other creditors, with the codes the information record holds.
-void ApFileSet::DefaultTypes() {
+// True when the slots were empty and got them.
+bool ApFileSet::FillDefaultTypes() {
   const Bytes first = types_.Slot(1);
   const Bytes second = types_.Slot(2);
   const bool all_empty = Get(first, aptype::kTypeName).empty() && Get(first, aptype::kTypeCode).empty() &&
                          Get(second, aptype::kTypeName).empty() && Get(second, aptype::kTypeCode).empty();
-  if (!all_empty) return;
+  if (!all_empty) return false;
 
   const Bytes info = info_.Slot(1);
   Put(first, aptype::kTypeName, TradeVendorTypeName());
   Put(first, aptype::kTypeCode, CutText(Get(info, apinfo::kType1Code), aptype::kDefaultCodeLength));
   Put(second, aptype::kTypeName, OtherVendorTypeName());
   Put(second, aptype::kTypeCode, CutText(Get(info, apinfo::kType2Code), aptype::kDefaultCodeLength));
-  ThrowOnFailure(types_, types_.Rewrite(aptype::kSlots, kBusyRetry));
+  return true;
+}
+
+// Once the types are defaulted, the code of type 2 leaves the information
+// record.
+void ApFileSet::ForgetType2Code() {
+  const Bytes info = info_.Slot(1);
 
   if (!Get(info, apinfo::kType2Code).empty() && info_.loaded()) {
     Put(info, apinfo::kType2Code, "");

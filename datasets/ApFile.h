@@ -130,7 +130,8 @@ class ApFileSet {
   void SetInfoDefaults();
   // True when the record was changed and must be written at once.
   bool MigrateInfo();
-  void DefaultTypes();
+  bool FillDefaultTypes();
+  void ForgetType2Code();
 
   PlainRecordFile info_;
   PlainRecordFile types_;

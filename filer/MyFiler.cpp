@@ -215,6 +215,11 @@ void FilerFailure(std::int32_t code, const std::string& message) {
   if (code == isam::kNeedsReindex && OperationFileBlock() == kRepairableFileBlock) {
     text += (text.empty() ? "" : "\n") + RepairCommandLine(platform::CurrentDirectory());
   }
+  // An input/output failure names the file it met.
+  if ((code == isam::kWriteError || code == isam::kReadError) && !isam::LastIoErrorFile().empty()) {
+    text += (text.empty() ? "" : "\n") + platform::Utf8ToCp874("อ่าน/เขียนแฟ้มไม่ได้: ") + isam::LastIoErrorFile() +
+            " (I/O error " + std::to_string(isam::LastOsError()) + ")";
+  }
   if (!text.empty()) ui::ShowError(text);
   ui::ShowErrorExplanation(static_cast<std::uint16_t>(code));
   EndProgram(FilerStop::kFailure);
@@ -295,6 +300,41 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
   const std::int32_t code = IsamErrorCode;
   DisableAutoSelectQuietly();
   FilerFailure(code, platform::Utf8ToCp874("ไม่สามารถเปิดแฟ้มข้อมูล ") + name + platform::Utf8ToCp874(" ได้."));
+}
+
+bool FilerOpenReadOnly(FileBlock*& handle, const std::string& name, std::int32_t record_length,
+                       std::uint16_t key_count, const KeySpecification& /*keys*/) {
+  opening_name = name;
+  operation_handle = nullptr;
+  FilerOK = false;
+  handle = nullptr;
+  do {
+    IsamOpenFileBlock(handle, name, true, false, false, true);
+    // No workstation table to join: nobody uses the fileblock in network
+    // mode. Read it without network locks, which writes nothing either.
+    if (!IsamSuccess && IsamErrorCode == isam::kNoDialogReadOnly) IsamOpenFileBlock(handle, name, true, true, false, false);
+  } while (RetryAfterLockConflict(false));
+  if (!IsamSuccess) {
+    handle = nullptr;
+    if (IsamErrorCode != isam::kFileNotFound) return false;
+    IsamSuccess = true;
+    IsamErrorCode = 0;
+    FilerOK = true;
+    return true;
+  }
+  if (!FitsTheRecord(handle, record_length, key_count)) return false;
+  const bool marked = IsamInUseMark(handle);
+  if (!IsamSuccess || marked) {
+    const std::int32_t code = IsamSuccess ? isam::kNeedsReindex : IsamErrorCode;
+    IsamCloseFileBlock(handle);
+    handle = nullptr;
+    IsamSuccess = false;
+    IsamErrorCode = code;
+    return false;
+  }
+  open_names[handle] = name;
+  FilerOK = true;
+  return true;
 }
 
 void FilerClose(FileBlock*& handle) {

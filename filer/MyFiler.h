@@ -64,6 +64,19 @@ using FilerKeyBuilder = std::string (*)(std::span<const std::uint8_t> record, in
 void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_length, std::uint16_t key_count,
                const KeySpecification& keys);
 
+// FilerOpen for a look that changes nothing (a dry run): no files left by a
+// repair are moved back or asked about, nothing is created, the fileblock is
+// opened read-only (without network locks only when nobody uses it in
+// network mode) and put to the same checks as FilerOpen's (the engine's open
+// and the record's shape), and, as the first lock of an add would, its in-use
+// mark is refused. True with the fileblock open, or with `handle` nullptr
+// when its files are missing (FilerOpen would create them empty); false,
+// nothing reported and the engine's status telling why, when FilerOpen or
+// the first add would refuse it. Lock conflicts are retried as usual, never
+// put to the user.
+bool FilerOpenReadOnly(FileBlock*& handle, const std::string& name, std::int32_t record_length,
+                       std::uint16_t key_count, const KeySpecification& keys);
+
 // Closes the fileblock; FilerOK takes the engine's success flag. Nothing is
 // reported.
 void FilerClose(FileBlock*& handle);

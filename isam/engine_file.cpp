@@ -10,11 +10,36 @@ namespace isam {
 namespace {
 
 std::uint32_t last_os_error = 0;
+std::string last_io_error_file;
 
 // Maps a failure of a call on an open handle.
 void FailHandleCall(std::uint32_t error) {
   last_os_error = error;
   Fail(error == platform::kInvalidHandle ? kInvalidHandle : kUndefinedAccess);
+}
+
+// Errors that refuse a call for want of access or for another's lock, as
+// opposed to a device or network that failed.
+bool IsAccessRefusal(std::uint32_t error) {
+  switch (error) {
+    case platform::kAccessDenied:
+    case platform::kInvalidHandle:
+    case platform::kInvalidAccess:
+    case platform::kSharingViolation:
+    case platform::kLockViolation:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A read or write of `f` that failed: an input/output failure with `code`,
+// unless the error is an access refusal.
+void FailTransfer(const EngineFile& f, std::uint32_t error, std::int32_t code) {
+  if (IsAccessRefusal(error)) return FailHandleCall(error);
+  last_os_error = error;
+  last_io_error_file = f.name;
+  Fail(code);
 }
 
 void FailNameCall(std::uint32_t error, bool is_open) {
@@ -32,6 +57,7 @@ void FailNameCall(std::uint32_t error, bool is_open) {
 }  // namespace
 
 std::uint32_t LastOsError() { return last_os_error; }
+const std::string& LastIoErrorFile() { return last_io_error_file; }
 
 void OpenFile(EngineFile& f, const std::string& name, bool read_only, bool shared) {
   f.name = name;
@@ -89,11 +115,15 @@ void ReadNext(EngineFile& f, void* buffer, std::size_t n) {
   std::size_t done = 0;
   const std::uint32_t e = platform::files().ReadAt(f.handle, f.position, buffer, n, done);
   if (e != 0) {
-    FailHandleCall(e);
+    FailTransfer(f, e, kReadError);
     return;
   }
   f.position += static_cast<std::int64_t>(done);
-  if (done != n) Fail(kReadError);
+  if (done != n) {
+    last_os_error = platform::kHandleEof;
+    last_io_error_file = f.name;
+    Fail(kReadError);
+  }
 }
 
 void WriteAt(EngineFile& f, std::int64_t offset, const void* data, std::size_t n) {
@@ -110,17 +140,15 @@ void WriteNext(EngineFile& f, const void* data, std::size_t n) {
   std::size_t done = 0;
   const std::uint32_t e = platform::files().WriteAt(f.handle, f.position, data, n, done);
   if (e != 0 && done == 0) {
-    // A full disk is a short write; everything else is an access failure.
-    if (e == platform::kDiskFull) {
-      last_os_error = e;
-      Fail(kWriteError);
-    } else {
-      FailHandleCall(e);
-    }
+    FailTransfer(f, e, kWriteError);
     return;
   }
   f.position += static_cast<std::int64_t>(done);
-  if (done != n) Fail(kWriteError);
+  if (done != n) {
+    last_os_error = platform::kDiskFull;
+    last_io_error_file = f.name;
+    Fail(kWriteError);
+  }
 }
 
 void WriteZeros(EngineFile& f, std::int64_t offset, std::int64_t n) {

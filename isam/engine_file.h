@@ -43,6 +43,15 @@ struct EngineFile {
 
 // The operating-system error of the last failing file call (for the mapping only).
 std::uint32_t LastOsError();
+// The file of the last read or write that failed for an input/output error
+// (10070, 10075): what a failure report names.
+const std::string& LastIoErrorFile();
+
+// Reads and writes: a refusal for access or a lock (5, 6, 12, 32, 33) is an
+// access failure (10140, which the callers turn into their lock codes); a
+// full disk or a short write is 10075, a short read 10070; every other error
+// of the operating system (a device or network error) is an input/output
+// failure too, 10070 or 10075, never taken for a lock.
 
 // Opens an existing file; never creates.
 void OpenFile(EngineFile& f, const std::string& name, bool read_only, bool shared);

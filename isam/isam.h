@@ -64,6 +64,11 @@ void IsamUnlockFileBlock(FileBlock* fb);
 // several operations asks this between two such holds to learn whether it
 // must leave the others room to take the lock.
 bool IsamOtherWorkstations(FileBlock* fb);
+// Whether the data file's in-use mark is set, read as a lookup reads (under
+// the temporary read lock in network use, which no writer holds the
+// fileblock lock against): a mark seen so was left by a writer that stopped
+// in the middle of a change, and the next lock of the fileblock refuses it.
+bool IsamInUseMark(FileBlock* fb);
 // Marks the lock just taken as the start of a batch of adds that ends with
 // the unlock: appended records of the batch that lie next to each other are
 // then written in one request (at the latest first thing at the unlock,

@@ -346,6 +346,13 @@ void IsamLockFileBlock(FileBlock* fb) {
   ExitStep(fb);
 }
 
+bool IsamInUseMark(FileBlock* fb) {
+  if (!EntryCheck(fb, kReadLock)) return ExitStep(fb), false;
+  const bool set = InUseMarkSet(*fb);
+  ExitStep(fb);
+  return set;
+}
+
 bool IsamOtherWorkstations(FileBlock* fb) {
   if (!EntryCheck(fb, kNoFlags)) return ExitStep(fb), false;
   const bool others = fb->net && !fb->net->no_net_locks && fb->net->workstation != 0 && OtherNumbersHeld(*fb);

@@ -102,6 +102,10 @@ class Files {
   virtual std::uint32_t Open(const std::string& name, Access access, Share share, FileHandle& out) = 0;
   // Creates or truncates a file, read-write and without sharing.
   virtual std::uint32_t Create(const std::string& name, FileHandle& out) = 0;
+  // Creates a new file, read-write and without sharing; 80 when the name is
+  // taken (nothing of that file is changed). Wrappers that do not override
+  // it pass it to the real services.
+  virtual std::uint32_t CreateNew(const std::string& name, FileHandle& out);
   // Closes the handle; every byte-range lock held on it goes with it.
   virtual std::uint32_t Close(FileHandle h) = 0;
 
@@ -144,6 +148,20 @@ bool FileExists(const std::string& name);       // a regular file (or anything n
 bool DirectoryExists(const std::string& name);
 std::uint32_t MakeDirectory(const std::string& name);  // 183 when it exists already
 std::uint32_t FileSizeOf(const std::string& name, std::int64_t& size);
+
+// What a file or folder is, whatever name reaches it: another spelling,
+// letter case on Windows, a symbolic link or a hard link give the same
+// identity (device and inode on Linux, volume and file index on Windows).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of an existing file or folder; a Windows error number.
+std::uint32_t IdentityOf(const std::string& name, FileIdentity& out);
+// True when `name` is a file with the read-only attribute (on Linux: no write
+// permission for anyone, which Replace also takes for it).
+bool IsReadOnlyFile(const std::string& name);
 std::string CurrentDirectory();  // without a trailing separator ("/" stays); empty when it was removed
 std::uint32_t ChangeDirectory(const std::string& name);
 

@@ -73,7 +73,8 @@ constexpr const char* kUsage =
     "  --dry-run        change no file of the company: tell what an import would\n"
     "                   do now\n"
     "  --report FILE    write what happened to every row to FILE (CSV, UTF-8):\n"
-    "                   columns row, code, name, outcome, record, detail\n"
+    "                   columns row, code, name, outcome, record, detail; FILE is\n"
+    "                   a new file or an earlier report of this program\n"
     "  --yes            answer Yes to the lock question (go on waiting when\n"
     "                   another program has held a file for 20 seconds; a lock\n"
     "                   still held after another 20 seconds ends with exit code 3);\n"
@@ -89,10 +90,14 @@ constexpr const char* kUsage =
     "     of a row to add: the rows before it stay added)\n"
     "  2  company directory unusable (missing, no \"APINFO.DAT\"), or another\n"
     "     program of the suite holds the single-run guard\n"
-    "  3  engine failure (a file could not be opened, created or changed: the\n"
-    "     run stops at the row that failed, the rows before it stay added)\n"
+    "  3  engine failure (a file could not be opened, created, changed or\n"
+    "     written back at the end: the run stops at the row that failed, the\n"
+    "     rows before it stay added)\n"
     "  4  ended by a No (recovery of repair files, or a lock conflict)\n"
-    "  5  the report could not be written (the import itself has run)\n"
+    "  5  the report was not written: its target was refused before the import\n"
+    "     (the sheet, a file of the company's data folder, an existing file that\n"
+    "     is not an earlier report: nothing imported, nothing written), or\n"
+    "     writing it failed after the import (the import itself has run)\n"
     "  128 + n  ended by signal n (130 Ctrl+C, 143 terminate, 129 hang-up) after\n"
     "     closing every file; the summary tells the rows not reached\n"
     "\n"
@@ -188,7 +193,7 @@ int OpenCompany(const std::string& dir) {
     case app::SessionStart::kNoApInfo:
       return kCompanyUnusable;
     case app::SessionStart::kEnded:
-      return StopCode();
+      return app::FilesNotWrittenBack().empty() ? StopCode() : kEngineFailure;
     case app::SessionStart::kRecoveryDeclined:
       return kEndedByNo;
   }
@@ -211,6 +216,8 @@ int RunRows(const app::SheetGrid& grid, app::VendorStore& store, app::ImportLog&
   return kDone;
 }
 
+// A file the close could not write back (each was named in an error line)
+// is an engine failure, whatever else ended the run.
 int Import(const app::SheetGrid& grid, app::ImportLog& log) {
   app::VendorFileStore store;
   int code = kDone;
@@ -218,9 +225,10 @@ int Import(const app::SheetGrid& grid, app::ImportLog& log) {
     code = RunRows(grid, store, log);
   } catch (const ui::OperationEnded&) {
     app::CloseCompanySession();
-    return StopCode();
+    code = StopCode();
   }
   app::CloseCompanySession();
+  if (!app::FilesNotWrittenBack().empty()) return kEngineFailure;
   return code;
 }
 
@@ -236,7 +244,12 @@ int OpenDryRun(const std::string& dir, app::PredictedVendorStore& store) {
     case app::DryRunStart::kFailed:
       break;
   }
+  // What the import would meet at the same open.
   ui::ShowError(std::to_string(store.failure_code()) + ": " + IsamErrorText(store.failure_code()));
+  if (!store.failure_name().empty()) {
+    Report("The import would be refused: " + store.failure_name() + " cannot be opened as it is (" +
+           std::to_string(store.failure_code()) + "); nothing was changed.");
+  }
   return kEngineFailure;
 }
 
@@ -255,8 +268,9 @@ void PrintSummary(const app::ImportCounts& c) {
   std::cout << "rows read: " << c.rows << "\n"
             << "vendors added: " << c.added << "\n"
             << "skipped, empty code: " << c.empty_code << "\n"
-            << "skipped, code longer than 10 bytes: " << c.code_too_long << "\n"
-            << "skipped, code already stored: " << c.known_code << "\n"
+            << "skipped, code longer than 10 bytes: " << c.code_too_long << "\n";
+  if (c.control_character > 0) std::cout << "skipped, control character in the code: " << c.control_character << "\n";
+  std::cout << "skipped, code already stored: " << c.known_code << "\n"
             << "refused by the engine: " << c.other_case << "\n";
   if (c.stop.reason != app::ImportStopReason::kNone) std::cout << "stopped at row: " << c.stop.row << "\n";
   std::cout << "rows not reached: " << c.not_reached << std::endl;
@@ -271,11 +285,21 @@ int RunImport(const Arguments& args) {
   }
   config::ReadSettings();
   app::SheetGrid grid;
-  // The report's name is taken before the change into the company directory.
-  const std::string report = args.report.empty() ? std::string() : Absolute(args.report);
-  if (const int code = LoadSheet(Absolute(args.sheet), grid)) return code;
+  // Names are made full before the change into the company directory.
+  const std::string sheet = Absolute(args.sheet);
+  if (const int code = LoadSheet(sheet, grid)) return code;
   if (const platform::InterruptKind kind = platform::InterruptRequested(); kind != platform::InterruptKind::kNone)
     return platform::InterruptExitStatus(kind);
+  // The report's target is judged, and its temporary file made, before the
+  // company is opened: a refused report stops the run before it writes.
+  app::ReportWriter report;
+  if (!args.report.empty()) {
+    const app::ReportRules rules{sheet, Absolute(args.company_dir), true};
+    if (report.Prepare(Absolute(args.report), rules) != app::ReportWriter::Result::kOk) {
+      Report(report.problem());
+      return kReportNotWritten;
+    }
+  }
   app::ImportLog log;
   int code = kDone;
   if (args.dry_run) {
@@ -287,6 +311,11 @@ int RunImport(const Arguments& args) {
     code = Import(grid, log);
   }
   PrintSummary(log.counts());
+  // The report first: "done" is said only when everything asked for was.
+  if (report.prepared() && report.Finish(grid, log, args.dry_run) != app::ReportWriter::Result::kOk) {
+    Report(report.problem());
+    if (code == kDone) code = kReportNotWritten;
+  }
   const bool interrupted = log.counts().stop.reason == app::ImportStopReason::kInterrupted;
   if (interrupted) {
     Report("Interrupted: every file was closed; the rows from row " + std::to_string(log.counts().stop.row) +
@@ -295,11 +324,7 @@ int RunImport(const Arguments& args) {
     const char* done = args.dry_run ? "ทดลองนำเข้าเสร็จแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล" : "การทำงานเสร็จเรียบร้อยแล้ว";
     ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run));
   }
-  if (!report.empty() && !app::WriteImportReport(report, grid, log, args.dry_run)) {
-    Report("Cannot write the report " + report);
-    if (code == kDone) code = kReportNotWritten;
-  }
-  if (interrupted) return platform::InterruptExitStatus(platform::InterruptRequested());
+  if (interrupted && code != kEngineFailure) return platform::InterruptExitStatus(platform::InterruptRequested());
   return code;
 }
 

@@ -283,6 +283,10 @@ void TForm1::cxButton1Click() {
     case ImportJobResult::End::kInterrupted:
       close();
       return;
+    case ImportJobResult::End::kNotSaved:
+      ui::ShowError(result.message);
+      close();
+      return;
     case ImportJobResult::End::kDone:
       ui::ShowInformation(result.message);
       close();

@@ -263,6 +263,10 @@ void TForm1::cxButton1Click() {
     case ImportJobResult::End::kInterrupted:
       Close();
       return;
+    case ImportJobResult::End::kNotSaved:
+      ui::ShowError(result.message);
+      Close();
+      return;
     case ImportJobResult::End::kDone:
       ui::ShowInformation(result.message);
       Close();

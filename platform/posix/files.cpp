@@ -285,6 +285,23 @@ class RealFilesImpl final : public Files {
     return kOk;
   }
 
+  std::uint32_t CreateNew(const std::string& name, FileHandle& out) override {
+    out = kNoHandle;
+    std::string path;
+    if (!ToPath(name, path)) return kInvalidName;
+    OpenFile file;
+    file.write_allowed = file.fd_writable = file.sole = true;
+    std::uint32_t e = OpenRegular(path, O_RDWR | O_CREAT | O_EXCL, 0666, file.fd);
+    if (e != kOk) return e;
+    e = TakeShareLock(file.fd, true);
+    if (e != kOk) {
+      ::close(file.fd);
+      return e;
+    }
+    out = Register(std::move(file));
+    return kOk;
+  }
+
   std::uint32_t Close(FileHandle h) override {
     const auto it = handles_.find(h);
     if (it == handles_.end()) return kInvalidHandle;
@@ -574,6 +591,23 @@ std::uint32_t FileSizeOf(const std::string& name, std::int64_t& size) {
   if (S_ISDIR(st.st_mode)) return kAccessDenied;
   size = st.st_size;
   return kOk;
+}
+
+std::uint32_t IdentityOf(const std::string& name, FileIdentity& out) {
+  out = {};
+  std::string path;
+  if (!ToPath(name, path)) return kInvalidName;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return FromPathErrno(errno, path);
+  out.volume = static_cast<std::uint64_t>(st.st_dev);
+  out.file = static_cast<std::uint64_t>(st.st_ino);
+  return kOk;
+}
+
+bool IsReadOnlyFile(const std::string& name) {
+  std::string path;
+  struct stat st;
+  return ToPath(name, path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
 std::string CurrentDirectory() {

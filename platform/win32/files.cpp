@@ -97,6 +97,15 @@ class RealFilesImpl final : public Files {
                     true, out);
   }
 
+  std::uint32_t CreateNew(const std::string& name, FileHandle& out) override {
+    out = kNoHandle;
+    std::wstring path;
+    if (!ToSystemPath(name, path)) return kInvalidName;
+    return Register(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr),
+                    true, out);
+  }
+
   std::uint32_t Close(FileHandle h) override {
     const auto it = handles_.find(h);
     if (it == handles_.end()) return kInvalidHandle;
@@ -284,6 +293,11 @@ bool FileExists(const std::string& name) {
 
 bool DirectoryExists(const std::string& name) { return IsDirectoryAttribute(AttributesOf(name)); }
 
+bool IsReadOnlyFile(const std::string& name) {
+  const DWORD a = AttributesOf(name);
+  return a != INVALID_FILE_ATTRIBUTES && !IsDirectoryAttribute(a) && (a & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 std::uint32_t MakeDirectory(const std::string& name) {
   std::wstring path;
   if (!ToSystemPath(name, path)) return kInvalidName;
@@ -298,6 +312,25 @@ std::uint32_t FileSizeOf(const std::string& name, std::int64_t& size) {
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return LastError();
   if (IsDirectoryAttribute(data.dwFileAttributes)) return kAccessDenied;
   size = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return kOk;
+}
+
+// A folder is opened with backup semantics; no access is asked for, and
+// every share mode is allowed, so that nobody is kept out meanwhile.
+std::uint32_t IdentityOf(const std::string& name, FileIdentity& out) {
+  out = {};
+  std::wstring path;
+  if (!ToSystemPath(name, path)) return kInvalidName;
+  const HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool got = ::GetFileInformationByHandle(h, &info) != 0;
+  const std::uint32_t e = got ? kOk : LastError();
+  ::CloseHandle(h);
+  if (!got) return e;
+  out.volume = info.dwVolumeSerialNumber;
+  out.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return kOk;
 }
 

@@ -8,13 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
 
 #include "../datasets/company_folder.h"
 #include "app/CompanySession.h"
+#include "app/ImportJob.h"
 #include "app/SheetGrid.h"
 #include "app/VendorImport.h"
 #include "filer/MyFiler.h"
@@ -282,6 +285,190 @@ TEST_F(ImportFaultTest, EveryFailingWriteStopsTheRunAndTheNextRunCompletesIt) {
                                                        << " after " << (failed.errors.empty() ? "" : failed.errors[0]);
       EXPECT_FALSE(next.ended);
       EXPECT_EQ(StoredCodes(), (std::set<std::string>{"V01", "V02", "V03", "V04"}));
+    }
+  }
+}
+
+// ---- every write of a run, plain files included ----
+
+// Forwards to the real files and fails exactly the n-th write of any file
+// (a write, a flush, a cut, a create, a move into place) with an I/O error;
+// counts them all.
+class FailingWrite : public platform::Files {
+ public:
+  FailingWrite() : real_(platform::RealFiles()) { previous_ = platform::SetFiles(this); }
+  ~FailingWrite() override { platform::SetFiles(previous_ == &real_ ? nullptr : previous_); }
+  void Arm(int n) {
+    fail_at_ = n;
+    writes_ = 0;
+  }
+  int writes() const { return writes_; }
+
+  std::uint32_t Open(const std::string& name, platform::Access a, platform::Share s,
+                     platform::FileHandle& out) override {
+    return real_.Open(name, a, s, out);
+  }
+  std::uint32_t Create(const std::string& name, platform::FileHandle& out) override {
+    return Fails() ? platform::kGeneralFailure : real_.Create(name, out);
+  }
+  std::uint32_t CreateNew(const std::string& name, platform::FileHandle& out) override {
+    return Fails() ? platform::kGeneralFailure : real_.CreateNew(name, out);
+  }
+  std::uint32_t Close(platform::FileHandle h) override { return real_.Close(h); }
+  std::uint32_t WriteAt(platform::FileHandle h, std::int64_t offset, const void* data, std::size_t n,
+                        std::size_t& done) override {
+    done = 0;
+    return Fails() ? platform::kGeneralFailure : real_.WriteAt(h, offset, data, n, done);
+  }
+  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t o, void* b, std::size_t n, std::size_t& d) override {
+    return real_.ReadAt(h, o, b, n, d);
+  }
+  std::uint32_t Truncate(platform::FileHandle h, std::int64_t size) override {
+    return Fails() ? platform::kGeneralFailure : real_.Truncate(h, size);
+  }
+  std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
+  std::uint32_t Flush(platform::FileHandle h) override {
+    return Fails() ? platform::kGeneralFailure : real_.Flush(h);
+  }
+  std::uint32_t Lock(platform::FileHandle h, std::int64_t o, std::int64_t l) override { return real_.Lock(h, o, l); }
+  std::uint32_t Unlock(platform::FileHandle h, std::int64_t o, std::int64_t l) override {
+    return real_.Unlock(h, o, l);
+  }
+  std::uint32_t Delete(const std::string& name) override { return real_.Delete(name); }
+  std::uint32_t Rename(const std::string& from, const std::string& to) override {
+    return Fails() ? platform::kGeneralFailure : real_.Rename(from, to);
+  }
+  std::uint32_t Replace(const std::string& from, const std::string& to) override {
+    return Fails() ? platform::kGeneralFailure : real_.Replace(from, to);
+  }
+  std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override {
+    return Fails() ? platform::kGeneralFailure : real_.Copy(from, to, fail_if_exists);
+  }
+
+ private:
+  bool Fails() { return ++writes_ == fail_at_; }
+
+  platform::Files& real_;
+  platform::Files* previous_ = nullptr;
+  int fail_at_ = 0;
+  int writes_ = 0;
+};
+
+// What the window program's run ended with, in a child process as a run of
+// the program: open (the fault armed before it), the import job, the close.
+struct JobRun {
+  int start = -1;
+  int end = -1;  // ImportJobResult::End, -1 when the start failed
+  int writes = 0;
+  std::vector<std::string> errors;
+};
+
+class EndOfRunWriteTest : public ImportFaultTest {
+ protected:
+  JobRun RunJob(int fail_at) {
+    int channel[2];
+    EXPECT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      const std::string text = RunJobHere(fail_at);
+      const bool written = write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      _exit(written ? 0 : 1);  // NOLINT: no clean-up in the forked child
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    JobRun run;
+    std::istringstream in(text);
+    in >> run.start >> run.end >> run.writes;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) run.errors.push_back(line);
+    return run;
+  }
+  std::string RunJobHere(int fail_at) {
+    ui::ScriptedUi ui;
+    ui::ScopedUi installed(ui);
+    FailingWrite faults;
+    faults.Arm(fail_at);
+    JobRun run;
+    run.start = static_cast<int>(app::OpenCompanySession(Path("").string()));
+    if (run.start == static_cast<int>(app::SessionStart::kReady)) {
+      app::ImportJobSetup setup;
+      setup.sheet_path = Path("SHEET.CSV").string();
+      setup.clock = [] { return platform::LocalClock{2024, 1, 5, 10, 0, 0}; };
+      run.end = static_cast<int>(app::RunImportJob(grid_, setup).end);
+      app::CloseCompanySession();
+    }
+    std::string text = std::to_string(run.start) + " " + std::to_string(run.end) + " " +
+                       std::to_string(faults.writes()) + "\n";
+    for (const auto& m : ui.messages())
+      if (m.kind == ui::kError) text += m.text + "\n";
+    return text;
+  }
+  std::map<std::string, ByteString> Files() const {
+    std::map<std::string, ByteString> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      files[entry.path().filename().string()] = Read(entry.path().filename().string());
+    return files;
+  }
+  void Restore(const std::map<std::string, ByteString>& files) const {
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      if (!files.count(entry.path().filename().string())) std::filesystem::remove(entry.path());
+    for (const auto& [name, bytes] : files) Write(name, bytes);
+  }
+};
+
+// The plain files and their records: none may ever be left holding part of
+// what a complete run leaves in it.
+const std::map<std::string, std::size_t> kPlainFiles = {
+    {"APINFO.DAT", 1487}, {"APTYPE.DAT", 60 * 52}, {"APTBUF.DAT", 0}, {"GLINFO.DAT", 0},
+    {"GLBOOK.DAT", 30 * 270}, {"ICINFO.DAT", 0}, {"ICSUBW.DAT", 150 * 141}};
+
+// Each write of a first run (the company holds only "APINFO.DAT") and of a
+// later run fails in turn. A run that says "done" must have lost nothing (its
+// files are those of a clean run); any other end must have told the failure;
+// and no plain file is ever shorter than a complete run leaves it.
+TEST_F(EndOfRunWriteTest, EveryFailedWriteIsToldAndNoPlainFileIsLeftShort) {
+  const std::map<std::string, ByteString> empty_company = Files();
+  const JobRun clean_first = RunJob(0);
+  ASSERT_EQ(clean_first.end, static_cast<int>(app::ImportJobResult::End::kDone));
+  const std::map<std::string, ByteString> after_first = Files();
+  const JobRun clean_later = RunJob(0);
+  ASSERT_EQ(clean_later.end, static_cast<int>(app::ImportJobResult::End::kDone));
+  const std::map<std::string, ByteString> after_later = Files();
+  for (const auto& [name, size] : kPlainFiles) ASSERT_EQ(after_first.at(name).size(), size) << name;
+
+  struct Pass {
+    const char* what;
+    const std::map<std::string, ByteString>& before;
+    const std::map<std::string, ByteString>& clean;
+    int writes;
+  };
+  for (const Pass& pass : {Pass{"first run", empty_company, after_first, clean_first.writes},
+                           Pass{"later run", after_first, after_later, clean_later.writes}}) {
+    ASSERT_GT(pass.writes, 10);
+    for (int n = 1; n <= pass.writes; ++n) {
+      SCOPED_TRACE(std::string(pass.what) + ", write " + std::to_string(n) + " fails");
+      Restore(pass.before);
+      const JobRun run = RunJob(n);
+      const std::map<std::string, ByteString> files = Files();
+      if (run.end == static_cast<int>(app::ImportJobResult::End::kDone)) {
+        // Done: the failed write was made again, or did not matter.
+        for (const auto& [name, size] : kPlainFiles)
+          EXPECT_TRUE(files.count(name) && files.at(name) == pass.clean.at(name)) << name;
+        EXPECT_EQ(StoredCodes(), (std::set<std::string>{"V01", "V02", "V03", "V04"}));
+      } else {
+        EXPECT_FALSE(run.errors.empty()) << "a failure nobody was told of";
+      }
+      for (const auto& [name, size] : kPlainFiles) {
+        if (files.count(name)) EXPECT_EQ(files.at(name).size(), size) << name << " left short";
+      }
     }
   }
 }

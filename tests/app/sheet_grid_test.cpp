@@ -97,7 +97,9 @@ TEST_F(SheetGridTest, FieldsAndQuotes) {
       {"unclosed quote at the end", "a\n\"", {{"a"}, {"\""}}, 1},
       {"CR LF line ends", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}, 2},
       {"mixed line ends", "a\r\nb\nc\r\n", {{"a"}, {"b"}, {"c"}}, 1},
-      {"lone CR is a byte of the cell", "a\rb,c\n", {{"a\rb", "c"}}, 2},
+      {"lone CR ends a line", "a\rb,c\n", {{"a"}, {"b", "c"}}, 2},
+      {"CR-only line ends", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}, 2},
+      {"CR CR is a blank line", "a\r\rb", {{"a"}, {""}, {"b"}}, 1},
       {"last line without line end", "a\nb,c", {{"a"}, {"b", "c"}}, 2},
       {"blank line is a row", "a\n\nb\n", {{"a"}, {""}, {"b"}}, 1},
       {"only a line end", "\n", {{""}}, 1},
@@ -143,10 +145,18 @@ Rows ReferenceRows(const std::string& s) {
           i = k + 1;
         }
       }
-      while (i < s.size() && s[i] != ',' && s[i] != '\n') tail += s[i++];
-      if (i < s.size() && s[i] == '\n' && !tail.empty() && tail.back() == '\r') tail.pop_back();
+      while (i < s.size() && s[i] != ',' && s[i] != '\n' && s[i] != '\r') tail += s[i++];
       row.push_back(quoted + tail);
-      if (i < s.size() && s[i++] == ',') continue;
+      if (i < s.size() && s[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (i < s.size() && s[i] == '\r') ++i;  // a CR alone or the CR of CR LF
+      else if (i < s.size()) {
+        ++i;  // LF
+        break;
+      }
+      if (i < s.size() && s[i] == '\n' && s[i - 1] == '\r') ++i;
       break;
     }
     rows.push_back(row);

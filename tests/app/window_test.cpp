@@ -211,6 +211,10 @@ class NoCreateIn : public platform::Files {
     if (name.rfind(prefix_, 0) == 0) return 5;
     return real_.Create(name, out);
   }
+  std::uint32_t CreateNew(const std::string& name, platform::FileHandle& out) override {
+    if (name.rfind(prefix_, 0) == 0) return 5;
+    return real_.CreateNew(name, out);
+  }
   std::uint32_t Close(platform::FileHandle h) override { return real_.Close(h); }
   std::uint32_t ReadAt(platform::FileHandle h, std::int64_t o, void* b, std::size_t n, std::size_t& d) override {
     return real_.ReadAt(h, o, b, n, d);

@@ -37,21 +37,22 @@ class ApInfoTest : public CompanyFolder {
   ApFileSet ap;
 };
 
-TEST_F(ApInfoTest, AMissingFileIsCreatedEmptyAndWrittenWithDefaultsAndTheDayAtTheClose) {
+// Created holding its one record with the defaults (never an empty file that
+// a failed write at the close would leave), and written with the day then.
+TEST_F(ApInfoTest, AMissingFileIsCreatedWithTheDefaultsAndWrittenWithTheDayAtTheClose) {
   ap.LoadInfo();
-  EXPECT_TRUE(Exists("APINFO.DAT"));
-  EXPECT_TRUE(Read("APINFO.DAT").empty());
-
-  ASSERT_EQ(ap.WriteBackInfo(), std::nullopt);
   ByteString expected(1487, 0);
-  expected[446] = 8;
-  const std::string today = "05/01/67";
-  std::copy(today.begin(), today.end(), expected.begin() + 447);
   expected[482] = 1;
   expected[483] = 1;
   const ByteString seven = Real10(7.0);
   std::copy(seven.begin(), seven.end(), expected.begin() + 894);
   expected[906] = 1;
+  EXPECT_EQ(Read("APINFO.DAT"), expected);
+
+  ASSERT_EQ(ap.WriteBackInfo(), std::nullopt);
+  expected[446] = 8;
+  const std::string today = "05/01/67";
+  std::copy(today.begin(), today.end(), expected.begin() + 447);
   EXPECT_EQ(Read("APINFO.DAT"), expected);
 }
 

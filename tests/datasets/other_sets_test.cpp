@@ -43,7 +43,7 @@ TEST_F(LedgerTest, TwelveBooksAreThirtyRecordsAfterTheClose) {
   const ByteString books = Pattern(12 * 270, 9);
   Write("GLBOOK.DAT", books);
   gl.LoadBooks();
-  EXPECT_TRUE(gl.WriteBackBooks());
+  EXPECT_EQ(gl.WriteBackBooks(), platform::kOk);
   ByteString expected = books;
   expected.resize(30 * 270, 0);
   EXPECT_EQ(Read("GLBOOK.DAT"), expected);
@@ -53,20 +53,20 @@ TEST_F(LedgerTest, BooksBeyondTheThirtiethAreKept) {
   const ByteString books = Pattern(33 * 270, 9);
   Write("GLBOOK.DAT", books);
   gl.LoadBooks();
-  EXPECT_TRUE(gl.WriteBackBooks());
+  EXPECT_EQ(gl.WriteBackBooks(), platform::kOk);
   EXPECT_EQ(Read("GLBOOK.DAT"), books);
 }
 
-TEST_F(LedgerTest, AFailedBookWriteIsPassedOverAndBooksNeverLoadedAreNeverWritten) {
+TEST_F(LedgerTest, AFailedBookWriteIsToldAndBooksNeverLoadedAreNeverWritten) {
   const ByteString books = Pattern(12 * 270, 9);
   Write("GLBOOK.DAT", books);
-  EXPECT_FALSE(gl.WriteBackBooks());  // not loaded: would be written as 30 empty books
+  EXPECT_EQ(gl.WriteBackBooks(), platform::kOk);  // not loaded: would be written as 30 empty books
   EXPECT_EQ(Read("GLBOOK.DAT"), books);
 
   gl.LoadBooks();
   FaultyFiles files;
   files.FailWrites("GLBOOK.DAT", platform::kDiskFull);
-  EXPECT_FALSE(gl.WriteBackBooks());
+  EXPECT_EQ(gl.WriteBackBooks(), platform::kDiskFull);
   EXPECT_EQ(Read("GLBOOK.DAT"), books);
 }
 

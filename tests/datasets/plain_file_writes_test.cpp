@@ -76,7 +76,7 @@ std::vector<RewriteCase> RewriteCases() {
        },
        [](auto& t) { return !t.ap.WriteBackBuffer().has_value(); }},
       {"glbook at the close", "GLBOOK.DAT", Pattern(12 * 270, 9), [](auto& t) { t.gl.LoadBooks(); },
-       [](auto& t) { return t.gl.WriteBackBooks(); }},
+       [](auto& t) { return t.gl.WriteBackBooks() == platform::kOk; }},
       {"icinfo set at start", "ICINFO.DAT", ic_info, [](auto&) {},
        [raises](auto& t) { return raises([&] { t.ic.LoadInfo(); }); }},
       {"aptype defaulted at start", "APTYPE.DAT", ByteString(2 * 52, 0), [](auto& t) { t.ap.LoadInfo(); },
@@ -140,7 +140,7 @@ TEST_F(PlainFileWritesTest, ARewriteWaitsWhileAnotherProgramHoldsTheFile) {
   gl.LoadBooks();
   FaultyFiles files;
   files.FailMoves("GLBOOK.DAT", platform::kSharingViolation, 3);
-  EXPECT_TRUE(gl.WriteBackBooks());
+  EXPECT_EQ(gl.WriteBackBooks(), platform::kOk);
   EXPECT_EQ(files.move_calls("GLBOOK.DAT"), 4);
 }
 

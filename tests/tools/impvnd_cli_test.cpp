@@ -3,6 +3,7 @@
 // program left in the company's files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -138,13 +140,23 @@ class ImportCliTest : public ::testing::Test {
   // Runs a built program from the scratch folder, with its own profile and
   // temporary folders, and collects its exit status and output.
   Outcome Run(const std::string& program, const std::vector<std::string>& args) {
-    const fs::path out = root_ / "out.txt", err = root_ / "err.txt", rc = root_ / "rc.txt";
-    std::string command = "cd " + Quote(root_.string()) + " && APPDATA=" + Quote((root_ / "appdata").string()) +
-                          " TEMP=" + Quote((root_ / "temp").string()) + " " + Quote(std::string(IMPVND_BIN_DIR "/") + program);
+    std::string command = Quote(std::string(IMPVND_BIN_DIR "/") + program);
     for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + "; echo $? >" + Quote(rc.string());
+    return RunShell(command);
+  }
+  // A shell command line, run as Run runs a program. Its output goes outside
+  // the scratch folder, whose files some tests compare before and after.
+  Outcome RunShell(const std::string& command_line) {
+    const fs::path out = root_.string() + ".out", err = root_.string() + ".err", rc = root_.string() + ".rc";
+    const std::string command = "cd " + Quote(root_.string()) + " && APPDATA=" + Quote((root_ / "appdata").string()) +
+                                " TEMP=" + Quote((root_ / "temp").string()) + " sh -c " + Quote(command_line) + " >" +
+                                Quote(out.string()) + " 2>" + Quote(err.string()) + "; echo $? >" + Quote(rc.string());
     EXPECT_EQ(std::system(command.c_str()), 0);
-    return Outcome{std::atoi(ReadText(rc).c_str()), ReadText(out), ReadText(err)};
+    Outcome outcome{std::atoi(ReadText(rc).c_str()), ReadText(out), ReadText(err)};
+    fs::remove(out);
+    fs::remove(err);
+    fs::remove(rc);
+    return outcome;
   }
   Outcome Import(const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args{"import", "co", "sheet.csv"};
@@ -350,7 +362,7 @@ TEST_F(ImportCliTest, HelpDocumentsTheExitCodes) {
   const Outcome help = Run("impvnd-cli", {"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* line : {"0  done", "1  sheet rejected", "2  company directory unusable", "3  engine failure",
-                           "4  ended by a No", "5  the report could not be written", "--dry-run", "--report FILE",
+                           "4  ended by a No", "5  the report was not written", "--dry-run", "--report FILE",
                            "--restore-saved", "128 + n"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
@@ -583,6 +595,173 @@ TEST_F(ImportCliTest, RefusedSheetSaysWhy) {
   EXPECT_EQ(chinese.status, 1);
   EXPECT_NE(chinese.err.find("แถว 1 คอลัมน์ B มีอักขระ U+4E2D"), std::string::npos) << chinese.err;
   EXPECT_EQ(Snapshot(Company()).size(), 1u);
+}
+
+// ---- files the run must not touch, writes that fail, odd sheets ----
+
+// Every file under `folder` (recursively), name and bytes.
+std::map<std::string, Bytes> Tree(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
+// The report must never take the place of a file worth keeping: each target
+// below is refused before the import writes anything (exit 5, one line),
+// in a dry run and in a real run, and every file of the company and the
+// target itself keep their bytes; no temporary file is left behind. An
+// earlier report may be replaced; a read-only one may not.
+TEST_F(ImportCliTest, ReportTargetsThatMustNotBeTouchedAreRefusedBeforeTheImport) {
+  WriteSheet({Header(), Row("A1", "first")});
+  ASSERT_EQ(Import({"--report", "earlier.csv"}).status, 0);
+  WriteSheet({Header(), Row("B2", "second")});
+  fs::create_directory_symlink(Company(), root_ / "link");
+  fs::create_symlink(Company() / "APFILE01.DAT", root_ / "alias.dat");
+  fs::create_hard_link(Company() / "APINFO.DAT", root_ / "hard.dat");
+  std::ofstream(root_ / "notes.csv", std::ios::binary) << "my own notes\r\n";
+  std::ofstream(root_ / "mine.txt", std::ios::binary) << "read-only, mine";
+  fs::permissions(root_ / "mine.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::copy_file(root_ / "earlier.csv", root_ / "locked-report.csv");
+  fs::permissions(root_ / "locked-report.csv", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  for (const char* file : {"APFILE01.DAT", "APFILE01.IX", "APFILE01.DIA", "APINFO.DAT", "GLBOOK.DAT"})
+    ASSERT_TRUE(fs::exists(Company() / file)) << file;
+
+  const std::vector<std::string> refused = {
+      "co/APFILE01.DAT", "co/APFILE01.IX", "co/APFILE01.DIA", "co/APINFO.DAT", "co/GLBOOK.DAT",
+      "co/NEW.CSV",            // a new file in the company's data folder
+      "./co/../co/new2.csv",   // the same folder spelt another way
+      "link/new3.csv",         // ... and reached through a link
+      "sheet.csv", "alias.dat", "hard.dat", "notes.csv", "mine.txt", "locked-report.csv", "co"};
+  for (const bool dry : {true, false}) {
+    for (const std::string& target : refused) {
+      SCOPED_TRACE(target + (dry ? " (dry run)" : ""));
+      const std::map<std::string, Bytes> before = Tree(root_);
+      std::vector<std::string> args;
+      if (dry) args.push_back("--dry-run");
+      args.insert(args.end(), {"--report", target});
+      const Outcome run = Import(args);
+      EXPECT_EQ(run.status, 5) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_EQ(run.err.rfind("The report was not written: ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(fs::path(target).filename().string() + " "), std::string::npos) << run.err;
+      EXPECT_TRUE(run.out.empty()) << "refused before the import: " << run.out;
+      EXPECT_TRUE(Tree(root_) == before) << "a file changed, appeared or went";
+    }
+  }
+
+  // An earlier report is replaced by the new one, whole.
+  const Outcome again = Import({"--report", "earlier.csv"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  const Table report = ReadReport(root_ / "earlier.csv");
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_EQ(report[1][1], "B2");
+  for (const auto& entry : fs::directory_iterator(root_))
+    EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+}
+
+// A later run whose last write cannot be made: the write-back of "GLBOOK.DAT"
+// (30 records of 270 bytes) meets the limit on a file's size, which every
+// other write of this run stays under. The run exits 3 without "done",
+// naming the file, and the file keeps its records.
+TEST_F(ImportCliTest, AFailedWriteAtTheEndIsToldAndNeverDone) {
+  WriteSheet({Header(), Row("A1", "first")});
+  ASSERT_EQ(Import().status, 0);
+  const Bytes books = ReadBytes(Company() / "GLBOOK.DAT");
+  ASSERT_EQ(books.size(), 30u * 270u);
+  const Outcome run = RunShell("trap '' XFSZ; ulimit -f 8; exec " +
+                               Quote(std::string(IMPVND_BIN_DIR "/impvnd-cli")) + " import co sheet.csv");
+  EXPECT_EQ(run.status, 3) << run.err;
+  EXPECT_EQ(run.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("GLBOOK.DAT"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(Company() / "GLBOOK.DAT"), books);
+}
+
+// Spreadsheet programs on some systems end lines with a CR alone: such a
+// sheet has its rows, in each encoding it may come in.
+TEST_F(ImportCliTest, SheetsWithCrOnlyLineEndsHaveTheirRows) {
+  const std::string utf8 =
+      "รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,c2,c3,c4,c5,c6,ประเภทเจ้าหนี้,c8,c9,c10,c11,c12\r"
+      "ก01,ร้านหนึ่ง,,,,,,,,,,,\rB02,ร้านสอง,,,,,,,,,,,\r";
+  std::string utf16 = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = platform::NextUtf8Char(utf8, i);
+    utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  }
+  const std::pair<const char*, std::string> sheets[] = {
+      {"cp874", platform::Utf8ToCp874(utf8)}, {"utf8", "\xEF\xBB\xBF" + utf8}, {"utf16", utf16}};
+  for (const auto& [name, bytes] : sheets) {
+    SCOPED_TRACE(name);
+    fs::remove_all(Company());
+    fs::create_directories(Company());
+    std::ofstream(Company() / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+    std::ofstream(root_ / "sheet.csv", std::ios::binary) << bytes;
+    const Outcome run = Import();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Summary(2, 2, 0, 0, 0, 0));
+    EXPECT_EQ(Run("fbcheck", {"--keys", "co/APFILE01", "1"}).out, "2\tB02\n1\tก01\n");
+  }
+}
+
+// A code holding a control character (NUL, a tab, DEL ...) is refused as a
+// row of its own, counted and told in the report; the rows around it go on.
+TEST_F(ImportCliTest, CodesWithControlCharactersAreRefusedWithTheirReason) {
+  WriteSheet({Header(), Row(std::string("A\0B", 3), "nul"), Row("C\tD", "tab"), Row("E\x7F", "delete"),
+              Row("\x01", "start of heading"), Row("OK1", "fine")});
+  const Outcome run = Import({"--report", "report.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("skipped, control character in the code: 4\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("vendors added: 1\n"), std::string::npos) << run.out;
+  const Table report = Outcomes(ReadReport(root_ / "report.csv"));
+  ASSERT_EQ(report.size(), 5u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(report[i][3], "control-character") << i;
+  EXPECT_EQ(report[4][3], "added");
+  EXPECT_EQ(Run("fbcheck", {"--keys", "co/APFILE01", "1"}).out, "1\tOK1\n");
+}
+
+// A dry run opens what the import opens, with the same checks: a fileblock
+// the import refuses is predicted as refused (and still left unchanged).
+TEST_F(ImportCliTest, DryRunPredictsTheRefusalOfADamagedFile) {
+  WriteSheet({Header(), Row("A1", "first")});
+  ASSERT_EQ(Import().status, 0);
+  WriteSheet({Header(), Row("B2", "second")});
+  struct Damage {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const auto cut = [this](const char* file) {
+    return [this, file] { fs::resize_file(Company() / file, fs::file_size(Company() / file) - 1); };
+  };
+  const std::vector<Damage> damages = {
+      {"vendor file marked in use",
+       [this] {
+         std::fstream data(Company() / "APFILE01.DAT", std::ios::binary | std::ios::in | std::ios::out);
+         data.seekp(20);
+         data.put('\1');
+       }},
+      {"vendor data file cut short", cut("APFILE01.DAT")},
+      {"ledger data file cut short", cut("GLFILE01.DAT")},
+      {"purchase-order data file cut short", cut("POFILE01.DAT")},
+  };
+  const std::map<std::string, Bytes> sound = Snapshot(Company());
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    d.apply();
+    const std::map<std::string, Bytes> damaged = Snapshot(Company());
+    const Outcome dry = Import({"--dry-run"});
+    EXPECT_TRUE(Snapshot(Company()) == damaged);
+    const Outcome real = Import();
+    EXPECT_EQ(real.status, 3) << real.err;
+    EXPECT_EQ(dry.status, real.status) << dry.err;
+    EXPECT_NE(dry.err.find("10010"), std::string::npos) << dry.err;
+    EXPECT_NE(real.err.find("10010"), std::string::npos) << real.err;
+    EXPECT_EQ(dry.err.find("ทดลองนำเข้าเสร็จแล้ว"), std::string::npos) << dry.err;
+    for (const auto& [name, bytes] : sound) {
+      std::ofstream(Company() / name, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
 }
 
 }  // namespace
