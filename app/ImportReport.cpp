@@ -110,12 +110,12 @@ std::optional<std::string> ReportTargetProblem(const std::string& target, const 
   if (platform::IdentityOf(target, file) != platform::kOk) return std::nullopt;  // a new file
   if (platform::DirectoryExists(target)) return Refusal(target, "is a folder.");
   if (SameAs(file, rules.sheet)) return Refusal(target, "is the sheet being imported.");
-  if (!IsEarlierReport(target))
-    return Refusal(target, "exists and is not a report of this program; name a new file.");
   if (!rules.may_replace_report) {
     if (taken != nullptr) *taken = true;
     return Refusal(target, "exists already.");
   }
+  if (!IsEarlierReport(target))
+    return Refusal(target, "exists and is not a report of this program; name a new file.");
   if (!Changeable(target)) return Refusal(target, "is an earlier report that may not be changed (read-only).");
   return std::nullopt;
 }

@@ -473,4 +473,68 @@ TEST_F(EndOfRunWriteTest, EveryFailedWriteIsToldAndNoPlainFileIsLeftShort) {
   }
 }
 
+// An input/output error writing a dialog file (a device or network that
+// fails, not another program's lock) is an engine failure that names the
+// file: the CLI's exit 3, never the lock question and its exit 4. At the open
+// (the workstation table is written there) and during the import (each add
+// publishes its changes there).
+TEST_F(ImportFaultTest, AnIoErrorOnTheDialogFileIsAFailureNamingItNotALock) {
+  ASSERT_EQ(Run().counts.added, kRows);  // the files exist; the next open writes their tables
+  const std::map<std::string, ByteString> company = [this] {
+    std::map<std::string, ByteString> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      files[entry.path().filename().string()] = Read(entry.path().filename().string());
+    return files;
+  }();
+  for (const bool at_open : {true, false}) {
+    SCOPED_TRACE(at_open ? "at the open" : "during the import");
+    for (const auto& [name, bytes] : company) Write(name, bytes);
+    std::string sheet = Thai("รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,c2,c3,c4,c5,c6,ประเภทเจ้าหนี้,c8,c9,c10,c11,c12\r\n");
+    sheet += "N1,new,a,b,c,d,e,1,f,1,05/01/67,2,3\r\n";
+    std::ofstream(Path("NEW.CSV"), std::ios::binary) << sheet;
+    app::SheetGrid grid;
+    grid.LoadFromFile(Path("NEW.CSV").string());
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      ui::ScriptedUi ui;
+      ui::ScopedUi installed(ui);
+      std::string text;
+      {
+        datasets_test::FaultyFiles files;
+        if (at_open) files.FailWrites("APFILE01.DIA", platform::kGeneralFailure);
+        const app::SessionStart start = app::OpenCompanySession(Path("").string());
+        if (!at_open) files.FailWrites("APFILE01.DIA", platform::kGeneralFailure);
+        if (start == app::SessionStart::kReady) {
+          app::ImportCounts counts;
+          try {
+            app::ImportAllRows(grid, counts);
+          } catch (const ui::OperationEnded&) {
+          }
+          app::CloseCompanySession();
+        }
+      }
+      text = std::to_string(static_cast<int>(LastFilerStop())) + " " + std::to_string(ui.questions().size()) + "\n";
+      for (const auto& m : ui.messages())
+        if (m.kind == ui::kError) text += m.text + "\n";
+      const bool written = write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      _exit(written ? 0 : 1);  // NOLINT: no clean-up in the forked child
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(text.rfind(std::to_string(static_cast<int>(FilerStop::kFailure)) + " 0\n", 0), 0u) << text;
+    EXPECT_NE(text.find("10075: "), std::string::npos) << text;
+    EXPECT_NE(text.find("APFILE01.DIA"), std::string::npos) << text;
+    EXPECT_EQ(text.find("10355"), std::string::npos) << text;
+  }
+}
+
 }  // namespace

@@ -115,4 +115,26 @@ TEST_F(ImportJobTest, NumberErrorStopsWithTheRowAndStillWritesTheReport) {
   EXPECT_TRUE(fs::exists(root_ / "v-result-20261215-093005.csv"));
 }
 
+// The report beside the sheet takes a name nobody uses: a file already there
+// keeps its bytes and the report gets "-2"; a sheet kept in the company's data
+// folder has its report in the temporary folder, never among the company's files.
+TEST_F(ImportJobTest, TheReportNeverReplacesAFileNorGoesIntoTheCompanyFolder) {
+  const fs::path taken = root_ / "v-result-20261215-093005.csv";
+  std::ofstream(taken, std::ios::binary) << "the user's own file";
+  const std::string sheet = Load({"A1,One,,,,,,1,,,,,0,,"});
+  const ImportJobResult first = Run(sheet);
+  EXPECT_EQ(first.end, ImportJobResult::End::kDone);
+  std::ifstream in(taken, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file");
+  EXPECT_NE(first.message.find((root_ / "v-result-20261215-093005-2.csv").string()), std::string::npos)
+      << first.message;
+
+  ASSERT_EQ(app::OpenCompanySession((root_ / "co").string()), app::SessionStart::kReady);
+  fs::copy_file(sheet, root_ / "co" / "w.csv");
+  const ImportJobResult second = Run((root_ / "co" / "w.csv").string());
+  EXPECT_EQ(second.end, ImportJobResult::End::kDone);
+  EXPECT_FALSE(fs::exists(root_ / "co" / "w-result-20261215-093005.csv"));
+  EXPECT_TRUE(fs::exists(root_ / "w-result-20261215-093005.csv")) << second.message;
+}
+
 }  // namespace
