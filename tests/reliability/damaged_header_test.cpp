@@ -35,6 +35,11 @@ void PokeI32(const fs::path& path, std::int64_t at, std::int32_t value) {
     bytes.at(static_cast<std::size_t>(at + i)) = static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i));
   WriteBytes(path, bytes);
 }
+void PokeByte(const fs::path& path, std::int64_t at, std::uint8_t value) {
+  std::string bytes = ReadBytes(path);
+  bytes.at(static_cast<std::size_t>(at)) = static_cast<char>(value);
+  WriteBytes(path, bytes);
+}
 void Resize(const fs::path& path, std::int64_t by) { fs::resize_file(path, fs::file_size(path) + by); }
 
 std::vector<SheetRow> Vendors(const char* prefix, int count) {
@@ -76,6 +81,16 @@ const std::vector<Damage>& Refused() {
       {"key 1 free head 1 (a page in the tree)", [](auto&, auto& ix) { PokeI32(ix, 0, 1); PokeI32(ix, 4, 1); }},
       {"key 2 free head 99999", [](auto&, auto& ix) { PokeI32(ix, kKey2Header, 99999); PokeI32(ix, kKey2Header + 4, 1); }},
       {"data file missing", [](auto& dat, auto&) { fs::remove(dat); }},
+      // Key descriptors the program knows better than the header.
+      {"key 1 allows duplicates", [](auto&, auto& ix) { PokeByte(ix, 20, 1); }},
+      {"key 2 allows no duplicates", [](auto&, auto& ix) { PokeByte(ix, kKey2Header + 20, 0); }},
+      // Headers that would have the next add write over a live vendor.
+      {"slots in use 299 of 300", [](auto& dat, auto&) { PokeI32(dat, 8, 299); }},
+      {"record free head 5, a live record that starts like a freed one", [](auto& dat, auto&) {
+         PokeI32(dat, 0, 5);
+         PokeI32(dat, 4, 1);
+         PokeI32(dat, 5 * kRecord, -1);
+       }},
   };
   return cases;
 }
