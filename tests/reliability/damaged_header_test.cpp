@@ -40,6 +40,20 @@ void PokeByte(const fs::path& path, std::int64_t at, std::uint8_t value) {
   bytes.at(static_cast<std::size_t>(at)) = static_cast<char>(value);
   WriteBytes(path, bytes);
 }
+std::int32_t ReadI32(const fs::path& path, std::int64_t at) {
+  const std::string bytes = ReadBytes(path);
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<unsigned char>(bytes.at(static_cast<std::size_t>(at + i)))} << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
+// Adds `by` to the item count of key `header`'s root page.
+void ChangeRootCount(const fs::path& ix, std::int64_t header, int by) {
+  const std::int64_t root = ReadI32(ix, header + 16);
+  const std::int64_t at = root * kSection + header;
+  const std::string bytes = ReadBytes(ix);
+  const int count = static_cast<unsigned char>(bytes.at(static_cast<std::size_t>(at)));
+  PokeByte(ix, at, static_cast<std::uint8_t>(count + by));
+}
 void Resize(const fs::path& path, std::int64_t by) { fs::resize_file(path, fs::file_size(path) + by); }
 
 std::vector<SheetRow> Vendors(const char* prefix, int count) {
@@ -91,6 +105,13 @@ const std::vector<Damage>& Refused() {
          PokeI32(dat, 4, 1);
          PokeI32(dat, 5 * kRecord, -1);
        }},
+      // Counts that the first operation would meet only after writing.
+      {"key 1 pages in use one too few", [](auto&, auto& ix) { PokeI32(ix, 8, ReadI32(ix, 8) - 1); }},
+      {"key 2 pages in use one too few",
+       [](auto&, auto& ix) { PokeI32(ix, kKey2Header + 8, ReadI32(ix, kKey2Header + 8) - 1); }},
+      {"key 1 root holds one item more", [](auto&, auto& ix) { ChangeRootCount(ix, 0, 1); }},
+      {"key 2 root holds one item more", [](auto&, auto& ix) { ChangeRootCount(ix, kKey2Header, 1); }},
+      {"key 1 root holds no item", [](auto&, auto& ix) { ChangeRootCount(ix, 0, -static_cast<int>(ReadBytes(ix).at(static_cast<std::size_t>(ReadI32(ix, 16) * kSection)))); }},
   };
   return cases;
 }
