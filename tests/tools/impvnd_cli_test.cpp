@@ -381,6 +381,27 @@ TEST_F(ImportCliTest, ALoneStaleSavedIndexIsRefusedAndTheRepairRebuildsTheIndex)
   ExpectSound("APFILE01");
 }
 
+// fbcheck in both directions: an older index beside a newer data file names
+// only live records, yet the vendors added since have no entries; fbcheck
+// calls it unsound and names each of them.
+TEST_F(ImportCliTest, FbcheckReportsLiveVendorsMissingFromAnIndex) {
+  WriteSheet({Header(), Row("A1", "x")});
+  ASSERT_EQ(Import().status, 0);
+  const Bytes older = ReadBytes(Company() / "APFILE01.IX");
+  WriteSheet({Header(), Row("B1", "y"), Row("B2", "y")});
+  ASSERT_EQ(Import().status, 0);
+  ExpectSound("APFILE01");
+  std::ofstream(Company() / "APFILE01.IX", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(older.data()), static_cast<std::streamsize>(older.size()));
+  const Outcome check = Run("fbcheck", {"co/APFILE01"});
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.out.find("APFILE01.DAT record 2: live, but no entry of key 1 names it (its key \"B1\")"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("APFILE01.DAT record 3: live, but no entry of key 2 names it"), std::string::npos)
+      << check.out;
+}
+
 // The repair of a company whose folder has a Thai name: the folder is taken
 // as the command line gives it (code page 874 already), not converted again.
 TEST_F(ImportCliTest, RepairTakesAFolderWithAThaiName) {
