@@ -2,28 +2,38 @@
 // left with the in-use mark (a program died in the middle of a change) or
 // whose index does not fit its records.
 //
-// The records stay where they are; only the data header and the index file
-// are written. Steps, each one finished and flushed before the next begins:
+// The records stay where they are; only the data header, the links of freed
+// records and the index file are written. Steps, each one finished and flushed before the next begins:
 //
 //   1. Hold the fileblock: its open guard (byte 3 of the dialog file, as an
 //      open takes it), the test that no workstation holds a number on it
 //      (bytes 2147418113..2147483647), and the data and index files opened
 //      without sharing. Anything held by another program refuses the repair,
 //      which then changes nothing. Held until the end.
-//   2. Read the data file: the header's record length and key count must be
-//      those of the fileblock; the records in use are the slots 1..n (n the
-//      header's slots in use, lowered to the whole slots the file holds) that
-//      are not on the free chain. A chain that loops or leaves the file
-//      refuses the repair.
-//   3. Copy the data file to "<name>.SAV" and the index file to "<name>.IX~"
+//   2. Read the data file and the old index. What counts as a record comes
+//      from the file, never from a header count that may be the damage:
+//      every whole slot is judged by its own bytes and the old index (a slot
+//      an index entry names, or whose first four bytes are 0, is a record and
+//      is kept; one whose first four bytes are -1 or a slot number and that
+//      no entry names is a freed record; anything else cannot be told and
+//      refuses the repair). The freed records make the new free chain: the
+//      part the header's chain reaches, in its order, then the rest in record
+//      order, so a chain cut by a writer that stopped after reusing its head,
+//      or one that loops, is rebuilt rather than refused.
+//   3. Build a new index with every key of every record, in record order,
+//      through the engine (a private fileblock "<name>$RB" that is removed
+//      afterwards), and the new data file image in memory; check both as
+//      fbcheck does, in both directions (every entry has its record, every
+//      record exactly its entries). A result that does not check refuses the
+//      repair, nothing changed.
+//   4. Copy the data file to "<name>.SAV" and the index file to "<name>.IX~"
 //      (each written under a name of its own, flushed, then moved to that
 //      name). These are the suite's repair copies: a repair cut short from
 //      here on is undone by the start-up recovery ("Yes" puts both back).
-//   4. Build a new index with every key of every record in use, in record
-//      order, through the engine (a private fileblock "<name>$RB" that is
-//      removed afterwards), and write it over the index file.
-//   5. Write the data header: the free count of the chain, the slots in use,
-//      the in-use mark 0; cut the file to its slots.
+//   5. Write the new index over the index file; write the links of the freed
+//      records that changed, the data header (free chain, slots, in-use mark
+//      0), and cut off a part of a slot at the end. Read both back and check
+//      them again; should they not check, the old contents are written back.
 //   6. Remove "<name>.IX~", then "<name>.SAV" (in that order: a copy of the
 //      old index must never come back beside the new data header).
 //

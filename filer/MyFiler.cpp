@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "company/CompanyChoice.h"
 #include "config/TextFile.h"
@@ -173,8 +174,25 @@ void WithdrawRecord(FileBlock* handle, FilerKeyBuilder build_key, int last, std:
 // (longer ones would make the engine read past the program's record, shorter
 // ones cut every record) or another number of keys is damage: the fileblock is
 // closed again, unchanged, and the status says 10010.
-bool FitsTheRecord(FileBlock*& handle, std::int32_t record_length, std::uint16_t key_count) {
-  if (IsamRecordLength(handle) == record_length && IsamKeyCount(handle) == key_count) return true;
+//
+// The same for each key's descriptor: the program knows the length of every
+// key it builds and whether the key may repeat. An index whose header claims
+// another length, or duplicates where the program keeps keys unique (or the
+// other way round), would store a code twice or refuse every new one.
+bool KeysAsBuilt(const FileBlock* handle, std::uint16_t key_count, const KeySpecification& keys) {
+  for (int k = 1; k <= key_count; ++k) {
+    const std::size_t at = static_cast<std::size_t>(2 * (k - 1));
+    if (IsamKeyLength(handle, k) != keys.bytes[at] || IsamKeyAllowsDuplicates(handle, k) != (keys.bytes[at + 1] != 0))
+      return false;
+  }
+  return true;
+}
+
+bool FitsTheRecord(FileBlock*& handle, std::int32_t record_length, std::uint16_t key_count,
+                   const KeySpecification& keys) {
+  if (IsamRecordLength(handle) == record_length && IsamKeyCount(handle) == key_count &&
+      KeysAsBuilt(handle, key_count, keys))
+    return true;
   IsamCloseFileBlock(handle);
   handle = nullptr;
   IsamSuccess = false;
@@ -185,15 +203,67 @@ bool FitsTheRecord(FileBlock*& handle, std::int32_t record_length, std::uint16_t
 // A saved file moved back may be older than the other file of its pair: an
 // index naming records the restored data file does not hold would have new
 // records written over the old ones its keys point at. So a restored pair is
-// checked in full (read only, before the open) and refused as damage unless
-// it is sound; the failure report names the command that rebuilds it.
+// checked (read only, before the open) in both directions and refused as
+// damage unless every entry names a live record and every live record has
+// its entries; the failure report names the command that rebuilds it. (The
+// recovery checks the same before it puts anything back; this is the check
+// of what is really there afterwards.)
 void RefuseUnfitPair(const std::string& name) {
-  const isam::CheckReport report = isam::CheckFileBlock(name);
-  if (!report.readable || report.Sound()) return;  // a missing or unreadable file is the open's to report
+  const isam::CheckReport report = isam::CheckFileBlock(name, isam::kKeysNotKnown);
+  // A missing or unreadable file, and damage within a pair that belongs
+  // together (an interrupted repair's copies), are the open's to report.
+  if (!report.readable || report.misfit_count == 0) return;
   DisableAutoSelectQuietly();
   const std::string fault = report.faults.empty() ? std::string() : " (" + report.faults.front() + ")";
   FilerFailure(isam::kNeedsReindex, platform::Utf8ToCp874("แฟ้มข้อมูลที่นำกลับมาใช้ของ ") + name +
                                         platform::Utf8ToCp874(" ไม่ตรงกับแฟ้มดัชนี") + fault);
+}
+
+// A "Yes" to the recovery question whose pair does not fit: nothing was
+// replaced; the report says why and, for the vendor file, names the command
+// that rebuilds the index from the data file.
+void RefuseRestore(const std::string& name, const std::string& why) {
+  DisableAutoSelectQuietly();
+  FilerFailure(isam::kNeedsReindex, platform::Utf8ToCp874("ไม่ได้นำแฟ้มชั่วคราวของ ") + name +
+                                        platform::Utf8ToCp874(" กลับมาใช้ ไม่มีการเปลี่ยนแปลงแฟ้มใด: ") + why);
+}
+
+// Whether the add about to be made would write over a live record: the
+// number the engine hands out next is a freed record, or a slot the data file
+// held beyond its count, and an index still names it with the key its bytes
+// give. Then a header (the free chain's head or a link, or the slots in use)
+// is damaged; the add stops with 10010 before it writes anything.
+// REQUIRES: the fileblock lock held.
+bool WouldOverwriteLiveRecord(FileBlock* handle, FilerKeyBuilder build_key, int key_count,
+                              std::span<const std::uint8_t> record) {
+  // The pages each key's insert will descend through are read (and judged,
+  // see isam/page_pool.cpp) before the record is written: a damaged page
+  // stops the add here instead of after the record went out. The insert
+  // finds the same pages in the pool afterwards.
+  for (int k = 1; k <= key_count; ++k) {
+    std::int32_t none = 0;
+    SearchKeyPath(handle, k, CutKey(build_key(record, k)), none);
+    if (IsamErrorCode != 0) {
+      isam::ReportDamage(isam::kNeedsReindex, OperationFileBlock(), -1, "index page damaged");
+      return true;
+    }
+  }
+  std::int32_t next = 0;
+  std::vector<std::uint8_t> bytes;
+  IsamNextRecordSlot(handle, next, bytes);
+  if (!IsamSuccess) return true;
+  if (bytes.empty()) return false;
+  for (int k = 1; k <= key_count; ++k) {
+    std::int32_t named = next;
+    const bool found = SearchKeyPath(handle, k, CutKey(build_key(bytes, k)), named);
+    if (IsamErrorCode != 0) return true;
+    if (found && named == next) {
+      isam::ReportDamage(isam::kNeedsReindex, OperationFileBlock(), next, "next record number names a live record");
+      return true;
+    }
+  }
+  IsamSuccess = true;
+  return false;
 }
 
 }  // namespace
@@ -267,8 +337,10 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
   opening_name = name;
   operation_handle = nullptr;
   const int restores_before = SavedFileRestores();
+  TakeSavedFileRefusal();
   CheckSavedDataFile(name);
   CheckSavedIndexFile(name);
+  if (const std::string why = TakeSavedFileRefusal(); !why.empty()) RefuseRestore(name, why);
   if (SavedFileRestores() != restores_before) RefuseUnfitPair(name);
   FilerOK = false;
   // Several programs of the suite may find the files missing at the same
@@ -283,7 +355,7 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
       if (!IsamSuccess) ReportAccessDenied(name);
     } while (RetryAfterLockConflict(true));
     if (IsamSuccess) {
-      if (!FitsTheRecord(handle, record_length, key_count)) break;
+      if (!FitsTheRecord(handle, record_length, key_count, keys)) break;
       open_names[handle] = name;
       FilerOK = true;
       return;
@@ -415,6 +487,11 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
       last_add_code = IsamErrorCode;
       return;
     }
+  }
+  if (WouldOverwriteLiveRecord(handle, build_key, key_count, record)) {
+    last_add_code = IsamErrorCode;
+    FinishAdd(handle);
+    return;
   }
   IsamAddRecord(handle, record_number, record.data(), record.size());
   if (!IsamSuccess) {

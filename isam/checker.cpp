@@ -49,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -171,12 +172,20 @@ class FaultList {
     ++count_;
     if (listed_.size() < kMaxListedFaults) listed_.push_back(place + ": " + what);
   }
+  // A fault that says the index and the records do not belong together (an
+  // entry naming no live record, a live record without its entry).
+  void AddMisfit(const std::string& place, const std::string& what) {
+    ++misfits_;
+    Add(place, what);
+  }
   std::int64_t count() const { return count_; }
+  std::int64_t misfits() const { return misfits_; }
   std::vector<std::string>& listed() { return listed_; }
 
  private:
   std::vector<std::string> listed_;
   std::int64_t count_ = 0;
+  std::int64_t misfits_ = 0;
 };
 
 // One file being read: a read error (as opposed to a short read) ends the
@@ -558,9 +567,10 @@ class TreeWalk {
   void CheckItem(const Item& item, bool inner, const std::string& place) {
     const std::int32_t record = item.entry.record;
     if (record < 1 || record > records_.slots_in_use) {
-      Fault(place, Text("record ", record, " outside 1..", std::max(records_.slots_in_use, 0), " (slots in use)"));
+      faults_.AddMisfit(place,
+                        Text("record ", record, " outside 1..", std::max(records_.slots_in_use, 0), " (slots in use)"));
     } else if (records_.free_records != nullptr && records_.free_records->count(record) != 0) {
-      Fault(place, Text("record ", record, " is on the record free chain"));
+      faults_.AddMisfit(place, Text("record ", record, " is on the record free chain"));
     } else {
       CompareWithRecord(item.entry, place);
     }
@@ -640,7 +650,7 @@ void CheckPageAccount(const KeyGeometry& g, const TreeWalk& walk, const std::uno
 }
 
 bool CheckKey(Reader& index, const KeyGeometry& g, std::int64_t section_size, const RecordRange& records,
-              FaultList& faults, CheckedKey& facts) {
+              FaultList& faults, CheckedKey& facts, std::vector<KeyEntry>* entries) {
   const std::string place = KeyPlace(index.label(), g.number);
   CheckKeyHeaderFields(g, Text(place, " header"), faults);
   if (!ExpectZeros(index, g.slot_offset + kKeyHeaderSize, g.slot_offset + g.page_size,
@@ -652,8 +662,9 @@ bool CheckKey(Reader& index, const KeyGeometry& g, std::int64_t section_size, co
   FreeChain chain{Text(place, " free chain"), "page", g.free_head, g.free_count, g.pages_in_use,
                   [section_size, slot](std::int32_t p) { return p * section_size + slot; }};
   if (!WalkFreeChain(chain, index, faults, free_pages)) return false;
-  TreeWalk walk(index, g, section_size, faults, records, &free_pages, nullptr);
+  TreeWalk walk(index, g, section_size, faults, records, &free_pages, entries);
   if (!walk.Run()) return false;
+  facts.walked = true;
   facts.entries_found = walk.entries();
   facts.pages_in_tree = walk.pages();
   facts.height = walk.height();
@@ -676,14 +687,52 @@ CheckedKey FactsOf(const KeyGeometry& g) {
 }
 
 bool CheckIndexFile(Reader& index, int keys, const RecordRange& records, FaultList& faults,
-                    std::vector<CheckedKey>& facts) {
+                    std::vector<CheckedKey>& facts, std::vector<std::vector<KeyEntry>>* entries) {
   IndexLayout layout;
   if (!ReadIndexLayout(index, keys, faults, layout)) return false;
   for (const KeyGeometry& g : layout.keys) facts.push_back(FactsOf(g));
   if (!layout.complete) return true;  // the slots of the pages are unknown
   if (!CheckIndexSize(index, layout, faults)) return false;
+  if (entries != nullptr) entries->resize(layout.keys.size());
   for (std::size_t i = 0; i < layout.keys.size(); ++i)
-    if (!CheckKey(index, layout.keys[i], layout.section_size, records, faults, facts[i])) return false;
+    if (!CheckKey(index, layout.keys[i], layout.section_size, records, faults, facts[i],
+                  entries != nullptr ? &(*entries)[i] : nullptr))
+      return false;
+  return true;
+}
+
+// The second direction: every live record has exactly one entry in every
+// key whose tree was walked, and it holds the key the record gives (an entry
+// with another key is reported by the walk already). Each record is read once.
+bool CheckEveryRecord(Reader& data, const DataHeader& h, const std::unordered_set<std::int32_t>& free_records,
+                      const std::vector<CheckedKey>& facts, const std::vector<std::vector<KeyEntry>>& entries,
+                      const RecordKeyBuilder& record_keys, FaultList& faults, std::vector<MissingEntry>& missing) {
+  std::vector<std::unordered_map<std::int32_t, int>> named(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    for (const KeyEntry& e : entries[i]) ++named[i][e.record];
+  const bool read_records = h.record_length <= kMaxComparedRecord;
+  std::string record;
+  for (std::int32_t r = 1; r <= h.slots_in_use; ++r) {
+    if (free_records.count(r) != 0) continue;
+    if (read_records && !data.Read(std::int64_t{r} * h.record_length, h.record_length, record)) return false;
+    const bool whole = read_records && static_cast<std::int64_t>(record.size()) == h.record_length;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i >= facts.size() || !facts[i].walked) continue;
+      const int key = static_cast<int>(i) + 1;
+      const auto it = named[i].find(r);
+      const int count = it == named[i].end() ? 0 : it->second;
+      if (count == 1) continue;
+      const std::string place = Text(data.label(), " record ", r);
+      if (count > 1) {
+        faults.AddMisfit(place, Text(count, " entries name it in key ", key));
+        continue;
+      }
+      const std::optional<std::string> built = whole ? record_keys(record, key) : std::nullopt;
+      faults.AddMisfit(place, Text("live, but no entry of key ", key, " names it",
+                             built ? Text(" (its key \"", *built, "\")") : std::string()));
+      if (missing.size() < kMaxListedFaults) missing.push_back(MissingEntry{key, r, built.value_or("")});
+    }
+  }
   return true;
 }
 
@@ -736,6 +785,7 @@ CheckReport Check(const std::string& base_name, Sources& sources, const RecordKe
   const auto finish = [&]() {
     report.faults = std::move(faults.listed());
     report.fault_count = faults.count();
+    report.misfit_count = faults.misfits();
     report.readable = io_error.empty();
     report.unreadable = io_error;
     return report;
@@ -757,9 +807,13 @@ CheckReport Check(const std::string& base_name, Sources& sources, const RecordKe
   Source* index_source = sources.Index(io_error);
   if (index_source == nullptr) return finish();
   Reader index(*index_source, BareName(report.index_name), io_error);
+  const bool keyed = header.record_length >= kDataHeaderSize && header.slots_in_use >= 0 && record_keys != nullptr;
   const RecordRange records{header.slots_in_use, &free_records, &data, header.record_length,
-                            header.record_length >= kDataHeaderSize ? record_keys : nullptr};
-  CheckIndexFile(index, header.keys, records, faults, report.keys);
+                            keyed ? record_keys : nullptr};
+  std::vector<std::vector<KeyEntry>> entries;
+  if (!CheckIndexFile(index, header.keys, records, faults, report.keys, keyed ? &entries : nullptr)) return finish();
+  if (keyed)
+    CheckEveryRecord(data, header, free_records, report.keys, entries, *record_keys, faults, report.missing_entries);
   return finish();
 }
 
@@ -827,6 +881,10 @@ std::string NameFromBase(std::string base, std::string extension) {
 }
 
 }  // namespace
+
+const RecordKeyBuilder kKeysNotKnown = [](std::string_view, int) -> std::optional<std::string> {
+  return std::nullopt;
+};
 
 std::string CheckerFileName(const std::string& base_name, const std::string& extension) {
   const auto first = base_name.find(';');

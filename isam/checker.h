@@ -23,9 +23,15 @@
 //               numbers in use and not freed, keys stored = entries found, pages
 //               in use = pages in the tree + free pages.
 //   both        when the caller knows how the records' keys are built (the
-//               vendor file: fbcheck knows its key builder), every index entry
-//               against its record: the key its record gives must be the
-//               entry's key, else the entry points at the wrong record.
+//               vendor file: fbcheck knows its key builder), both directions:
+//               every index entry against its record (the key its record
+//               gives must be the entry's key, else the entry points at the
+//               wrong record), and every live record (1..slots in use, not on
+//               the free chain) against every index: exactly one entry names
+//               it, holding the key its record gives. A stale index beside a
+//               newer data file fails here. A caller that knows only that
+//               every record is keyed in every index (kKeysNotKnown) gets the
+//               second direction by record number alone.
 //
 // Damaged input never makes it read outside its buffers or loop: every walk is
 // guarded by a visited set and a depth limit, and every count read from disk is
@@ -56,6 +62,14 @@ struct CheckedKey {
   std::int64_t entries_found = 0;
   std::int64_t pages_in_tree = 0;
   int height = 0;  // levels of the tree; 0 when empty
+  bool walked = false;  // the tree was walked to its end
+};
+
+// A live record that no entry of an index names.
+struct MissingEntry {
+  int key_number = 0;
+  std::int32_t record = 0;
+  std::string key;  // the key its record gives; empty when not known
 };
 
 struct CheckReport {
@@ -69,6 +83,12 @@ struct CheckReport {
 
   std::vector<std::string> faults;  // at most kMaxListedFaults of them
   std::int64_t fault_count = 0;     // all faults found, listed or not
+  // Of those, the faults that say the index and the records do not belong
+  // together: an entry naming a record outside the slots in use or freed,
+  // a live record without exactly one entry in a key (the second only with a
+  // key builder). A stale index or data file shows here; a damage that a
+  // stopped writer leaves within a pair that belongs together mostly does not.
+  std::int64_t misfit_count = 0;
 
   // Facts from the data header.
   std::int32_t record_length = 0;
@@ -77,6 +97,9 @@ struct CheckReport {
   std::int32_t number_of_keys = 0;
   bool in_use_mark = false;
   std::vector<CheckedKey> keys;
+  // Live records without an entry (only with a key builder; each is also a
+  // fault), at most kMaxListedFaults of them.
+  std::vector<MissingEntry> missing_entries;
 
   bool Sound() const { return readable && fault_count == 0; }
 };
@@ -92,8 +115,13 @@ CheckReport CheckFileBlock(const std::string& base_name);
 // hands it to the engine; nullopt when no key can be built from such a record
 // (then the entry is not compared).
 using RecordKeyBuilder = std::function<std::optional<std::string>(std::string_view record, int key_number)>;
-// The same check, and every index entry compared with the key its record gives.
+// The same check in both directions: every index entry compared with the key
+// its record gives, and every live record with exactly one entry in every key.
 CheckReport CheckFileBlock(const std::string& base_name, const RecordKeyBuilder& record_keys);
+// For fileblocks whose key builder is not known here but whose writer adds
+// every record with all its keys: no key is compared, the second direction is
+// checked by record number.
+extern const RecordKeyBuilder kKeysNotKnown;
 
 // The same check on file contents already in memory (for example files that the
 // engine holds open without sharing); `base_name` only names the places.

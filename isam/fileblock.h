@@ -81,6 +81,11 @@ struct FileBlock {
   // own lock writes its record at once, as it always did.
   bool batch = false;
   std::vector<std::uint8_t> held_records;
+  // The record number of a whole slot the data file held beyond its slots in
+  // use when it was opened (0: none). Such a slot is what an append whose
+  // save log was replayed leaves, or a record that a lowered count no longer
+  // names; the add that would be handed this number reads it first.
+  std::int32_t slot_beyond_count = 0;
   std::int32_t held_first = 0;
   // Save mode: the first header entry of each key in the log since its last
   // commit or replay (see LogReusedPage in save_log.h).

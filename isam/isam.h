@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "isam/status.h"
 
@@ -92,6 +93,14 @@ void IsamDropHeldRecords(FileBlock* fb);
 // longer record than the caller's) is refused with 10010 and nothing changes.
 void IsamAddRecord(FileBlock* fb, std::int32_t& n, const void* record, std::size_t record_size);
 void IsamDeleteRecord(FileBlock* fb, std::int32_t n);
+// The record number the next IsamAddRecord would hand out, and the L bytes
+// its slot holds now when the add would write over bytes the data file holds
+// already: a freed record taken from the free chain, or a whole slot found
+// beyond the slots in use at open. `bytes` is left empty for a plain append
+// (nothing is read then). A caller that knows how its records are keyed asks
+// whether an index still names that record: then a header points at a live
+// record and the add must not write. Needs the lock in shared use.
+void IsamNextRecordSlot(FileBlock* fb, std::int32_t& n, std::vector<std::uint8_t>& bytes);
 void IsamAddKey(FileBlock* fb, int k, std::int32_t n, const std::string& key);
 void IsamDeleteKey(FileBlock* fb, int k, std::int32_t n, const std::string& key);
 // Exact lookup: `n` receives the record number of the entry with this key
@@ -108,3 +117,7 @@ std::int32_t IsamRecordLength(const FileBlock* fb);
 int IsamKeyCount(const FileBlock* fb);
 std::int32_t IsamKeysStored(const FileBlock* fb, int k);
 std::int32_t IsamSlotsInUse(const FileBlock* fb);
+// Key k's key length and whether it allows duplicates, as its header says
+// (0 and false for a key the fileblock does not have).
+int IsamKeyLength(const FileBlock* fb, int k);
+bool IsamKeyAllowsDuplicates(const FileBlock* fb, int k);

@@ -615,3 +615,9 @@ std::int32_t IsamKeysStored(const FileBlock* fb, int k) {
   return IsOpenFileBlock(fb) && k >= 1 && k <= fb->keys ? fb->desc[static_cast<std::size_t>(k)].keys_stored : 0;
 }
 std::int32_t IsamSlotsInUse(const FileBlock* fb) { return IsOpenFileBlock(fb) ? fb->desc[0].in_use : 0; }
+int IsamKeyLength(const FileBlock* fb, int k) {
+  return IsOpenFileBlock(fb) && k >= 1 && k <= fb->keys ? fb->desc[static_cast<std::size_t>(k)].key_length : 0;
+}
+bool IsamKeyAllowsDuplicates(const FileBlock* fb, int k) {
+  return IsOpenFileBlock(fb) && k >= 1 && k <= fb->keys && fb->desc[static_cast<std::size_t>(k)].duplicates;
+}

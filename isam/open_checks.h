@@ -17,7 +17,14 @@
 //               the count no larger than the numbers in use.
 //   key headers the root 0 exactly when the index holds no keys; the index
 //               file long enough for every page in use of every key (longer
-//               is fine: other programs may leave sections beyond).
+//               is fine: other programs may leave sections beyond); and a
+//               key's tree names no page above its pages in use (walked only
+//               when the slot of the next page holds items, see
+//               TreeStaysWithinCount).
+//   slot beyond a data file one whole slot longer than its count is
+//               accepted; its number is kept (FileBlock::slot_beyond_count)
+//               so that the add that would write over it checks first
+//               whether an index still names it (IsamNextRecordSlot).
 //
 // The checks judge a fileblock as flushed by its last writer. They are not
 // made when a save log is to be replayed: that repair puts back a state in

@@ -192,13 +192,41 @@ int Lookup(FileBlock& fb, std::int32_t p, int k) {
   return -1;
 }
 
+// Items i and i + 1 in strict order: key bytes unsigned, shorter first, then
+// (with duplicates allowed) the record number.
+bool InOrder(const PageItem& a, const PageItem& b, bool duplicates) {
+  const int by_key = std::memcmp(a.key.data(), b.key.data(), std::min(a.key_length, b.key_length));
+  if (by_key != 0) return by_key < 0;
+  if (a.key_length != b.key_length) return a.key_length < b.key_length;
+  return duplicates && a.record < b.record;
+}
+
+// What a page read from the disk must be, judged from the page alone (so
+// that no other workstation's news can make a sound page look wrong): at
+// least one item, record numbers from 1, children in every item of an inner
+// page and in none of a leaf, items in strict order. A count damaged upwards
+// meets zero or repeated items and fails here, before any operation builds
+// on the page.
+const char* PageFault(const TreePage& page, bool duplicates) {
+  if (page.count == 0) return "page holds no item";
+  for (int i = 1; i <= page.count; ++i) {
+    const PageItem& item = page.Item(i);
+    if (item.record < 1) return "item names no record";
+    if ((item.child == 0) != (page.p0 == 0)) return "children in part of the items";
+    if (i > 1 && !InOrder(page.Item(i - 1), item, duplicates)) return "items out of order";
+  }
+  return nullptr;
+}
+
 void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
   const KeyDescriptor& d = fb.desc[k];
   ReadAt(fb.index, PageOffset(fb, k, p), scratch, static_cast<std::size_t>(d.size));
   if (!Ok()) return;
   if (!SpreadPage(scratch, d.key_length, b.content)) {
     ReportDamage(kConsistency, fb.index.name, p, "page content is not a tree page");
+    return;
   }
+  if (const char* fault = PageFault(b.content, d.duplicates)) ReportDamage(kConsistency, fb.index.name, p, fault);
 }
 
 }  // namespace

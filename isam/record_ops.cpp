@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "isam/btree.h"
+#include "isam/engine_file.h"
 #include "isam/headers.h"
 #include "isam/isam.h"
 #include "isam/lifecycle.h"
@@ -225,6 +226,25 @@ void IsamAddRecord(FileBlock* fb, std::int32_t& n, const void* record, std::size
     if (fb->batch) KeepAddImages(*fb);
     AddRecord(*fb, n, record);
     EndSaveModeOperation(*fb, kSaveModeAddRecord);
+  }
+  ExitStep(fb);
+}
+
+void IsamNextRecordSlot(FileBlock* fb, std::int32_t& n, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  n = 0;
+  if (EntryCheck(fb, kLocked)) {
+    const KeyDescriptor& d = fb->desc[0];
+    const bool reused = d.free_head != -1;
+    n = reused ? d.free_head : d.in_use + 1;
+    if (reused || (fb->slot_beyond_count != 0 && n == fb->slot_beyond_count)) {
+      // A head outside the slots is left to the allocation, which refuses it.
+      if (n >= 1 && (!reused || n <= d.in_use)) {
+        bytes.resize(static_cast<std::size_t>(d.size));
+        ReadAt(fb->data, static_cast<std::int64_t>(n) * d.size, bytes.data(), bytes.size());
+        if (!Ok()) bytes.clear();
+      }
+    }
   }
   ExitStep(fb);
 }

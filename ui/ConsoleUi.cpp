@@ -38,6 +38,7 @@ bool ConsoleUi::AskRecovery(const RecoveryOffer& offer) {
        << " (" << platform::Cp874ToUtf8(offer.saved_size) << "), the file in use has "
        << platform::Cp874ToUtf8(offer.regular_size) << ". Move it back into place" << AnswerText(restore_saved_)
        << std::endl;
+  if (!offer.details.empty()) out_ << platform::Cp874ToUtf8(offer.details) << std::endl;
   return restore_saved_;
 }
 

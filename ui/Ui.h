@@ -28,6 +28,9 @@ struct RecoveryOffer {
   std::string file_name;     // the ".SAV" or ".IX~" file, e.g. "GLFILE01.SAV"
   std::string saved_size;    // its size, e.g. "100,000 byte(s)" (index files: "100,000")
   std::string regular_size;  // the size of the ".DAT" or ".IX" file beside it, same form
+  // What each side holds (records, last change), one line per file, shown
+  // after the question; empty when not known.
+  std::string details;
 };
 
 // Thrown by `EndOperation` and caught at the event-handler boundary (or the

@@ -71,7 +71,24 @@ TForm_FixRecov::TForm_FixRecov(const ui::RecoveryOffer& offer)
   Label_Sav->adjustSize();
   Label_Dat->setText(ui::ToLabelText(offer.regular_size));
   Label_Dat->adjustSize();
+  AddDetails(offer.details);
   FitExplanation();
+}
+
+// What each side holds goes below the question, and the buttons and the
+// form's bottom move down by as much as it needs.
+void TForm_FixRecov::AddDetails(const std::string& details) {
+  Label_Details = nullptr;
+  if (details.empty()) return;
+  Label_Details = new QLabel(ui::ToQString(details), this);
+  Label_Details->setObjectName(QStringLiteral("Label_Details"));
+  Label_Details->setTextFormat(Qt::PlainText);
+  Label_Details->setWordWrap(true);
+  const int height = Label_Details->heightForWidth(kExplanationWidth);
+  Label_Details->setGeometry(32, Label3->y() + Label3->height() + 6, kExplanationWidth, height);
+  const int extra = height + 6;
+  Panel1->move(Panel1->x(), Panel1->y() + extra);
+  setFixedSize(kClientWidth, kClientHeight + extra);
 }
 
 // The explanation was laid out for the designed face; a face with taller
@@ -84,10 +101,11 @@ void TForm_FixRecov::FitExplanation() {
   Label1->resize(kExplanationWidth, kExplanationHeight + extra);
   for (QWidget* below : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label4), static_cast<QWidget*>(Label5),
                          static_cast<QWidget*>(Label_FName), static_cast<QWidget*>(Label_Sav),
-                         static_cast<QWidget*>(Label_Dat), static_cast<QWidget*>(Label3), Panel1}) {
-    below->move(below->x(), below->y() + extra);
+                         static_cast<QWidget*>(Label_Dat), static_cast<QWidget*>(Label3),
+                         static_cast<QWidget*>(Label_Details), Panel1}) {
+    if (below != nullptr) below->move(below->x(), below->y() + extra);
   }
-  setFixedSize(kClientWidth, kClientHeight + extra);
+  setFixedSize(kClientWidth, height() + extra);
 }
 
 void TForm_FixRecov::showEvent(QShowEvent* event) {

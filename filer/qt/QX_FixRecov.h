@@ -32,6 +32,7 @@ class TForm_FixRecov : public QDialog {
 
  private:
   void FormShow();
+  void AddDetails(const std::string& details);
   void FitExplanation();
 
   QLabel* Label1;
@@ -42,6 +43,7 @@ class TForm_FixRecov : public QDialog {
   QLabel* Label_Sav;
   QLabel* Label_Dat;
   QLabel* Label3;
+  QLabel* Label_Details;  // what each file holds, below the question (none when not known)
   QWidget* Panel1;
   QPushButton* cxButton1;
   QPushButton* cxButton2;

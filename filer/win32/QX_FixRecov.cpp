@@ -21,13 +21,23 @@ constexpr int kPanelTop = 310;
 constexpr int kYesId = 1;
 constexpr int kNoId = 2;
 
+constexpr int kDetailsTop = 292;
+constexpr int kDetailsLineHeight = 17;
+
 std::wstring Text(const char* utf8) { return ui::win32::Widen(platform::Utf8ToCp874(utf8)); }
+
+// Room below the question for what each file holds: a line per line of text.
+int DetailsHeight(const std::string& details) {
+  if (details.empty()) return 0;
+  return kDetailsLineHeight * static_cast<int>(1 + std::count(details.begin(), details.end(), '\n')) + 6;
+}
 
 }  // namespace
 
 TForm_FixRecov::TForm_FixRecov(const ui::RecoveryOffer& offer) {
+  const int details = DetailsHeight(offer.details);
   CreateForm(kRecoveryDialogClass, L"Attention!", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME,
-             WS_EX_DLGMODALFRAME, kClientWidth, kClientHeight);
+             WS_EX_DLGMODALFRAME, kClientWidth, kClientHeight + details);
   const HFONT bold = ui::win32::BoldDesignFont();
   Label1 = AddControl(L"STATIC", Text(kExplanation), SS_LEFT | SS_NOPREFIX, 32, 20, kExplanationWidth,
                       kExplanationHeight, 101);
@@ -38,8 +48,11 @@ TForm_FixRecov::TForm_FixRecov(const ui::RecoveryOffer& offer) {
   Label_Sav = AddLabel(ui::win32::WidenLabel(offer.saved_size), 240, 208, 106, bold);
   Label_Dat = AddLabel(ui::win32::WidenLabel(offer.regular_size), 240, 232, 107, bold);
   Label3 = AddLabel(Text("ท่านต้องการเปลี่ยนแฟ้มชั่วคราวกลับมาเป็นแฟ้มข้อมูลปกติ?"), 32, 268, 108);
-  cxButton1 = AddButton(L"&Yes", kPanelLeft + 7, kPanelTop + 2, 66, 25, kYesId);
-  cxButton2 = AddButton(L"&No", kPanelLeft + 78, kPanelTop + 2, 66, 25, kNoId);
+  if (details > 0)
+    Label_Details = AddControl(L"STATIC", ui::win32::Widen(offer.details), SS_LEFT | SS_NOPREFIX, 32, kDetailsTop,
+                               kExplanationWidth, details - 6, 109);
+  cxButton1 = AddButton(L"&Yes", kPanelLeft + 7, kPanelTop + details + 2, 66, 25, kYesId);
+  cxButton2 = AddButton(L"&No", kPanelLeft + 78, kPanelTop + details + 2, 66, 25, kNoId);
   SetDefaultButton(kYesId);
   FitExplanation();
 }
@@ -55,13 +68,17 @@ void TForm_FixRecov::FitExplanation() {
   if (extra == 0) return;
   ::SetWindowPos(Label1, nullptr, 0, 0, Scaled(kExplanationWidth), Scaled(kExplanationHeight) + extra,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  for (HWND below : {Label2, Label4, Label5, Label_FName, Label_Sav, Label_Dat, Label3, cxButton1, cxButton2}) {
+  for (HWND below : {Label2, Label4, Label5, Label_FName, Label_Sav, Label_Dat, Label3, Label_Details, cxButton1,
+                     cxButton2}) {
+    if (below == nullptr) continue;
     RECT rect{};
     ::GetWindowRect(below, &rect);
     ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&rect), 2);
     ::SetWindowPos(below, nullptr, rect.left, rect.top + extra, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  ui::win32::SetClientSize(Handle(), Scaled(kClientWidth), Scaled(kClientHeight) + extra);
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  ui::win32::SetClientSize(Handle(), Scaled(kClientWidth), static_cast<int>(client.bottom) + extra);
 }
 
 void TForm_FixRecov::FormShow() {

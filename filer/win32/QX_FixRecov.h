@@ -32,6 +32,7 @@ class TForm_FixRecov : public ui::win32::Form {
   void FitExplanation();
 
   HWND Label1, Label2, Label4, Label5, Label_FName, Label_Sav, Label_Dat, Label3, cxButton1, cxButton2;
+  HWND Label_Details = nullptr;  // what each file holds, below the question (none when not known)
 };
 
 // Shows the recovery dialog modally with `offer`'s texts; true only for the

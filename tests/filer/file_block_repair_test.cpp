@@ -46,6 +46,12 @@ RepairTarget Target() {
 
 std::string Code(int n) { return "C" + std::to_string(1000 + n); }
 
+isam::RecordKeyBuilder KeysOfRecords() {
+  return [](std::string_view record, int k) -> std::optional<std::string> {
+    return TestKey(std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()), k);
+  };
+}
+
 class RepairTest : public CompanyFolder {
  public:
   using CompanyFolder::Path;
@@ -185,6 +191,91 @@ TEST_F(RepairTest, ACodeHeldTwiceStaysWithTheLowerRecordAndIsListed) {
   EXPECT_EQ(isam::ListKeys(kName, 2).entries.size(), 5u);  // record 4 keeps its name key
 }
 
+// Counts and chains that a header or a killed writer got wrong: what counts
+// as a record comes from the file and the old index, so the set of codes
+// after the repair is the set before the damage (plus a record written into
+// a freed slot by a writer that stopped before its keys), and the result is
+// sound in both directions.
+TEST_F(RepairTest, LoweredCountsAndBrokenChainsLoseNoRecord) {
+  struct Case {
+    const char* label;
+    std::function<void(RepairTest&)> apply;
+    std::set<std::string> added;  // records the damage wrote that hold a vendor
+  };
+  const auto record = [](int n) { return static_cast<std::size_t>(n) * kLength; };
+  const std::vector<Case> cases = {
+      {"slots in use 7 of 150", [](RepairTest& t) { t.Poke(kName + ".DAT", 8, {7, 0, 0, 0}); }, {}},
+      {"slots in use one too few", [](RepairTest& t) { t.Poke(kName + ".DAT", 8, {149, 0, 0, 0}); }, {}},
+      {"slots in use 0", [](RepairTest& t) { t.Poke(kName + ".DAT", 8, {0, 0, 0, 0}); }, {}},
+      {"free chain loops", [&](RepairTest& t) { t.Poke(kName + ".DAT", record(80), {81, 0, 0, 0}); }, {}},
+      {"free chain head beyond the file", [](RepairTest& t) { t.Poke(kName + ".DAT", 0, {0xF4, 1, 0, 0}); }, {}},
+      {"free chain head on a live record", [](RepairTest& t) { t.Poke(kName + ".DAT", 0, {5, 0, 0, 0}); }, {}},
+      {"free chain link to a live record", [&](RepairTest& t) { t.Poke(kName + ".DAT", record(80), {9, 0, 0, 0}); },
+       {}},
+      // A writer reused the head (record 81) and stopped before its keys and
+      // its header: the head still names 81, which now holds a new vendor.
+      {"head reused by a writer that stopped", [&](RepairTest& t) {
+         ByteString reused(kLength, 0);
+         std::memcpy(reused.data() + 4, "C9999", 5);
+         std::memcpy(reused.data() + 14, "ODD", 3);
+         t.Poke(kName + ".DAT", record(81), reused);
+       },
+       {"C9999"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(Path(kName + ext));
+    Make(150, {7, 80, 81});
+    std::set<std::string> expected = live_;
+    expected.insert(c.added.begin(), c.added.end());
+    c.apply(*this);
+    Poke(kName + ".DAT", 20, {1});
+    const RepairReport report = RepairFileBlock(Target());
+    ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
+    EXPECT_EQ(Key1Codes(), expected);
+    EXPECT_EQ(isam::ListKeys(kName, 2).entries.size(), expected.size());
+    const isam::CheckReport check = isam::CheckFileBlock(kName, KeysOfRecords());
+    EXPECT_TRUE(check.Sound()) << (check.faults.empty() ? check.unreadable : check.faults.front());
+    EXPECT_EQ(check.slots_in_use, 150);
+    EXPECT_FALSE(Exists(kName + ".SAV"));
+    EXPECT_FALSE(Exists(kName + ".IX~"));
+  }
+}
+
+// A lone ".IX~" that does not fit the data file holds nothing the data file
+// does not: the repair rebuilds the index and its own copy replaces it.
+TEST_F(RepairTest, ALoneStaleSavedIndexIsReplacedByTheRebuild) {
+  Make(40);
+  const ByteString stale = Read(kName + ".IX");
+  for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(Path(kName + ext));
+  Make(60);
+  Write(kName + ".IX~", stale);
+  Poke(kName + ".DAT", 20, {1});
+  const RepairReport report = RepairFileBlock(Target());
+  ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
+  EXPECT_EQ(Key1Codes(), live_);
+  EXPECT_FALSE(Exists(kName + ".IX~"));
+  EXPECT_TRUE(isam::CheckFileBlock(kName, KeysOfRecords()).Sound());
+}
+
+// The checker's second direction: an older index beside a newer data file
+// (records without entries) is unsound, each such record named.
+TEST_F(RepairTest, TheCheckerFindsLiveRecordsMissingFromAnIndex) {
+  Make(40);
+  const ByteString older = Read(kName + ".IX");
+  for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(Path(kName + ext));
+  Make(45);
+  EXPECT_TRUE(isam::CheckFileBlock(kName, KeysOfRecords()).Sound());
+  Write(kName + ".IX", older);
+  EXPECT_TRUE(isam::CheckFileBlock(kName).Sound());  // the first direction alone sees nothing
+  for (const isam::RecordKeyBuilder& keys : {KeysOfRecords(), isam::kKeysNotKnown}) {
+    const isam::CheckReport check = isam::CheckFileBlock(kName, keys);
+    EXPECT_FALSE(check.Sound());
+    ASSERT_EQ(check.missing_entries.size(), 10u);  // records 41..45, keys 1 and 2
+    EXPECT_EQ(check.missing_entries[0].record, 41);
+  }
+}
+
 // Damage the rebuild cannot mend, and the fileblock held by others: nothing
 // is changed, not a byte, and no copy is left.
 TEST_F(RepairTest, RefusesWithoutChangingAnything) {
@@ -196,16 +287,16 @@ TEST_F(RepairTest, RefusesWithoutChangingAnything) {
   FileBlock* holder = nullptr;
   platform::FileHandle held = platform::kNoHandle;
   const std::vector<Refusal> refusals = {
-      {"free chain loops", RepairResult::kDamaged,
-       [](RepairTest& t) { t.Poke(kName + ".DAT", 81 * kLength, {81, 0, 0, 0}); }},
-      {"free chain leaves the file", RepairResult::kDamaged,
-       [](RepairTest& t) { t.Poke(kName + ".DAT", 0, {0xF4, 1, 0, 0}); }},
+      {"a freed record that cannot be told from a record", RepairResult::kDamaged,
+       [](RepairTest& t) { t.Poke(kName + ".DAT", 80 * kLength, {0xF0, 0xFF, 0xFF, 0x7F}); }},
       {"another record length", RepairResult::kDamaged,
        [](RepairTest& t) { t.Poke(kName + ".DAT", 12, {41, 0, 0, 0}); }},
       {"a save log in the dialog file", RepairResult::kDamaged,
        [](RepairTest& t) { t.Write(kName + ".DIA", ByteString(50, 3)); }},
       {"saved copies of an earlier repair", RepairResult::kSavedFilesPresent,
-       [](RepairTest& t) { t.Write(kName + ".IX~", ByteString(10, 1)); }},
+       [](RepairTest& t) { t.Write(kName + ".SAV", ByteString(10, 1)); }},
+      {"a saved index that fits the data file", RepairResult::kSavedFilesPresent,
+       [](RepairTest& t) { t.Write(kName + ".IX~", t.Read(kName + ".IX")); }},
       {"the data file held open", RepairResult::kInUse,
        [&held](RepairTest&) {
          platform::files().Open(kName + ".DAT", platform::Access::kReadOnly, platform::Share::kShared, held);
@@ -219,7 +310,7 @@ TEST_F(RepairTest, RefusesWithoutChangingAnything) {
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.label);
-    for (const char* ext : {".DAT", ".IX", ".DIA", ".IX~"}) std::filesystem::remove(Path(kName + ext));
+    for (const char* ext : {".DAT", ".IX", ".DIA", ".IX~", ".SAV"}) std::filesystem::remove(Path(kName + ext));
     Make(100, {80, 81});
     refusal.apply(*this);
     Poke(kName + ".DAT", 20, {1});

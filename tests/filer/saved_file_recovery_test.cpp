@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "../datasets/company_folder.h"
 #include "filer/SavedFileRecovery.h"
+#include "isam/isam.h"
 #include "ui/Messages.h"
 #include "ui/ScriptedUi.h"
 
@@ -23,7 +26,36 @@ TEST(FormatByteCountTest, GroupsOfThreeFromTheRight) {
   for (const auto& [count, text] : cases) EXPECT_EQ(FormatByteCount(count), text) << count;
 }
 
-class RecoveryTest : public CompanyFolder {
+// The data and index file of a sound fileblock of `records` records (length
+// 40, one unique key: the record number as text), made by the engine.
+class SoundFileBlocks : public CompanyFolder {
+ public:
+  using CompanyFolder::Path;
+  using CompanyFolder::Read;
+  using CompanyFolder::Write;
+};
+
+std::pair<ByteString, ByteString> SoundFileBlock(SoundFileBlocks& folder, int records) {
+  EXPECT_GT(IsamInit(0, 16), 0);
+  KeySpecification keys;
+  keys.Set(1, 10, false);
+  IsamCreateFileBlock("MADE", 40, 1, keys);
+  FileBlock* fb = nullptr;
+  IsamOpenFileBlock(fb, "MADE", false, false, false, false);
+  for (int i = 1; i <= records; ++i) {
+    std::vector<std::uint8_t> record(40, 0);
+    std::int32_t n = 0;
+    IsamAddRecord(fb, n, record.data(), record.size());
+    IsamAddKey(fb, 1, n, std::to_string(n));
+  }
+  IsamCloseFileBlock(fb);
+  IsamExit();
+  std::pair<ByteString, ByteString> files{folder.Read("MADE.DAT"), folder.Read("MADE.IX")};
+  for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(folder.Path(std::string("MADE") + ext));
+  return files;
+}
+
+class RecoveryTest : public SoundFileBlocks {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
@@ -33,6 +65,21 @@ class RecoveryTest : public CompanyFolder {
     scoped_.reset();
     CompanyFolder::TearDown();
   }
+ public:
+  // The saved pair of `saved` records and the pair in use of `in_use`.
+  void MakePairs(const std::string& name, int saved, int in_use, bool index_in_use = true) {
+    const auto [sav, ixs] = SoundFileBlock(*this, saved);
+    const auto [dat, ix] = SoundFileBlock(*this, in_use);
+    Write(name + ".SAV", sav);
+    Write(name + ".IX~", ixs);
+    Write(name + ".DAT", dat);
+    if (index_in_use) Write(name + ".IX", ix);
+    saved_ = {sav, ixs};
+    in_use_ = {dat, ix};
+  }
+  std::pair<ByteString, ByteString> saved_, in_use_;
+
+ protected:
   void Check(const std::string& name) {
     CheckSavedDataFile(name);
     CheckSavedIndexFile(name);
@@ -50,44 +97,87 @@ TEST_F(RecoveryTest, NothingIsAskedWithoutSavedFiles) {
 }
 
 TEST_F(RecoveryTest, YesToTheDataFileRestoresBothPairsWithOneQuestion) {
-  Write("GLFILE01.SAV", Pattern(100000, 1));
-  Write("GLFILE01.DAT", Pattern(50000, 2));
-  Write("GLFILE01.IX~", Pattern(4096, 3));
-  Write("GLFILE01.IX", Pattern(1024, 4));
+  MakePairs("GLFILE01", 2500, 1250);  // 100,040 and 50,040 bytes
   ui_.QueueRecoveryAnswer(true);
   Check("GLFILE01");
   ASSERT_EQ(ui_.recoveries().size(), 1u);
   const ui::RecoveryOffer& offer = ui_.recoveries()[0].offer;
   EXPECT_EQ(offer.file_name, "GLFILE01.SAV");
-  EXPECT_EQ(offer.saved_size, "100,000 byte(s)");
-  EXPECT_EQ(offer.regular_size, "50,000 byte(s)");
-  EXPECT_EQ(Read("GLFILE01.DAT"), Pattern(100000, 1));
-  EXPECT_EQ(Read("GLFILE01.IX"), Pattern(4096, 3));
+  EXPECT_EQ(offer.saved_size, "100,040 byte(s)");
+  EXPECT_EQ(offer.regular_size, "50,040 byte(s)");
+  EXPECT_NE(offer.details.find("GLFILE01.SAV: 2500 records, last changed "), std::string::npos) << offer.details;
+  EXPECT_NE(offer.details.find("GLFILE01.DAT: 1250 records, last changed "), std::string::npos) << offer.details;
+  EXPECT_EQ(Read("GLFILE01.DAT"), saved_.first);
+  EXPECT_EQ(Read("GLFILE01.IX"), saved_.second);
   EXPECT_FALSE(Exists("GLFILE01.SAV"));
   EXPECT_FALSE(Exists("GLFILE01.IX~"));
   EXPECT_FALSE(ui::ApplicationEndRequested());
 }
 
 TEST_F(RecoveryTest, SavedIndexAloneShowsBareNumbers) {
-  Write("APFILE01.IX~", Pattern(100000, 3));
+  const auto [dat, ix] = SoundFileBlock(*this, 100);
+  Write("APFILE01.DAT", dat);
+  Write("APFILE01.IX~", ix);
   Write("APFILE01.IX", Pattern(4096, 4));
   ui_.QueueRecoveryAnswer(true);
   Check("APFILE01");
   ASSERT_EQ(ui_.recoveries().size(), 1u);
   EXPECT_EQ(ui_.recoveries()[0].offer.file_name, "APFILE01.IX~");
-  EXPECT_EQ(ui_.recoveries()[0].offer.saved_size, "100,000");
+  EXPECT_EQ(ui_.recoveries()[0].offer.saved_size, FormatByteCount(static_cast<std::int64_t>(ix.size())));
   EXPECT_EQ(ui_.recoveries()[0].offer.regular_size, "4,096");
-  EXPECT_EQ(Read("APFILE01.IX"), Pattern(100000, 3));
+  EXPECT_EQ(Read("APFILE01.IX"), ix);
   EXPECT_FALSE(Exists("APFILE01.IX~"));
 }
 
 TEST_F(RecoveryTest, SavedIndexWithoutIndexFileIsStillOffered) {
-  Write("APFILE01.IX~", Pattern(10, 3));
+  const auto [dat, ix] = SoundFileBlock(*this, 10);
+  Write("APFILE01.DAT", dat);
+  Write("APFILE01.IX~", ix);
   ui_.QueueRecoveryAnswer(true);
   Check("APFILE01");
   ASSERT_EQ(ui_.recoveries().size(), 1u);
   EXPECT_EQ(ui_.recoveries()[0].offer.regular_size, "0");
-  EXPECT_EQ(Read("APFILE01.IX"), Pattern(10, 3));
+  EXPECT_EQ(Read("APFILE01.IX"), ix);
+}
+
+// A saved file older than the one in use (a stale .SAV with its .IX~, or a
+// lone stale .IX~): the Yes is refused before anything is replaced, and why
+// is told; every file stays as it was.
+TEST_F(RecoveryTest, APairThatDoesNotFitIsRefusedWithNothingChanged) {
+  struct Case {
+    const char* label;
+    std::function<void(RecoveryTest&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"stale .SAV beside a newer index", [](RecoveryTest& t) {
+         t.MakePairs("APFILE01", 30, 50);
+         std::filesystem::remove(t.Path("APFILE01.IX~"));
+       }},
+      {"lone stale .IX~", [](RecoveryTest& t) {
+         t.MakePairs("APFILE01", 30, 50);
+         std::filesystem::remove(t.Path("APFILE01.SAV"));
+       }},
+      {"stale pair with a damaged saved index", [](RecoveryTest& t) {
+         t.MakePairs("APFILE01", 30, 50);
+         t.Write("APFILE01.IX~", t.in_use_.second);  // the newer index beside the older data
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* ext : {".SAV", ".DAT", ".IX~", ".IX"}) std::filesystem::remove(Path(std::string("APFILE01") + ext));
+    c.make(*this);
+    std::map<std::string, ByteString> before;
+    for (const char* ext : {".SAV", ".DAT", ".IX~", ".IX"})
+      if (Exists(std::string("APFILE01") + ext)) before[ext] = Read(std::string("APFILE01") + ext);
+    ui_.QueueRecoveryAnswer(true);
+    ui_.QueueRecoveryAnswer(true);
+    TakeSavedFileRefusal();
+    const int restores = SavedFileRestores();
+    Check("APFILE01");
+    EXPECT_FALSE(TakeSavedFileRefusal().empty());
+    EXPECT_EQ(SavedFileRestores(), restores);
+    for (const auto& [ext, bytes] : before) EXPECT_EQ(Read(std::string("APFILE01") + ext), bytes) << ext;
+  }
 }
 
 TEST_F(RecoveryTest, SavedDataFileWithoutDataFileIsLeftAlone) {
@@ -116,20 +206,21 @@ TEST_F(RecoveryTest, NoTouchesNothingAndLaterQuestionsCloseAtOnce) {
 }
 
 // The data file cannot be deleted at the moment of the Yes: the saved data
-// file keeps its name, the index pair is still restored.
-TEST_F(RecoveryTest, UndeletableDataFileKeepsTheDataPair) {
-  Write("APFILE01.SAV", Pattern(10, 1));
-  Write("APFILE01.DAT", Pattern(20, 2));
-  Write("APFILE01.IX~", Pattern(30, 3));
+// file keeps its name and so does the saved index, which belongs to it (the
+// index question that follows is refused: it does not fit the data file).
+TEST_F(RecoveryTest, UndeletableDataFileKeepsBothPairs) {
+  MakePairs("APFILE01", 20, 10, false);
+  ui_.QueueRecoveryAnswer(true);
   ui_.QueueRecoveryAnswer(true);
   platform::FileHandle holder = platform::kNoHandle;
   ASSERT_EQ(platform::files().Open("APFILE01.DAT", platform::Access::kReadWrite, platform::Share::kShared, holder),
             platform::kOk);  // a file open elsewhere cannot be deleted
   Check("APFILE01");
   platform::files().Close(holder);
-  EXPECT_EQ(Read("APFILE01.DAT"), Pattern(20, 2));
-  EXPECT_EQ(Read("APFILE01.SAV"), Pattern(10, 1));
-  EXPECT_EQ(Read("APFILE01.IX"), Pattern(30, 3));
+  EXPECT_EQ(Read("APFILE01.DAT"), in_use_.first);
+  EXPECT_EQ(Read("APFILE01.SAV"), saved_.first);
+  EXPECT_EQ(Read("APFILE01.IX~"), saved_.second);
+  EXPECT_FALSE(Exists("APFILE01.IX"));
 }
 
 // A saved file held without sharing by another program counts as absent.

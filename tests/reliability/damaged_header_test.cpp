@@ -35,6 +35,25 @@ void PokeI32(const fs::path& path, std::int64_t at, std::int32_t value) {
     bytes.at(static_cast<std::size_t>(at + i)) = static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i));
   WriteBytes(path, bytes);
 }
+void PokeByte(const fs::path& path, std::int64_t at, std::uint8_t value) {
+  std::string bytes = ReadBytes(path);
+  bytes.at(static_cast<std::size_t>(at)) = static_cast<char>(value);
+  WriteBytes(path, bytes);
+}
+std::int32_t ReadI32(const fs::path& path, std::int64_t at) {
+  const std::string bytes = ReadBytes(path);
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<unsigned char>(bytes.at(static_cast<std::size_t>(at + i)))} << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
+// Adds `by` to the item count of key `header`'s root page.
+void ChangeRootCount(const fs::path& ix, std::int64_t header, int by) {
+  const std::int64_t root = ReadI32(ix, header + 16);
+  const std::int64_t at = root * kSection + header;
+  const std::string bytes = ReadBytes(ix);
+  const int count = static_cast<unsigned char>(bytes.at(static_cast<std::size_t>(at)));
+  PokeByte(ix, at, static_cast<std::uint8_t>(count + by));
+}
 void Resize(const fs::path& path, std::int64_t by) { fs::resize_file(path, fs::file_size(path) + by); }
 
 std::vector<SheetRow> Vendors(const char* prefix, int count) {
@@ -76,6 +95,23 @@ const std::vector<Damage>& Refused() {
       {"key 1 free head 1 (a page in the tree)", [](auto&, auto& ix) { PokeI32(ix, 0, 1); PokeI32(ix, 4, 1); }},
       {"key 2 free head 99999", [](auto&, auto& ix) { PokeI32(ix, kKey2Header, 99999); PokeI32(ix, kKey2Header + 4, 1); }},
       {"data file missing", [](auto& dat, auto&) { fs::remove(dat); }},
+      // Key descriptors the program knows better than the header.
+      {"key 1 allows duplicates", [](auto&, auto& ix) { PokeByte(ix, 20, 1); }},
+      {"key 2 allows no duplicates", [](auto&, auto& ix) { PokeByte(ix, kKey2Header + 20, 0); }},
+      // Headers that would have the next add write over a live vendor.
+      {"slots in use 299 of 300", [](auto& dat, auto&) { PokeI32(dat, 8, 299); }},
+      {"record free head 5, a live record that starts like a freed one", [](auto& dat, auto&) {
+         PokeI32(dat, 0, 5);
+         PokeI32(dat, 4, 1);
+         PokeI32(dat, 5 * kRecord, -1);
+       }},
+      // Counts that the first operation would meet only after writing.
+      {"key 1 pages in use one too few", [](auto&, auto& ix) { PokeI32(ix, 8, ReadI32(ix, 8) - 1); }},
+      {"key 2 pages in use one too few",
+       [](auto&, auto& ix) { PokeI32(ix, kKey2Header + 8, ReadI32(ix, kKey2Header + 8) - 1); }},
+      {"key 1 root holds one item more", [](auto&, auto& ix) { ChangeRootCount(ix, 0, 1); }},
+      {"key 2 root holds one item more", [](auto&, auto& ix) { ChangeRootCount(ix, kKey2Header, 1); }},
+      {"key 1 root holds no item", [](auto&, auto& ix) { ChangeRootCount(ix, 0, -static_cast<int>(ReadBytes(ix).at(static_cast<std::size_t>(ReadI32(ix, 16) * kSection)))); }},
   };
   return cases;
 }

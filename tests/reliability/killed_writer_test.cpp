@@ -189,6 +189,68 @@ TEST_F(KilledWriterTest, SurvivorNeverBuildsOnHalfMadeChanges) {
   EXPECT_GE(stopped, 15);
 }
 
+// A writer that reuses freed record slots (rows refused for a code stored in
+// other letter case leave their records freed), stopped at every one of its
+// writes: the import then refuses the vendor file (10010) or finds it whole;
+// the repair always mends it, keeping every vendor, and the import of the
+// writer's sheet then succeeds. No kill point leaves a company that neither
+// the import nor the repair accepts.
+TEST(KilledReuseTest, EveryStopOfAWriterReusingFreedSlotsIsRepairedAndImportedAgain) {
+  Scratch scratch;
+  std::vector<SheetRow> first, other_case, writer;
+  char code[16];
+  for (int n = 0; n < 40; ++n) {
+    std::snprintf(code, sizeof code, "R%04d", n);
+    first.push_back({code, std::string("first ") + code});
+  }
+  for (int n = 0; n < 10; ++n) {
+    std::snprintf(code, sizeof code, "r%04d", n);
+    other_case.push_back({code, std::string("again ") + code});
+  }
+  for (int n = 0; n < 20; ++n) {
+    std::snprintf(code, sizeof code, "N%04d", n);
+    writer.push_back({code, std::string("new ") + code});
+  }
+  ASSERT_EQ(scratch.Import(scratch.WriteSheet("first.csv", first), "first").status, 0);
+  ASSERT_EQ(scratch.Import(scratch.WriteSheet("other.csv", other_case), "other").status, 0);
+  const fs::path company = scratch.Company(), kept = scratch.Path("kept");
+  fs::copy(company, kept, fs::copy_options::recursive);
+  const std::set<std::string> before = StoredCodes(company);
+  ASSERT_EQ(before.size(), 40u);
+  const fs::path writer_sheet = scratch.WriteSheet("writer.csv", writer);
+
+  int marked_rounds = 0;
+  for (long writes = 0; writes < 40 && !::testing::Test::HasFailure(); ++writes) {
+    SCOPED_TRACE("stopped after " + std::to_string(writes) + " writes");
+    fs::remove_all(company);
+    fs::copy(kept, company, fs::copy_options::recursive);
+    ::setenv("IMPVND_STOP_AFTER_WRITES", std::to_string(writes).c_str(), 1);
+    const pid_t pid = scratch.Start(STOPPING_IMPORTER, {"import", "co", writer_sheet.string()}, "writer", 120);
+    ::unsetenv("IMPVND_STOP_AFTER_WRITES");
+    const Outcome stopped = scratch.Wait(pid, "writer");
+    ASSERT_TRUE(stopped.status == 0 || stopped.status == kKilledStatus) << stopped.status << stopped.err;
+    if (InUseMark(company, "APFILE01").value_or(false)) {
+      ++marked_rounds;
+      const Outcome refused = scratch.Import(writer_sheet, "refused");
+      EXPECT_EQ(refused.status, 3) << refused.err;
+      EXPECT_NE(refused.err.find(std::to_string(kFileDefect)), std::string::npos) << refused.err;
+      const Outcome repair = scratch.Run(BinProgram("impvnd-cli"), {"repair", "co"}, "repair");
+      ASSERT_EQ(repair.status, 0) << repair.out << repair.err;
+    }
+    const Outcome again = scratch.Import(writer_sheet, "again");
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    const Outcome check = scratch.Run(BinProgram("fbcheck"), {"co/APFILE01"}, "fbcheck");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    for (const std::string& fault : VendorFileFaults(company)) ADD_FAILURE() << fault;
+    std::set<std::string> expected = before;
+    for (const SheetRow& r : writer) expected.insert(r.code);
+    EXPECT_EQ(StoredCodes(company), expected);
+    if (stopped.status == 0) break;  // the writer's run had fewer writes than this
+  }
+  std::cout << "[ figures  ] stopped writers that left the in-use mark: " << marked_rounds << std::endl;
+  EXPECT_GE(marked_rounds, 5);
+}
+
 }  // namespace
 }  // namespace reliability
 

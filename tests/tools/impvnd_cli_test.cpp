@@ -338,9 +338,11 @@ TEST_F(ImportCliTest, RecoveryNoEndsWithCodeFourRestoreSavedRestores) {
   ExpectSound("APFILE01");
 }
 
-// A saved data file older than the index beside it: once moved back, the
-// index names records the data file no longer holds. The open refuses the
-// pair as damage and names the repair command, and nothing is imported.
+// A saved data file older than the index beside it would, once moved back,
+// leave an index naming records the data file does not hold. The Yes is
+// refused before anything is replaced (the newer data file stays), the
+// question tells what each side holds, the report names the repair command,
+// and nothing is imported.
 TEST_F(ImportCliTest, RestoredPairThatDoesNotFitIsRefusedNotImportedInto) {
   WriteSheet({Header(), Row("A1", "x")});
   ASSERT_EQ(Import().status, 0);
@@ -349,13 +351,87 @@ TEST_F(ImportCliTest, RestoredPairThatDoesNotFitIsRefusedNotImportedInto) {
   ASSERT_EQ(Import().status, 0);
   std::ofstream(Company() / "APFILE01.SAV", std::ios::binary)
       .write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
+  const Bytes newer = ReadBytes(Company() / "APFILE01.DAT");
   WriteSheet({Header(), Row("C1", "z")});
   const Outcome run = Import({"--restore-saved"});
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_NE(run.err.find("10010: File defect"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("impvnd-cli repair"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << run.err;
-  EXPECT_TRUE(ReadBytes(Company() / "APFILE01.DAT") == saved);
+  EXPECT_NE(run.err.find("APFILE01.SAV: 1 records, last changed "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("APFILE01.DAT: 4 records, last changed "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the saved file holds fewer records than the file in use"), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadBytes(Company() / "APFILE01.DAT") == newer);
+  EXPECT_TRUE(ReadBytes(Company() / "APFILE01.SAV") == saved);
+}
+
+// A lone .IX~ older than the data file: putting it back would leave vendors
+// without their entries, so the Yes is refused with nothing changed; the
+// repair rebuilds the index from the data file instead (its copy replaces
+// the stale one), and the import then runs. No vendor is lost.
+TEST_F(ImportCliTest, ALoneStaleSavedIndexIsRefusedAndTheRepairRebuildsTheIndex) {
+  WriteSheet({Header(), Row("A1", "x")});
+  ASSERT_EQ(Import().status, 0);
+  const Bytes stale = ReadBytes(Company() / "APFILE01.IX");
+  WriteSheet({Header(), Row("B1", "y"), Row("B2", "y")});
+  ASSERT_EQ(Import().status, 0);
+  std::ofstream(Company() / "APFILE01.IX~", std::ios::binary)
+      .write(reinterpret_cast<const char*>(stale.data()), static_cast<std::streamsize>(stale.size()));
+  const Bytes data = ReadBytes(Company() / "APFILE01.DAT"), index = ReadBytes(Company() / "APFILE01.IX");
+  WriteSheet({Header(), Row("C1", "z")});
+  const Outcome refused = Import({"--restore-saved"});
+  EXPECT_EQ(refused.status, 3) << refused.err;
+  EXPECT_TRUE(ReadBytes(Company() / "APFILE01.DAT") == data);
+  EXPECT_TRUE(ReadBytes(Company() / "APFILE01.IX") == index);
+  const Outcome repair = Run("impvnd-cli", {"repair", "co"});
+  EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
+  EXPECT_NE(repair.out.find("vendors after: 3"), std::string::npos) << repair.out;
+  EXPECT_FALSE(fs::exists(Company() / "APFILE01.IX~"));
+  const Outcome run = Import();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("vendors added: 1"), std::string::npos) << run.out;
+  ExpectSound("APFILE01");
+}
+
+// fbcheck in both directions: an older index beside a newer data file names
+// only live records, yet the vendors added since have no entries; fbcheck
+// calls it unsound and names each of them.
+TEST_F(ImportCliTest, FbcheckReportsLiveVendorsMissingFromAnIndex) {
+  WriteSheet({Header(), Row("A1", "x")});
+  ASSERT_EQ(Import().status, 0);
+  const Bytes older = ReadBytes(Company() / "APFILE01.IX");
+  WriteSheet({Header(), Row("B1", "y"), Row("B2", "y")});
+  ASSERT_EQ(Import().status, 0);
+  ExpectSound("APFILE01");
+  std::ofstream(Company() / "APFILE01.IX", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(older.data()), static_cast<std::streamsize>(older.size()));
+  const Outcome check = Run("fbcheck", {"co/APFILE01"});
+  EXPECT_EQ(check.status, 1) << check.out << check.err;
+  EXPECT_NE(check.out.find("APFILE01.DAT record 2: live, but no entry of key 1 names it (its key \"B1\")"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("APFILE01.DAT record 3: live, but no entry of key 2 names it"), std::string::npos)
+      << check.out;
+}
+
+// The repair of a company whose folder has a Thai name: the folder is taken
+// as the command line gives it (code page 874 already), not converted again.
+TEST_F(ImportCliTest, RepairTakesAFolderWithAThaiName) {
+  WriteSheet({Header(), Row("A1", "x"), Row("A2", "y")});
+  ASSERT_EQ(Import().status, 0);
+  const std::string thai = "บริษัท ทดสอบ";
+  fs::rename(Company(), root_ / fs::u8path(thai));
+  Bytes data = ReadBytes(root_ / fs::u8path(thai) / "APFILE01.DAT");
+  data[20] = 1;  // in use: a program stopped in the middle of a change
+  std::ofstream(root_ / fs::u8path(thai) / "APFILE01.DAT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  const Outcome repair = Run("impvnd-cli", {"repair", thai});
+  EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
+  EXPECT_NE(repair.out.find("repair done"), std::string::npos) << repair.out;
+  EXPECT_EQ(ReadBytes(root_ / fs::u8path(thai) / "APFILE01.DAT")[20], 0);
+  const Outcome missing = Run("impvnd-cli", {"repair", thai + "x"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find(thai + "x"), std::string::npos) << missing.err;
 }
 
 TEST_F(ImportCliTest, HelpDocumentsTheExitCodes) {
