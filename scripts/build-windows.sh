@@ -28,4 +28,4 @@ ls -l build-win/bin/impvnd.exe build-win/bin/impvnd-cli.exe build-win/bin/fbchec
 source scripts/wine-env.sh
 start_wine
 trap stop_wine EXIT
-ctest --test-dir build-win --output-on-failure -j "$jobs"
+ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 900

@@ -122,7 +122,10 @@ pid_t Scratch::Start(const std::string& program, const std::vector<std::string>&
                          {"TMP", (root_ / "temp").string()}};
   options.limit_seconds = alarm_seconds;
   auto process = std::make_unique<test_support::Process>(program, args, options);
-  if (!process->started()) return -1;
+  if (!process->started()) {
+    not_started_[tag] = "could not start " + program + ": " + process->start_error();
+    return -1;
+  }
   const auto pid = static_cast<pid_t>(process->id());
   running_[pid] = std::move(process);
   return pid;
@@ -131,7 +134,11 @@ pid_t Scratch::Start(const std::string& program, const std::vector<std::string>&
 Outcome Scratch::Wait(pid_t pid, const std::string& tag) const {
   Outcome outcome;
   const auto found = running_.find(pid);
-  if (found == running_.end()) return outcome;
+  if (found == running_.end()) {
+    const auto why = not_started_.find(tag);
+    outcome.err = why == not_started_.end() ? "no process " + std::to_string(pid) + " started" : why->second;
+    return outcome;
+  }
   outcome.status = found->second->Wait();
   outcome.max_rss_kb = found->second->max_rss_kb();
   running_.erase(found);

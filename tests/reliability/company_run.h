@@ -72,7 +72,8 @@ class Scratch {
   // to <tag>.out and <tag>.err. `alarm_seconds` bounds its life.
   pid_t Start(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
               unsigned alarm_seconds) const;
-  // Waits for a started process and collects what it wrote.
+  // Waits for a started process and collects what it wrote. For one that
+  // could not be started (pid -1) the status is -1 and err says why.
   Outcome Wait(pid_t pid, const std::string& tag) const;
   Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
               unsigned alarm_seconds = 120) const;
@@ -83,6 +84,7 @@ class Scratch {
  private:
   fs::path root_;
   mutable std::map<pid_t, std::unique_ptr<test_support::Process>> running_;
+  mutable std::map<std::string, std::string> not_started_;  // tag -> why
 };
 
 // The program paths of the build.
