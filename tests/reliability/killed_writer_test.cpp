@@ -35,12 +35,6 @@ namespace {
 
 constexpr int kRows = 100;
 constexpr int kSharedRows = 15;  // codes in both sheets: refused keys and withdrawn records
-constexpr std::int32_t kFileDefect = 10010;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<SheetRow> SheetOf(int round, char who) {
   std::vector<SheetRow> rows;
@@ -79,12 +73,6 @@ std::vector<std::string> EntriesNamingOtherRecords(const fs::path& company) {
   return faults;
 }
 
-std::set<std::string> StoredCodes(const fs::path& company) {
-  std::set<std::string> codes;
-  for (const auto& [code, record] : VendorCodes(company)) codes.insert(code);
-  return codes;
-}
-
 // How the writer is stopped: after `writes` writes to the vendor file, or
 // (writes < 0) by SIGKILL after `delay`.
 struct Stop {
@@ -95,18 +83,6 @@ struct Stop {
 class KilledWriterTest : public ::testing::Test {
  protected:
   fs::path Company() const { return scratch_.Company(); }
-
-  void Snapshot() {
-    for (const char* ext : {".DAT", ".IX", ".DIA"})
-      fs::copy_file(Company() / ("APFILE01" + std::string(ext)), scratch_.Path(std::string("good") + ext),
-                    fs::copy_options::overwrite_existing);
-  }
-  // What the suite's rebuild would give back: the files as they were before the round.
-  void RestoreSnapshot() {
-    for (const char* ext : {".DAT", ".IX", ".DIA"})
-      fs::copy_file(scratch_.Path(std::string("good") + ext), Company() / ("APFILE01" + std::string(ext)),
-                    fs::copy_options::overwrite_existing);
-  }
 
   pid_t StartStopped(const fs::path& sheet, const Stop& stop) {
     if (stop.writes < 0) {
@@ -127,7 +103,7 @@ class KilledWriterTest : public ::testing::Test {
                                                           ? ", stopped after " + std::to_string(stop.writes) + " writes"
                                                           : ", killed after " + std::to_string(stop.delay.count()) +
                                                                 " us"));
-    Snapshot();
+    scratch_.SaveVendorFile();  // what the suite's rebuild would give back after the round
     const std::set<std::string> before = StoredCodes(Company());
     const std::vector<SheetRow> survivor_rows = SheetOf(round, 'S');
     const std::vector<SheetRow> writer_rows = SheetOf(round, 'V');
@@ -161,7 +137,7 @@ class KilledWriterTest : public ::testing::Test {
     }
     for (const auto& [base, why] : UnsoundFileBlocks(Company()))
       if (base != "APFILE01") ADD_FAILURE() << base << ": " << why;
-    if (marked) RestoreSnapshot();
+    if (marked) scratch_.RestoreVendorFile();
     return written.status == kKilledStatus;
   }
 
