@@ -6,8 +6,10 @@
 // an alarm and execve (the alarm survives the exec). Windows: CreateProcessW
 // with the program named on its own and a command line built from the
 // argument vector (no shell); a watchdog thread ends the process when its
-// time is up. Either way a process that hangs ends with kHangStatus, so a
-// hang fails the test instead of stalling it.
+// time is up. A start the system refuses has run nothing of the program: it
+// is tried again, up to three attempts, each refusal said on standard error.
+// Either way a process that hangs ends with kHangStatus, so a hang fails the
+// test instead of stalling it.
 //
 // Exit status: the process's exit code; on Linux 128 + the signal when a
 // signal ended it; Kill gives kKilledStatus on both systems.

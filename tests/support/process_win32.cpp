@@ -1,6 +1,7 @@
 // Processes on Windows: CreateProcessW with an argument vector (process.h).
 #include <windows.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "platform/text.h"
@@ -18,6 +19,8 @@ struct Process::System {
 };
 
 namespace {
+
+constexpr int kStartAttempts = 3;
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -148,14 +151,22 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   PROCESS_INFORMATION info = {};
   // Started from the main thread only, and every handle made inheritable
   // here is closed right after: no other child can inherit them.
-  if (ready && ::CreateProcessW(FromCp874(name).c_str(), line.data(), nullptr, nullptr, TRUE,
-                                CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                                directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
-    ::CloseHandle(info.hThread);
-    system_->process = info.hProcess;
-    system_->id = info.dwProcessId;
-  } else if (ready) {
-    failed("CreateProcessW");
+  // A refused start (under Wine: the new process ended before its start-up
+  // was done) ran nothing of the program, so it is tried again, twice at
+  // most; each refusal is said on standard error.
+  for (int attempt = 0; ready && attempt < kStartAttempts; ++attempt) {
+    if (::CreateProcessW(FromCp874(name).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                         environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+      ::CloseHandle(info.hThread);
+      system_->process = info.hProcess;
+      system_->id = info.dwProcessId;
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    std::fprintf(stderr, "[ harness  ] CreateProcessW for %s refused (error %lu), attempt %d of %d\n",
+                 platform::Cp874ToUtf8(name).c_str(), static_cast<unsigned long>(error), attempt + 1, kStartAttempts);
+    ::SetLastError(error);
+    if (attempt + 1 == kStartAttempts) failed("CreateProcessW");
   }
   CloseIf(in[0]);
   CloseIf(out[1]);
