@@ -18,7 +18,12 @@ run_tests=0
 [ "${1:-}" = "--test" ] && run_tests=1
 
 jobs=$(nproc)
+# Optimised as the Linux build, but with line tables only (-g1) instead of
+# full debug information: the programs in the zip are stripped and the tests
+# run under Wine without a debugger, and full debug information made each
+# compile take some 65% more processor time (a test file: 9.8 s against 5.1 s).
 cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DIMPVND_WITH_QT=OFF
 cmake --build build-win -j "$jobs"
 ls -l build-win/bin/impvnd.exe build-win/bin/impvnd-cli.exe build-win/bin/fbcheck.exe build-win/impvnd-windows.zip
@@ -28,4 +33,4 @@ ls -l build-win/bin/impvnd.exe build-win/bin/impvnd-cli.exe build-win/bin/fbchec
 source scripts/wine-env.sh
 start_wine
 trap stop_wine EXIT
-ctest --test-dir build-win --output-on-failure -j "$jobs"
+ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 900

@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs and runs the program's main
-# job on the demo installation: a fresh company holding only "APINFO.DAT"
-# (build/demo/company) gets the vendors of demo/vendors.csv, a sheet in code
-# page 874 with Thai names, a repeated code, an empty code and one that is
-# too long. Prints what the import did and the vendors stored, then, when a
-# display is available, starts the window program on the same installation.
+# Installs what is missing, builds the programs the demo runs (impvnd-cli,
+# fbcheck and, with Qt, the window program impvnd; not the tests) and runs the
+# program's main job on the demo installation: a fresh company holding only
+# "APINFO.DAT" (build/demo/company) gets the vendors of demo/vendors.csv, a
+# sheet in code page 874 with Thai names, a repeated code, an empty code and
+# one that is too long. Prints what the import did and the vendors stored,
+# then, when a display is available, starts the window program on the same
+# installation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
+echo "== checking the packages the build needs (installed when missing)"
 source scripts/packages.sh
 ensure_packages
+echo "== configuring build/"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+programs=(impvnd-cli fbcheck)
+# The window program is built only where Qt 6 was found.
+ninja -C build -t query impvnd >/dev/null 2>&1 && programs+=(impvnd)
+echo "== building ${programs[*]} (a first build compiles for some minutes; later ones take seconds)"
+cmake --build build -j "$(nproc)" --target "${programs[@]}"
+echo "== built in $((SECONDS - started)) s"
+echo
 
 demo="$PWD/build/demo"
 rm -rf "$demo"
@@ -22,7 +33,7 @@ printf '\xba\xc3\xd4\xc9\xd1\xb7\xb5\xd1\xc7\xcd\xc2\xe8\xd2\xa7 \xa8\xd3\xa1\xd
   >"$demo/install/USERDRV.INI"
 export APPDATA="$demo/appdata" TEMP="$demo/temp"
 
-echo "== impvnd-cli import build/demo/company build/demo/vendors.csv"
+echo "== importing: impvnd-cli import build/demo/company build/demo/vendors.csv"
 (cd "$demo/install" && "$OLDPWD/build/bin/impvnd-cli" import "$demo/company" "$demo/vendors.csv") || true
 echo
 echo "== vendors by code (fbcheck --keys APFILE01 1)"

@@ -14,16 +14,26 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # that they neither need nor disturb a desktop.
 IMPVND_WINE_DISPLAY=${IMPVND_WINE_DISPLAY:-:73}
 
-# start_wine: makes the prefix when missing, links Tahoma to a Thai face,
-# starts the X display and leaves a persistent server up.
+# start_wine: makes the prefix when missing, leaves a persistent server up
+# with the prefix's services running, links Tahoma to a Thai face and starts
+# the X display.
+#
+# The services (services.exe, winedevice.exe, plugplay.exe, svchost.exe) are
+# started by the first Wine program on a server and live as long as the
+# server, which here is the whole test run; they inherit that program's
+# standard error. Started by a test's program, they would hold ctest's output
+# pipe open and ctest would wait for its end for ever. So they are started
+# here, every time, with their output sent nowhere: wineboot starts them (and
+# returns once they run), and no later program starts them again.
 start_wine() {
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "making the Wine prefix in $WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
-    wineserver -w
+    wineboot --init </dev/null >/dev/null 2>&1 || wine wineboot --init </dev/null >/dev/null 2>&1
+    wineserver -w  # the registry written out
   fi
   wineserver -p </dev/null >/dev/null 2>&1 || true  # already running: fine
+  wineboot </dev/null >/dev/null 2>&1 || wine wineboot </dev/null >/dev/null 2>&1 || true
   link_thai_font
   start_display
 }
@@ -57,10 +67,12 @@ start_display() {
   fi
 }
 
-# stop_wine: ends the server started by start_wine (and with it this prefix's
-# programs) and the display it started.
+# stop_wine: ends the server started by start_wine and with it every program
+# of this prefix (the services too), waits until they are gone, and ends the
+# display it started.
 stop_wine() {
-  wineserver -k 2>/dev/null || true
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 || true
   if [ -n "${IMPVND_OPENBOX_PID:-}" ]; then
     kill "$IMPVND_OPENBOX_PID" 2>/dev/null || true
     IMPVND_OPENBOX_PID=""

@@ -18,13 +18,6 @@ namespace {
 constexpr std::size_t kVendorLength = 2322;
 constexpr std::size_t kCodeOffset = 4;  // counted string of 10 bytes
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string Cp(const char* utf8) { return platform::Utf8ToCp874(utf8); }
 
 std::string CsvField(const std::string& text) {
@@ -42,6 +35,13 @@ std::optional<std::int64_t> Field(const std::string& out, const std::string& nam
 }
 
 }  // namespace
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 const std::vector<std::string>& FileBlockNames() {
   static const std::vector<std::string> names = {"APFILE01", "APFILE02", "APFILE03", "APFILE04",
@@ -122,7 +122,10 @@ pid_t Scratch::Start(const std::string& program, const std::vector<std::string>&
                          {"TMP", (root_ / "temp").string()}};
   options.limit_seconds = alarm_seconds;
   auto process = std::make_unique<test_support::Process>(program, args, options);
-  if (!process->started()) return -1;
+  if (!process->started()) {
+    not_started_[tag] = "could not start " + program + ": " + process->start_error();
+    return -1;
+  }
   const auto pid = static_cast<pid_t>(process->id());
   running_[pid] = std::move(process);
   return pid;
@@ -131,12 +134,16 @@ pid_t Scratch::Start(const std::string& program, const std::vector<std::string>&
 Outcome Scratch::Wait(pid_t pid, const std::string& tag) const {
   Outcome outcome;
   const auto found = running_.find(pid);
-  if (found == running_.end()) return outcome;
+  if (found == running_.end()) {
+    const auto why = not_started_.find(tag);
+    outcome.err = why == not_started_.end() ? "no process " + std::to_string(pid) + " started" : why->second;
+    return outcome;
+  }
   outcome.status = found->second->Wait();
   outcome.max_rss_kb = found->second->max_rss_kb();
   running_.erase(found);
-  outcome.out = ReadFile(root_ / (tag + ".out"));
-  outcome.err = ReadFile(root_ / (tag + ".err"));
+  outcome.out = ReadBytes(root_ / (tag + ".out"));
+  outcome.err = ReadBytes(root_ / (tag + ".err"));
   return outcome;
 }
 
@@ -153,8 +160,20 @@ Outcome Scratch::Import(const fs::path& sheet, const std::string& tag, unsigned 
   return Wait(StartImport(sheet, tag, alarm_seconds), tag);
 }
 
+void Scratch::SaveVendorFile() const {
+  for (const char* ext : {".DAT", ".IX", ".DIA"})
+    fs::copy_file(Company() / ("APFILE01" + std::string(ext)), Path(std::string("saved") + ext),
+                  fs::copy_options::overwrite_existing);
+}
+
+void Scratch::RestoreVendorFile() const {
+  for (const char* ext : {".DAT", ".IX", ".DIA"})
+    fs::copy_file(Path(std::string("saved") + ext), Company() / ("APFILE01" + std::string(ext)),
+                  fs::copy_options::overwrite_existing);
+}
+
 std::optional<bool> InUseMark(const fs::path& company, const std::string& base) {
-  const std::string data = ReadFile(company / (base + ".DAT"));
+  const std::string data = ReadBytes(company / (base + ".DAT"));
   if (data.size() < 21) return std::nullopt;
   return data[20] != 0;
 }
@@ -179,6 +198,12 @@ std::vector<std::pair<std::string, std::int32_t>> VendorCodes(const fs::path& co
   return codes;
 }
 
+std::set<std::string> StoredCodes(const fs::path& company) {
+  std::set<std::string> codes;
+  for (const auto& [code, record] : VendorCodes(company)) codes.insert(code);
+  return codes;
+}
+
 std::vector<std::string> VendorFileFaults(const fs::path& company) {
   std::vector<std::string> faults;
   const std::string base = (company / "APFILE01").string();
@@ -192,7 +217,7 @@ std::vector<std::string> VendorFileFaults(const fs::path& company) {
   if (static_cast<std::int64_t>(key1.entries.size()) != in_use)
     faults.push_back("key 1 holds " + std::to_string(key1.entries.size()) + " entries for " +
                      std::to_string(in_use) + " records in use");
-  const std::string data = ReadFile(company / "APFILE01.DAT");
+  const std::string data = ReadBytes(company / "APFILE01.DAT");
   for (const isam::KeyEntry& e : key1.entries) {
     const std::size_t at = static_cast<std::size_t>(e.record) * kVendorLength + kCodeOffset;
     const std::size_t length = at < data.size() ? static_cast<unsigned char>(data[at]) : 0;

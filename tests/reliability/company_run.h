@@ -72,7 +72,8 @@ class Scratch {
   // to <tag>.out and <tag>.err. `alarm_seconds` bounds its life.
   pid_t Start(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
               unsigned alarm_seconds) const;
-  // Waits for a started process and collects what it wrote.
+  // Waits for a started process and collects what it wrote. For one that
+  // could not be started (pid -1) the status is -1 and err says why.
   Outcome Wait(pid_t pid, const std::string& tag) const;
   Outcome Run(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
               unsigned alarm_seconds = 120) const;
@@ -80,15 +81,29 @@ class Scratch {
   pid_t StartImport(const fs::path& sheet, const std::string& tag, unsigned alarm_seconds = 120) const;
   Outcome Import(const fs::path& sheet, const std::string& tag, unsigned alarm_seconds = 120) const;
 
+  // The vendor fileblock's files ("APFILE01.DAT", ".IX", ".DIA") copied
+  // aside, and back over the company's: after a killed run, what the suite's
+  // rebuild tool would give back.
+  void SaveVendorFile() const;
+  void RestoreVendorFile() const;
+
  private:
   fs::path root_;
   mutable std::map<pid_t, std::unique_ptr<test_support::Process>> running_;
+  mutable std::map<std::string, std::string> not_started_;  // tag -> why
 };
 
 // The program paths of the build.
 std::string BinProgram(const std::string& name);  // impvnd-cli, fbcheck
 
 // ---- what the files hold ----
+
+// The engine's code for a fileblock left with its in-use mark: "File defect,
+// that can be corrected by reindexing".
+inline constexpr std::int32_t kFileDefect = 10010;
+
+// A file's bytes; empty when it cannot be read.
+std::string ReadBytes(const fs::path& path);
 
 // The in-use mark (offset 20 of the data file); nullopt when the file is
 // missing or shorter than its header.
@@ -101,6 +116,8 @@ std::map<std::string, std::string> UnsoundFileBlocks(const fs::path& company);
 // Key 1 of "APFILE01" in key order: record number per code. Fails the test
 // (and returns what it could read) when the listing is damaged.
 std::vector<std::pair<std::string, std::int32_t>> VendorCodes(const fs::path& company);
+// The same codes as a set.
+std::set<std::string> StoredCodes(const fs::path& company);
 
 // What the vendor file proves about itself beyond the checker: key 1 and key 2
 // hold the same number of entries, which equals the records in use (slots in

@@ -22,10 +22,6 @@ constexpr std::int64_t kRecord = 2322;
 constexpr std::int64_t kSection = 1184 + 2424;  // key 1 of 10 bytes, key 2 of 30
 constexpr std::int64_t kKey2Header = 1184;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }

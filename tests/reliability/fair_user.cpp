@@ -1,8 +1,8 @@
 // reliability-fair-user: another program of the suite working on the vendor
-// file while an importer adds to it in batches. It opens "APFILE01" as the
-// suite's programs do (the engine in network mode, the fileblock with NetUse)
-// and, in a loop until a stop file appears, looks up every code of a list and
-// adds a vendor of its own ("FAIR" and a number) under the fileblock lock.
+// file while an importer adds to it in batches. In a loop until a stop file
+// appears, it looks up every code of a list and adds a vendor of its own
+// ("FAIR" and a number) under the fileblock lock (the command line, the
+// opening and the checks of a lookup: vendor_file_user.h).
 //
 //   reliability-fair-user COMPANY_DIR CODES_FILE STOP_FILE
 //
@@ -23,38 +23,24 @@
 // "adds: A", "most pauses in one operation: P", "pauses: S".
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "datasets/VendorRecord.h"
 #include "isam/isam.h"
 #include "isam/locking.h"
 #include "platform/environment.h"
-#include "platform/files.h"
+#include "tests/reliability/vendor_file_user.h"
 
 namespace {
 
-constexpr int kRetries = 900;
-constexpr std::int32_t kNotFound = 10200;
+using reliability::WithLockRetries;
 
 std::int64_t pauses_this_operation = 0;
 
 void CountingSleep(unsigned milliseconds) {
   ++pauses_this_operation;
   platform::SleepMilliseconds(milliseconds);
-}
-
-std::vector<std::string> ReadCodes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> codes;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) codes.push_back(line);
-  }
-  return codes;
 }
 
 struct Counts {
@@ -64,25 +50,14 @@ struct Counts {
   std::int64_t most_pauses = 0;
 };
 
-// Runs `step` until it ends other than by a lock conflict (engine errors of
-// class 2), as the program's wrapper does; an engine retry after it gave up
-// counts as one more pause. False when it still conflicts after kRetries.
-template <typename Step>
-bool WithRetries(Step step, Counts& counts) {
-  pauses_this_operation = 0;
-  bool ended = false;
-  for (int attempt = 0; attempt <= kRetries; ++attempt) {
-    step();
-    if (IsamSuccess || IsamErrorGroup() != 2) {
-      ended = true;
-      break;
-    }
-    ++pauses_this_operation;
-  }
+// One operation ended: its pauses are the engine's own and the conflicts it
+// was tried again after (each one more pause).
+void CountOperation(int retried, Counts& counts) {
+  pauses_this_operation += retried < 0 ? reliability::kLockRetries + 1 : retried;
   ++counts.operations;
   counts.pauses += pauses_this_operation;
   if (pauses_this_operation > counts.most_pauses) counts.most_pauses = pauses_this_operation;
-  return ended;
+  pauses_this_operation = 0;
 }
 
 bool KeysAgree(FileBlock* fb, const char* when) {
@@ -95,7 +70,9 @@ bool KeysAgree(FileBlock* fb, const char* when) {
 // Adds vendor `code` with both keys under the fileblock lock. 0 done, 1 a
 // check failed, 3 an engine failure.
 int AddOwnVendor(FileBlock* fb, const std::string& code, Counts& counts) {
-  if (!WithRetries([&] { IsamLockFileBlock(fb); }, counts) || !IsamSuccess) {
+  const int retried = WithLockRetries([&] { IsamLockFileBlock(fb); });
+  CountOperation(retried, counts);
+  if (retried < 0 || !IsamSuccess) {
     std::cerr << "lock failed: engine code " << IsamErrorCode << "\n";
     return 3;
   }
@@ -123,64 +100,32 @@ int AddOwnVendor(FileBlock* fb, const std::string& code, Counts& counts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: reliability-fair-user COMPANY_DIR CODES_FILE STOP_FILE\n";
-    return 2;
-  }
-  const std::vector<std::string> codes = ReadCodes(argv[2]);
-  const std::string stop_file = argv[3];
-  if (codes.empty() || platform::ChangeDirectory(argv[1]) != platform::kOk) {
-    std::cerr << "no codes, or no company directory\n";
-    return 2;
-  }
   isam::SetLockSleep(CountingSleep);
+  reliability::VendorFileUser user(argc, argv, "reliability-fair-user");
+  if (!user.opened()) return 2;
+  pauses_this_operation = 0;  // the open waits for the importer's open as well: not counted
   Counts counts;
-  FileBlock* fb = nullptr;
-  if (IsamInit(2, 64) == 0 ||
-      !WithRetries([&] { IsamOpenFileBlock(fb, "APFILE01", false, false, false, true); }, counts) || !IsamSuccess) {
-    std::cerr << "cannot open APFILE01: engine code " << IsamErrorCode << "\n";
-    return 2;
-  }
-  counts = {};  // the open waits for the importer's open as well: not counted
-  std::map<std::string, std::int32_t> seen;
   int status = 0;
   int own = 0;
   do {
-    for (std::size_t i = 0; i < codes.size() && status != 3; ++i) {
-      const std::string& code = codes[i];
-      std::int32_t record = 0;
-      if (!WithRetries([&] { IsamFindKey(fb, 1, record, code); }, counts) ||
-          (!IsamSuccess && IsamErrorCode != kNotFound)) {
-        std::cerr << "lookup of " << code << " failed: engine code " << IsamErrorCode << "\n";
+    for (std::size_t i = 0; i < user.codes().size() && status != 3; ++i) {
+      bool found = false;
+      const int retried = user.Lookup(user.codes()[i], found);
+      CountOperation(retried, counts);
+      if (retried < 0) {
         status = 3;
         break;
       }
-      const bool found = IsamSuccess;
-      if (!KeysAgree(fb, "after a lookup")) status = 1;
-      const auto known = seen.find(code);
-      if (found && known == seen.end()) seen.emplace(code, record);
-      if (found && known != seen.end() && known->second != record) {
-        std::cerr << code << " moved from record " << known->second << " to " << record << "\n";
-        status = 1;
-      }
-      if (!found && known != seen.end()) {
-        std::cerr << code << " vanished (was record " << known->second << ")\n";
-        status = 1;
-      }
+      if (!KeysAgree(user.file(), "after a lookup") || user.moved_or_vanished()) status = 1;
       if (i % 16 == 0) {
         char own_code[16];
         std::snprintf(own_code, sizeof own_code, "FAIR%05d", ++own);
-        const int add = AddOwnVendor(fb, own_code, counts);
+        const int add = AddOwnVendor(user.file(), own_code, counts);
         if (add != 0) status = add;
       }
     }
-  } while (status != 3 && !platform::FileExists(stop_file));
-  IsamCloseFileBlock(fb);
-  if (!IsamSuccess && status == 0) {
-    std::cerr << "close failed: engine code " << IsamErrorCode << "\n";
-    status = 3;
-  }
-  IsamExit();
+  } while (status != 3 && !user.StopAsked());
+  status = user.Close(status);
   std::cout << "operations: " << counts.operations << "\nadds: " << counts.adds
             << "\nmost pauses in one operation: " << counts.most_pauses << "\npauses: " << counts.pauses
             << std::endl;

@@ -39,7 +39,6 @@ namespace {
 
 constexpr int kRowsPerSheet = 300;
 constexpr int kDefaultRounds = 8;
-constexpr std::int32_t kFileDefect = 10010;
 
 std::vector<SheetRow> SheetOf(int round) {
   std::vector<SheetRow> rows;
@@ -57,22 +56,11 @@ std::set<std::string> CodesOf(const std::vector<SheetRow>& rows) {
   return codes;
 }
 
-std::set<std::string> StoredCodes(const fs::path& company) {
-  std::set<std::string> codes;
-  for (const auto& [code, record] : VendorCodes(company)) codes.insert(code);
-  return codes;
-}
-
 std::vector<std::string> MarkedFileBlocks(const fs::path& company) {
   std::vector<std::string> marked;
   for (const std::string& base : FileBlockNames())
     if (InUseMark(company, base).value_or(false)) marked.push_back(base);
   return marked;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 int EnvironmentNumber(const char* name, int fallback) {
@@ -90,19 +78,6 @@ struct KillFigures {
 class KillImportTest : public ::testing::Test {
  protected:
   fs::path Company() const { return scratch_.Company(); }
-
-  // The files of the vendor fileblock as the last completed run left them:
-  // what the suite's rebuild tool would give back.
-  void Snapshot() {
-    for (const char* ext : {".DAT", ".IX", ".DIA"})
-      fs::copy_file(Company() / ("APFILE01" + std::string(ext)), scratch_.Path(std::string("good") + ext),
-                    fs::copy_options::overwrite_existing);
-  }
-  void RestoreSnapshot() {
-    for (const char* ext : {".DAT", ".IX", ".DIA"})
-      fs::copy_file(scratch_.Path(std::string("good") + ext), Company() / ("APFILE01" + std::string(ext)),
-                    fs::copy_options::overwrite_existing);
-  }
 
   // Every fileblock without the mark is sound; an unmarked vendor file holds
   // everything stored before and nothing but codes of `sheet` besides.
@@ -164,7 +139,7 @@ TEST_F(KillImportTest, KilledImportsLeaveWorkingOrRefusedFilesNeverWrongOnes) {
 
   KillFigures figures;
   for (int round = 1; round <= rounds && !HasFailure(); ++round) {
-    Snapshot();
+    scratch_.SaveVendorFile();  // as the last completed run left it
     const std::set<std::string> before = StoredCodes(Company());
     const std::vector<SheetRow> rows = SheetOf(round);
     const fs::path sheet = scratch_.WriteSheet("sheet.csv", rows);
@@ -185,7 +160,7 @@ TEST_F(KillImportTest, KilledImportsLeaveWorkingOrRefusedFilesNeverWrongOnes) {
     figures.marked += marked;
     if (RunAfterKill(sheet, round)) {
       ++figures.refused_10010;
-      RestoreSnapshot();  // the rebuild by the suite's tool
+      scratch_.RestoreVendorFile();  // the rebuild by the suite's tool
       const Outcome again = scratch_.Import(sheet, "again");
       ASSERT_EQ(again.status, 0) << again.err;
     }

@@ -32,12 +32,6 @@ std::vector<SheetRow> SheetOf(int round) {
   return rows;
 }
 
-std::set<std::string> StoredCodes(const fs::path& company) {
-  std::set<std::string> codes;
-  for (const auto& [code, record] : VendorCodes(company)) codes.insert(code);
-  return codes;
-}
-
 TEST(SignalTest, InterruptedImportsCloseTheirFilesAndTheNextRunNeedsNoRepair) {
   Scratch scratch;
   std::mt19937 rng(2718);

@@ -114,6 +114,7 @@ TEST_F(WindowsProgramsTest, ADataFileHeldWithoutSharing) {
   const auto before = Snapshot(scratch_.Company());
   test_support::ProcessOptions options;
   options.pipes = true;
+  options.err_file = scratch_.Path("holder.err").string();  // never ctest's pipe (process.h)
   test_support::Process holder(wine_, {helper.string(), "--child", "HoldWithoutSharing",
                                        OnZ(scratch_.Company() / "APFILE01.DAT")},
                                options);

@@ -6,11 +6,19 @@
 // an alarm and execve (the alarm survives the exec). Windows: CreateProcessW
 // with the program named on its own and a command line built from the
 // argument vector (no shell); a watchdog thread ends the process when its
-// time is up. Either way a process that hangs ends with kHangStatus, so a
-// hang fails the test instead of stalling it.
+// time is up. A start the system refuses has run nothing of the program: it
+// is tried again, up to three attempts, each refusal said on standard error.
+// Either way a process that hangs ends with kHangStatus, so a hang fails the
+// test instead of stalling it.
 //
 // Exit status: the process's exit code; on Linux 128 + the signal when a
 // signal ended it; Kill gives kKilledStatus on both systems.
+//
+// Standard input is empty (/dev/null, NUL) unless pipes are asked for:
+// nothing a test starts reads or holds the input of the test program. A
+// process that may outlive its test (a Wine program may start Wine's own
+// services) must get its output files too, so that it never holds ctest's
+// output pipe.
 //
 // Pipes. With Options::pipes the child's standard input and output are pipes
 // to the parent, one byte a message: Send / Receive in the parent,
@@ -52,13 +60,14 @@ struct ProcessOptions {
 class Process {
  public:
   // Starts `program` (a full path; on Windows ".exe" is added when missing).
-  // started() says whether it could be.
+  // started() says whether it could be; start_error() then says why.
   Process(const std::string& program, const std::vector<std::string>& args, const ProcessOptions& options);
   ~Process();  // a process still running is killed
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
   bool started() const;
+  const std::string& start_error() const { return start_error_; }
   // The system's number of the process (to signal it on Linux).
   std::int64_t id() const;
 
@@ -76,6 +85,7 @@ class Process {
  private:
   struct System;
   std::unique_ptr<System> system_;
+  std::string start_error_;
   int status_ = -1;
   bool waited_ = false;
   long max_rss_kb_ = 0;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "tests/support/process.h"
@@ -57,14 +58,22 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   std::vector<char*> argv = Pointers(argv_text), envp = Pointers(env_text);
   // Every descriptor the parent keeps is closed on exec: no other child inherits it.
   int in[2] = {-1, -1}, out[2] = {-1, -1};
-  if (options.pipes && (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)) return;
+  if (options.pipes && (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)) {
+    start_error_ = std::string("pipe2: ") + std::strerror(errno);
+    return;
+  }
   const std::string out_file = options.pipes ? "" : options.out_file;
 
   std::fflush(nullptr);
   const pid_t pid = ::fork();
+  const int fork_error = errno;
   if (pid == 0) {
     // The child: only async-signal-safe calls from here to the exec.
     if (options.pipes && (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0)) ::_exit(127);
+    if (!options.pipes) {
+      const int fd = ::open("/dev/null", O_RDONLY);
+      if (fd < 0 || ::dup2(fd, 0) < 0) ::_exit(127);
+    }
     if (!out_file.empty()) {
       const int fd = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(127);
@@ -84,6 +93,7 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   system_->to_child = in[1];
   system_->from_child = out[0];
   if (pid < 0) {
+    start_error_ = std::string("fork: ") + std::strerror(fork_error);
     CloseFd(system_->to_child);
     CloseFd(system_->from_child);
   }

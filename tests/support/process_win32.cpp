@@ -1,6 +1,7 @@
 // Processes on Windows: CreateProcessW with an argument vector (process.h).
 #include <windows.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "platform/text.h"
@@ -18,6 +19,8 @@ struct Process::System {
 };
 
 namespace {
+
+constexpr int kStartAttempts = 3;
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -84,6 +87,13 @@ HANDLE InheritableFile(const std::string& name) {
                        &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The empty input of a process started without pipes.
+HANDLE InheritableNul() {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // A pipe whose end `child_end` (0 read, 1 write) the child inherits and the other end nobody does.
 bool MakePipe(HANDLE ends[2], int child_end) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -103,7 +113,8 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     line += L' ';
     AppendQuoted(line, FromCp874(a));
   }
-  HANDLE in[2] = {nullptr, nullptr}, out[2] = {nullptr, nullptr}, out_file = nullptr, err_file = nullptr;
+  HANDLE in[2] = {nullptr, nullptr}, out[2] = {nullptr, nullptr}, out_file = nullptr, err_file = nullptr,
+         nul = nullptr;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -111,36 +122,57 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
   startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   bool ready = true;
+  // The first step that fails names itself and the system's error.
+  const auto failed = [this, &ready](const char* step) {
+    if (ready) start_error_ = std::string(step) + ": error " + std::to_string(::GetLastError());
+    ready = false;
+  };
   if (options.pipes) {
-    ready = MakePipe(in, 0) && MakePipe(out, 1);
+    if (!MakePipe(in, 0) || !MakePipe(out, 1)) failed("CreatePipe");
     startup.hStdInput = in[0];
     startup.hStdOutput = out[1];
-  } else if (!options.out_file.empty()) {
-    out_file = InheritableFile(options.out_file);
-    startup.hStdOutput = out_file;
-    ready = out_file != INVALID_HANDLE_VALUE;
+  } else {
+    nul = InheritableNul();
+    startup.hStdInput = nul;
+    if (nul == INVALID_HANDLE_VALUE) failed("CreateFileW NUL");
+    if (ready && !options.out_file.empty()) {
+      out_file = InheritableFile(options.out_file);
+      startup.hStdOutput = out_file;
+      if (out_file == INVALID_HANDLE_VALUE) failed("CreateFileW (standard output)");
+    }
   }
-  if (!options.err_file.empty()) {
+  if (ready && !options.err_file.empty()) {
     err_file = InheritableFile(options.err_file);
     startup.hStdError = err_file;
-    ready = ready && err_file != INVALID_HANDLE_VALUE;
+    if (err_file == INVALID_HANDLE_VALUE) failed("CreateFileW (standard error)");
   }
   std::wstring environment = EnvironmentBlock(options.environment);
   const std::wstring directory = FromCp874(options.directory);
   PROCESS_INFORMATION info = {};
   // Started from the main thread only, and every handle made inheritable
   // here is closed right after: no other child can inherit them.
-  if (ready && ::CreateProcessW(FromCp874(name).c_str(), line.data(), nullptr, nullptr, TRUE,
-                                CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                                directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
-    ::CloseHandle(info.hThread);
-    system_->process = info.hProcess;
-    system_->id = info.dwProcessId;
+  // A refused start (under Wine: the new process ended before its start-up
+  // was done) ran nothing of the program, so it is tried again, twice at
+  // most; each refusal is said on standard error.
+  for (int attempt = 0; ready && attempt < kStartAttempts; ++attempt) {
+    if (::CreateProcessW(FromCp874(name).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                         environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+      ::CloseHandle(info.hThread);
+      system_->process = info.hProcess;
+      system_->id = info.dwProcessId;
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    std::fprintf(stderr, "[ harness  ] CreateProcessW for %s refused (error %lu), attempt %d of %d\n",
+                 platform::Cp874ToUtf8(name).c_str(), static_cast<unsigned long>(error), attempt + 1, kStartAttempts);
+    ::SetLastError(error);
+    if (attempt + 1 == kStartAttempts) failed("CreateProcessW");
   }
   CloseIf(in[0]);
   CloseIf(out[1]);
   CloseIf(out_file);
   CloseIf(err_file);
+  CloseIf(nul);
   system_->to_child = in[1];
   system_->from_child = out[0];
   if (!started()) {
