@@ -8,6 +8,7 @@
 #include "isam/isam.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "ui/CommandLineTexts.h"
 
 namespace tools {
 namespace {
@@ -35,7 +36,10 @@ RepairTarget VendorFileTarget() {
 
 void Print(const std::string& cp874) { std::cout << platform::Cp874ToUtf8(cp874) << "\n"; }
 
-std::string Count(std::int64_t n) { return n < 0 ? std::string("unknown") : std::to_string(n); }
+using ui::cli::Say;
+using ui::cli::Text;
+
+std::string Count(std::int64_t n) { return n < 0 ? Say(Text::kUnknownCount) : std::to_string(n); }
 
 void PrintReport(const RepairTarget& target, const RepairReport& report) {
   for (const std::string& line : report.found) Print(target.name + ": found: " + line);
@@ -45,12 +49,14 @@ void PrintReport(const RepairTarget& target, const RepairReport& report) {
           c.key_text + "\" of record " + std::to_string(c.kept_record) +
           "; kept, without that key in the index (its other keys stay)");
   }
-  std::cout << "vendors before: " << Count(report.key1_before) << "\n"
-            << "vendors after: " << Count(report.result == RepairResult::kDone ? report.key1_after : -1) << "\n";
+  std::cout << Say(Text::kRepairVendorsBefore) << ": " << Count(report.key1_before) << "\n"
+            << Say(Text::kRepairVendorsAfter) << ": "
+            << Count(report.result == RepairResult::kDone ? report.key1_after : -1) << "\n";
   if (report.result == RepairResult::kDone) {
-    std::cout << "repair done" << std::endl;
+    std::cout << Say(Text::kRepairDone) << std::endl;
   } else {
-    std::cerr << platform::Cp874ToUtf8(target.name + ": repair not done: " + report.problem) << std::endl;
+    std::cerr << Say(Text::kRepairNotDone, {platform::Cp874ToUtf8(target.name), platform::Cp874ToUtf8(report.problem)})
+              << std::endl;
   }
 }
 
@@ -58,20 +64,20 @@ void PrintReport(const RepairTarget& target, const RepairReport& report) {
 
 int RunRepairCommand(const std::vector<std::string>& args) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    std::cerr << "usage: impvnd-cli repair COMPANY_DIR" << std::endl;
+    std::cerr << Say(Text::kRepairUsage) << std::endl;
     return kUsage;
   }
-  const std::string dir = platform::Utf8ToCp874(args[0]);
+  const std::string& dir = args[0];  // code page 874, as every argument (platform/console.h)
   if (platform::ChangeDirectory(dir) != platform::kOk) {
-    std::cerr << "Cannot enter the company directory " << args[0] << std::endl;
+    std::cerr << Say(Text::kCannotEnterCompany, {platform::Cp874ToUtf8(args[0])}) << std::endl;
     return kCompanyUnusable;
   }
   if (!platform::FileExists(std::string(datasets::apinfo::kName))) {
-    std::cerr << args[0] << " holds no APINFO.DAT: not a company directory" << std::endl;
+    std::cerr << Say(Text::kNotACompany, {platform::Cp874ToUtf8(args[0])}) << std::endl;
     return kCompanyUnusable;
   }
   if (IsamInit(0, kPageBuffers) == 0) {
-    std::cerr << "engine start failed: " << IsamErrorCode << std::endl;
+    std::cerr << Say(Text::kRepairEngineFailed, {std::to_string(IsamErrorCode)}) << std::endl;
     return kRefused;
   }
   const RepairTarget target = VendorFileTarget();
