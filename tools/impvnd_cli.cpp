@@ -86,9 +86,11 @@ std::string ParseArguments(const std::vector<std::string>& args, Arguments& out)
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const std::string shown = platform::Cp874ToUtf8(a);
+#ifdef _WIN32
     // A quote is never part of a Windows name: what is left of a folder typed
     // with a backslash before its closing quote (platform/command_line.h).
     if (a.find('"') != std::string::npos) return Say(Text::kStrayQuote, {shown});
+#endif
     if (a == "--yes") {
       out.yes = true;
     } else if (a == "--dry-run") {

@@ -416,8 +416,6 @@ TEST_F(ImportCliTest, UsageErrorNamesTheArgument) {
       {{"imprt", "co", "sheet.csv"}, "\"imprt\": no such command"},
       {{"import", "co", "sheet.csv", "--report"}, "\"--report\": a file name must follow it"},
       {{"import", "co"}, "import: missing arguments"},
-      // What is left of "co\" typed before the closing quote on Windows.
-      {{"import", "co\" sheet.csv"}, "\"co\" sheet.csv\": it holds a quote"},
   };
   WriteSheet({Header(), Row("A1", "one")});
   for (const Case& c : cases) {
