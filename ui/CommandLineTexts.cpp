@@ -136,7 +136,7 @@ constexpr Entry kTexts[] = {
     {Text::kSummaryRows, "rows read", "จำนวนแถวที่อ่าน"},
     {Text::kSummaryAdded, "vendors added", "เพิ่มเจ้าหนี้"},
     {Text::kSummaryEmptyCode, "skipped, empty code", "ข้าม ไม่มีรหัส"},
-    {Text::kSummaryCodeTooLong, "skipped, code longer than 10 bytes", "ข้าม รหัสยาวเกิน 10 ตัวอักษร"},
+    {Text::kSummaryCodeTooLong, "skipped, code longer than 10 bytes", "ข้าม รหัสยาวเกิน 10 ไบต์"},
     {Text::kSummaryKnownCode, "skipped, code already stored", "ข้าม มีรหัสนี้อยู่แล้ว"},
     {Text::kSummaryRefused, "refused by the engine", "ฐานข้อมูลไม่รับ"},
     {Text::kSummaryStoppedAt, "stopped at row", "หยุดที่แถว"},
