@@ -26,4 +26,16 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // nothing to do on Linux. Call once at the start of main.
 void PrepareConsoleOutput();
 
+// For a program without a console of its own (the Windows window program):
+// when its standard output goes nowhere, writes std::cout and std::cerr to the
+// console of the command prompt that started it, if any, then does what
+// PrepareConsoleOutput does. On Linux the same as PrepareConsoleOutput.
+void PrepareParentConsoleOutput();
+
+// True when the user's language is Thai: on Windows the thread locale's
+// language; on Linux the first of LC_ALL, LC_MESSAGES and LANG that is set
+// and not empty names a Thai locale ("th", "th_TH.UTF-8" ...). The programs'
+// own lines (help, summary, errors) are then Thai, else English.
+bool UserLanguageIsThai();
+
 }  // namespace platform

@@ -2,7 +2,7 @@
 # Builds the Windows programs (impvnd.exe with its Win32 windows,
 # impvnd-cli.exe, fbcheck.exe and the test programs) with the MinGW-w64 cross
 # compiler into build-win/, and the installation zip build-win/
-# impvnd-windows.zip, installing what is missing. With --test it then runs
+# impvnd-<version>-windows.zip, installing what is missing. With --test it then runs
 # the tests under Wine through ctest, the window tests on an Xvfb display.
 #
 # The Wine prefix lives in build-win/wine (made on first use, ~20 s). One
@@ -26,7 +26,7 @@ cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DIMPVND_WITH_QT=OFF
 cmake --build build-win -j "$jobs"
-ls -l build-win/bin/impvnd.exe build-win/bin/impvnd-cli.exe build-win/bin/fbcheck.exe build-win/impvnd-windows.zip
+ls -l build-win/bin/impvnd.exe build-win/bin/impvnd-cli.exe build-win/bin/fbcheck.exe build-win/impvnd-*-windows.zip
 
 ((run_tests)) || exit 0
 

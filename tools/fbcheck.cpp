@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/console.h"
 #include "platform/text.h"
+#include "ui/CommandLineTexts.h"
 
 namespace {
 
@@ -34,35 +35,8 @@ constexpr std::int64_t kGuardOffset = 3;
 constexpr unsigned kGuardDelayMs = 64;
 constexpr int kGuardAttempts = 157;  // 10 s
 
-constexpr const char* kUsage =
-    "usage: fbcheck BASE           check the fileblock BASE (BASE.DAT and BASE.IX)\n"
-    "       fbcheck --keys BASE K  list index K of BASE in key order\n"
-    "       fbcheck --help         show this text\n"
-    "\n"
-    "BASE names the fileblock as the suite does: \"APFILE01\", a path to it, or\n"
-    "\"DATA;INDEX\" when the index file has a base of its own. A base that has an\n"
-    "extension (APFILE01.BAK) has it replaced.\n"
-    "\n"
-    "The check proves the data header, the record free chain and, for every key,\n"
-    "its header, its page free chain and its B-tree (order, fill, depth, counts).\n"
-    "For the vendor file (APFILE01) both directions are proven: every index entry\n"
-    "holds the key its record gives, as the import builds it, and every live\n"
-    "record (not freed) has exactly that entry in every key.\n"
-    "It prints a summary, then every fault with its place, for example\n"
-    "  APFILE01.IX key 2 page 12 item 3: out of order\n"
-    "--keys prints one entry a line: the record number, a tab, the key as UTF-8\n"
-    "(control bytes, bytes without a character and \\ are written as \\xNN and \\\\).\n"
-    "\n"
-    "Nothing is ever written. The files are opened shared: a fileblock that a\n"
-    "program holds open without sharing cannot be read until it is closed. On a\n"
-    "fileblock in use it waits, as a workstation opening it does, until no\n"
-    "program is in the middle of a change, so that it sees a published state.\n"
-    "\n"
-    "exit status: 0 sound (or the index listed in full)\n"
-    "             1 faults found, listed (a listing stopped or disturbed by damage)\n"
-    "             2 the files cannot be opened or read\n"
-    "             3 wrong command line, or a key number the fileblock does not have\n"
-    "             4 the fileblock was being changed by another program for 10 s\n";
+using ui::cli::Say;
+using ui::cli::Text;
 
 // Program text is code page 874; the output is UTF-8, written through the
 // standard streams, which on a Windows console show it as wide characters
@@ -139,7 +113,7 @@ class PublishedState {
   // False when another program kept the fileblock locked all the time.
   bool Readable() const { return handle_ == platform::kNoHandle || held_; }
   int ReportBusy() const {
-    Print(std::cerr, "fbcheck: " + dialog_ + ": the fileblock is being changed by another program; try again later");
+    std::cerr << Say(Text::kFbcheckBusy, {platform::Cp874ToUtf8(dialog_)}) << '\n';
     return kExitBusy;
   }
 
@@ -159,13 +133,15 @@ int RunCheck(const std::string& base) {
   }
   PrintSummary(report);
   if (report.Sound()) {
-    std::cout << "sound\n";
+    std::cout << Say(Text::kFbcheckSound) << '\n';
     return kExitSound;
   }
   for (const std::string& fault : report.faults) Print(std::cout, fault);
   if (report.fault_count > static_cast<std::int64_t>(report.faults.size()))
-    std::cout << "... and " << report.fault_count - static_cast<std::int64_t>(report.faults.size()) << " more\n";
-  std::cout << "unsound: " << report.fault_count << " faults\n";
+    std::cout << Say(Text::kFbcheckMoreFaults,
+                     {std::to_string(report.fault_count - static_cast<std::int64_t>(report.faults.size()))})
+              << '\n';
+  std::cout << Say(Text::kFbcheckUnsound, {std::to_string(report.fault_count)}) << '\n';
   return kExitFaults;
 }
 
@@ -212,7 +188,7 @@ bool ParseKeyNumber(std::string_view text, int& number) {
 }
 
 int Usage() {
-  std::cerr << kUsage;
+  std::cerr << Say(Text::kFbcheckHelp);
   return kExitUsage;
 }
 
@@ -222,8 +198,12 @@ int main(int argc, char** argv) {
   platform::PrepareConsoleOutput();
   // Code page 874 text (on Windows read as wide characters from the system).
   const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kUsage;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
+    std::cout << Say(Text::kFbcheckHelp);
+    return kExitSound;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << ui::cli::VersionLine("fbcheck") << '\n';
     return kExitSound;
   }
   if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return RunCheck(args[0]);

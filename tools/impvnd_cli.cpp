@@ -2,6 +2,8 @@
 //
 //   impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes] [--restore-saved]
 //   impvnd-cli repair COMPANY_DIR       (tools/repair_command.h)
+//   impvnd-cli template FILE            (app/SheetTemplate.h)
+//   impvnd-cli --help | --version
 //
 // Runs the window program's start-up without the company dialog (start-up
 // folders and settings, the single-run guard, the change into COMPANY_DIR,
@@ -24,6 +26,9 @@
 // the row in hand is finished, every file is closed and written back as at a
 // normal end, the summary tells the rows not reached, and the exit status is
 // 128 + the signal's number. Further signals during the close are ignored.
+//
+// The program's own lines (help, usage errors, the summary, its errors) are in
+// the user's language, Thai or English (ui/CommandLineTexts.h).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -31,6 +36,7 @@
 #include "app/CompanySession.h"
 #include "app/SheetGrid.h"
 #include "app/SheetLoading.h"
+#include "app/SheetTemplate.h"
 #include "app/DryRun.h"
 #include "app/ImportReport.h"
 #include "tools/cli_progress.h"
@@ -45,6 +51,7 @@
 #include "platform/interrupt.h"
 #include "platform/text.h"
 #include "tools/repair_command.h"
+#include "ui/CommandLineTexts.h"
 #include "ui/ConsoleUi.h"
 #include "ui/Messages.h"
 #include "ui/StartupUtilities.h"
@@ -60,52 +67,6 @@ enum ExitCode : int {
   kReportNotWritten = 5
 };
 
-constexpr const char* kUsage =
-    "usage: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
-    "                         [--restore-saved]\n"
-    "       impvnd-cli repair COMPANY_DIR\n"
-    "\n"
-    "Imports the vendors of SHEET (comma-separated, code page 874, UTF-8 or UTF-16,\n"
-    "the header row naming the vendor code, name and type in columns 0, 1 and 7, at\n"
-    "least 12 columns) into the accounts-payable files of the company in COMPANY_DIR,\n"
-    "as the window program's \"Import\" does, and prints a summary of the rows.\n"
-    "\n"
-    "  --dry-run        change no file of the company: tell what an import would\n"
-    "                   do now\n"
-    "  --report FILE    write what happened to every row to FILE (CSV, UTF-8):\n"
-    "                   columns row, code, name, outcome, record, detail; FILE is\n"
-    "                   a new file or an earlier report of this program\n"
-    "  --yes            answer Yes to the lock question (go on waiting when\n"
-    "                   another program has held a file for 20 seconds; a lock\n"
-    "                   still held after another 20 seconds ends with exit code 3);\n"
-    "                   without it: No\n"
-    "  --restore-saved  answer Yes to the recovery question: move the files left\n"
-    "                   by an interrupted repair (.SAV, .IX~) back in place of the\n"
-    "                   data and index files; without it: No. A restored pair that\n"
-    "                   does not fit together is refused (exit code 3)\n"
-    "\n"
-    "exit codes:\n"
-    "  0  done\n"
-    "  1  sheet rejected (unreadable, wrong header, or a non-number in column 12\n"
-    "     of a row to add: the rows before it stay added)\n"
-    "  2  company directory unusable (missing, no \"APINFO.DAT\"), or another\n"
-    "     program of the suite holds the single-run guard\n"
-    "  3  engine failure (a file could not be opened, created, changed or\n"
-    "     written back at the end: the run stops at the row that failed, the\n"
-    "     rows before it stay added)\n"
-    "  4  ended by a No (recovery of repair files, or a lock conflict)\n"
-    "  5  the report was not written: its target was refused before the import\n"
-    "     (the sheet, a file of the company's data folder, an existing file that\n"
-    "     is not an earlier report: nothing imported, nothing written), or\n"
-    "     writing it failed after the import (the import itself has run)\n"
-    "  128 + n  ended by signal n (130 Ctrl+C, 143 terminate, 129 hang-up) after\n"
-    "     closing every file; the summary tells the rows not reached\n"
-    "\n"
-    "repair rebuilds the vendor file APFILE01 from its data file (after an import\n"
-    "stopped with 10010: in-use mark set, or an unsound index), keeping every\n"
-    "record; only while no other program uses it. Exit codes 0 done, 2 as above,\n"
-    "3 refused or failed.\n";
-
 struct Arguments {
   std::string company_dir;
   std::string sheet;
@@ -115,29 +76,44 @@ struct Arguments {
   bool restore_saved = false;
 };
 
-bool ParseArguments(const std::vector<std::string>& args, Arguments& out) {
+using ui::cli::Say;
+using ui::cli::Text;
+
+// Reads the import's arguments into `out`. Returns the line that names the
+// argument it could not use, or nothing when all were used.
+std::string ParseArguments(const std::vector<std::string>& args, Arguments& out) {
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    const std::string shown = platform::Cp874ToUtf8(a);
+#ifdef _WIN32
+    // A quote is never part of a Windows name: what is left of a folder typed
+    // with a backslash before its closing quote (platform/command_line.h).
+    if (a.find('"') != std::string::npos) return Say(Text::kStrayQuote, {shown});
+#endif
     if (a == "--yes") {
       out.yes = true;
     } else if (a == "--dry-run") {
       out.dry_run = true;
     } else if (a == "--report") {
-      if (++i == args.size() || args[i].empty()) return false;
+      if (++i == args.size() || args[i].empty()) return Say(Text::kMissingValue, {shown});
       out.report = args[i];
     } else if (a == "--restore-saved") {
       out.restore_saved = true;
     } else if (!a.empty() && a[0] == '-') {
-      return false;
+      return Say(Text::kUnknownOption, {shown});
+    } else if (positional.empty() && a != "import") {
+      return Say(Text::kUnknownCommand, {shown});
+    } else if (positional.size() == 3) {
+      return Say(Text::kUnexpectedArgument, {shown});
     } else {
       positional.push_back(a);
     }
   }
-  if (positional.size() != 3 || positional[0] != "import") return false;
+  if (positional.size() != 3) return Say(Text::kMissingArguments, {"import"});
   out.company_dir = positional[1];
   out.sheet = positional[2];
-  return true;
+  return {};
 }
 
 std::string Absolute(const std::string& path) {
@@ -146,6 +122,11 @@ std::string Absolute(const std::string& path) {
 }
 
 void Report(const std::string& cp874_text) { std::cerr << platform::Cp874ToUtf8(cp874_text) << std::endl; }
+
+// One line of `text` naming a file or folder given as code page 874 text.
+void Say(std::ostream& out, Text text, const std::string& cp874_name) {
+  out << Say(text, {platform::Cp874ToUtf8(cp874_name)}) << std::endl;
+}
 
 int LoadSheet(const std::string& path, app::SheetGrid& grid) {
   const app::SheetLoadResult loaded = app::LoadVendorSheet(grid, path);
@@ -173,7 +154,7 @@ void ReportFilesHeldWithoutSharing() {
     platform::FileHandle probe = platform::kNoHandle;
     const std::uint32_t e = platform::files().Open(file, platform::Access::kReadOnly, platform::Share::kShared, probe);
     if (e == platform::kOk) platform::files().Close(probe);
-    if (e == platform::kSharingViolation) Report(file + ": another program holds this file and shares it with nobody");
+    if (e == platform::kSharingViolation) Say(std::cerr, Text::kHeldWithoutSharing, file);
   }
 }
 
@@ -188,7 +169,7 @@ int OpenCompany(const std::string& dir) {
     case app::SessionStart::kReady:
       return kDone;
     case app::SessionStart::kCannotEnter:
-      Report("Cannot enter the company directory " + dir);
+      Say(std::cerr, Text::kCannotEnterCompany, dir);
       return kCompanyUnusable;
     case app::SessionStart::kNoApInfo:
       return kCompanyUnusable;
@@ -237,7 +218,7 @@ int OpenDryRun(const std::string& dir, app::PredictedVendorStore& store) {
     case app::DryRunStart::kReady:
       return kDone;
     case app::DryRunStart::kCannotEnter:
-      Report("Cannot enter the company directory " + dir);
+      Say(std::cerr, Text::kCannotEnterCompany, dir);
       return kCompanyUnusable;
     case app::DryRunStart::kNoApInfo:
       return kCompanyUnusable;
@@ -264,23 +245,26 @@ int DryRun(const app::SheetGrid& grid, app::PredictedVendorStore& store, app::Im
   return code;
 }
 
+void PrintCount(Text label, std::int64_t n) { std::cout << Say(label) << ": " << n << "\n"; }
+
 void PrintSummary(const app::ImportCounts& c) {
-  std::cout << "rows read: " << c.rows << "\n"
-            << "vendors added: " << c.added << "\n"
-            << "skipped, empty code: " << c.empty_code << "\n"
-            << "skipped, code longer than 10 bytes: " << c.code_too_long << "\n";
-  if (c.control_character > 0) std::cout << "skipped, control character in the code: " << c.control_character << "\n";
-  std::cout << "skipped, code already stored: " << c.known_code << "\n"
-            << "refused by the engine: " << c.other_case << "\n";
-  if (c.stop.reason != app::ImportStopReason::kNone) std::cout << "stopped at row: " << c.stop.row << "\n";
-  std::cout << "rows not reached: " << c.not_reached << std::endl;
+  PrintCount(Text::kSummaryRows, c.rows);
+  PrintCount(Text::kSummaryAdded, c.added);
+  PrintCount(Text::kSummaryEmptyCode, c.empty_code);
+  PrintCount(Text::kSummaryCodeTooLong, c.code_too_long);
+  if (c.control_character > 0) PrintCount(Text::kSummaryControlCharacter, c.control_character);
+  PrintCount(Text::kSummaryKnownCode, c.known_code);
+  PrintCount(Text::kSummaryRefused, c.other_case);
+  if (c.stop.reason != app::ImportStopReason::kNone) PrintCount(Text::kSummaryStoppedAt, c.stop.row);
+  PrintCount(Text::kSummaryNotReached, c.not_reached);
+  std::cout << std::flush;
 }
 
 int RunImport(const Arguments& args) {
   config::ResolveStartupFolders();
   config::SetUserLocale();
   if (!ui::RunUtilitiesStartup()) {
-    Report("Another program of the suite holds scpbat32.dat; try again when it has ended.");
+    std::cerr << Say(Text::kGuardHeld) << std::endl;
     return kCompanyUnusable;
   }
   config::ReadSettings();
@@ -318,8 +302,7 @@ int RunImport(const Arguments& args) {
   }
   const bool interrupted = log.counts().stop.reason == app::ImportStopReason::kInterrupted;
   if (interrupted) {
-    Report("Interrupted: every file was closed; the rows from row " + std::to_string(log.counts().stop.row) +
-           " on were not imported.");
+    std::cerr << Say(Text::kInterrupted, {std::to_string(log.counts().stop.row)}) << std::endl;
   } else if (code == kDone) {
     const char* done = args.dry_run ? "ทดลองนำเข้าเสร็จแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล" : "การทำงานเสร็จเรียบร้อยแล้ว";
     ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run));
@@ -328,19 +311,45 @@ int RunImport(const Arguments& args) {
   return code;
 }
 
+// impvnd-cli template FILE: the sheet to start from (app/SheetTemplate.h).
+int WriteTemplate(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+    std::cerr << Say(Text::kMissingArguments, {"template"}) << "\n" << Say(Text::kUsageSeeHelp) << std::endl;
+    return kSheetRejected;
+  }
+  const std::string path = Absolute(args[0]);
+  switch (app::WriteVendorSheetTemplate(path)) {
+    case app::TemplateWrite::kWritten:
+      Say(std::cout, Text::kTemplateWritten, path);
+      return kDone;
+    case app::TemplateWrite::kExists:
+      Say(std::cerr, Text::kTemplateExists, path);
+      return kSheetRejected;
+    case app::TemplateWrite::kFailed:
+      break;
+  }
+  Say(std::cerr, Text::kTemplateNotWritten, path);
+  return kSheetRejected;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::PrepareConsoleOutput();
   const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kUsage;
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
+    std::cout << Say(Text::kCliHelp);
+    return kDone;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << ui::cli::VersionLine("impvnd-cli") << std::endl;
     return kDone;
   }
   if (!args.empty() && args[0] == "repair") return tools::RunRepairCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "template") return WriteTemplate({args.begin() + 1, args.end()});
   Arguments parsed;
-  if (!ParseArguments(args, parsed)) {
-    std::cerr << kUsage;
+  if (const std::string wrong = ParseArguments(args, parsed); !wrong.empty()) {
+    std::cerr << wrong << "\n" << Say(Text::kUsageSeeHelp) << std::endl;
     return kSheetRejected;
   }
   platform::InstallInterruptHandler();

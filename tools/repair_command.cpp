@@ -8,6 +8,7 @@
 #include "isam/isam.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "ui/CommandLineTexts.h"
 
 namespace tools {
 namespace {
@@ -34,41 +35,28 @@ RepairTarget VendorFileTarget() {
 }
 
 void Print(const std::string& cp874) { std::cout << platform::Cp874ToUtf8(cp874) << "\n"; }
-void PrintError(const std::string& cp874) { std::cerr << platform::Cp874ToUtf8(cp874) << std::endl; }
 
-// Every text this command prints itself, in one place (code page 874 where
-// it carries a name).
-namespace text {
-std::string Usage() { return "usage: impvnd-cli repair COMPANY_DIR"; }
-std::string CannotEnter(const std::string& dir) { return "Cannot enter the company directory " + dir; }
-std::string NoApInfo(const std::string& dir) { return dir + " holds no APINFO.DAT: not a company directory"; }
-std::string EngineStartFailed(std::int32_t code) { return "engine start failed: " + std::to_string(code); }
-std::string Found(const std::string& name, const std::string& line) { return name + ": found: " + line; }
-std::string Did(const std::string& name, const std::string& line) { return name + ": done: " + line; }
-std::string Collision(const std::string& name, const RepairCollision& c) {
-  return name + ": record " + std::to_string(c.record) + " has the key " + std::to_string(c.key) + " \"" +
-         c.key_text + "\" of record " + std::to_string(c.kept_record) +
-         "; kept, without that key in the index (its other keys stay)";
-}
-std::string Before(const std::string& count) { return "vendors before: " + count; }
-std::string After(const std::string& count) { return "vendors after: " + count; }
-std::string Done() { return "repair done"; }
-std::string NotDone(const std::string& name, const std::string& why) { return name + ": repair not done: " + why; }
-}  // namespace text
+using ui::cli::Say;
+using ui::cli::Text;
 
-std::string Count(std::int64_t n) { return n < 0 ? std::string("unknown") : std::to_string(n); }
+std::string Count(std::int64_t n) { return n < 0 ? Say(Text::kUnknownCount) : std::to_string(n); }
 
 void PrintReport(const RepairTarget& target, const RepairReport& report) {
-  for (const std::string& line : report.found) Print(text::Found(target.name, line));
-  for (const std::string& line : report.done) Print(text::Did(target.name, line));
-  for (const RepairCollision& c : report.collisions) Print(text::Collision(target.name, c));
-  Print(text::Before(Count(report.key1_before)));
-  Print(text::After(Count(report.result == RepairResult::kDone ? report.key1_after : -1)));
+  for (const std::string& line : report.found) Print(target.name + ": found: " + line);
+  for (const std::string& line : report.done) Print(target.name + ": done: " + line);
+  for (const RepairCollision& c : report.collisions) {
+    Print(target.name + ": record " + std::to_string(c.record) + " has the key " + std::to_string(c.key) + " \"" +
+          c.key_text + "\" of record " + std::to_string(c.kept_record) +
+          "; kept, without that key in the index (its other keys stay)");
+  }
+  std::cout << Say(Text::kRepairVendorsBefore) << ": " << Count(report.key1_before) << "\n"
+            << Say(Text::kRepairVendorsAfter) << ": "
+            << Count(report.result == RepairResult::kDone ? report.key1_after : -1) << "\n";
   if (report.result == RepairResult::kDone) {
-    Print(text::Done());
-    std::cout.flush();
+    std::cout << Say(Text::kRepairDone) << std::endl;
   } else {
-    PrintError(text::NotDone(target.name, report.problem));
+    std::cerr << Say(Text::kRepairNotDone, {platform::Cp874ToUtf8(target.name), platform::Cp874ToUtf8(report.problem)})
+              << std::endl;
   }
 }
 
@@ -76,21 +64,20 @@ void PrintReport(const RepairTarget& target, const RepairReport& report) {
 
 int RunRepairCommand(const std::vector<std::string>& args) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    PrintError(text::Usage());
+    std::cerr << Say(Text::kRepairUsage) << std::endl;
     return kUsage;
   }
-  // The arguments are code page 874 already (platform/console.h).
-  const std::string& dir = args[0];
+  const std::string& dir = args[0];  // code page 874, as every argument (platform/console.h)
   if (platform::ChangeDirectory(dir) != platform::kOk) {
-    PrintError(text::CannotEnter(dir));
+    std::cerr << Say(Text::kCannotEnterCompany, {platform::Cp874ToUtf8(args[0])}) << std::endl;
     return kCompanyUnusable;
   }
   if (!platform::FileExists(std::string(datasets::apinfo::kName))) {
-    PrintError(text::NoApInfo(dir));
+    std::cerr << Say(Text::kNotACompany, {platform::Cp874ToUtf8(args[0])}) << std::endl;
     return kCompanyUnusable;
   }
   if (IsamInit(0, kPageBuffers) == 0) {
-    PrintError(text::EngineStartFailed(IsamErrorCode));
+    std::cerr << Say(Text::kRepairEngineFailed, {std::to_string(IsamErrorCode)}) << std::endl;
     return kRefused;
   }
   const RepairTarget target = VendorFileTarget();

@@ -3,21 +3,25 @@
 #include <iostream>
 
 #include "platform/text.h"
+#include "ui/CommandLineTexts.h"
 
 namespace ui {
 
 namespace {
 
-const char* KindPrefix(std::int32_t kind) {
+using cli::Say;
+using cli::Text;
+
+std::string KindPrefix(std::int32_t kind) {
   switch (kind) {
-    case kInformation: return "Information: ";
-    case kError: return "Error: ";
-    case kWarning: return "Warning: ";
-    default: return "Message: ";
+    case kInformation: return Say(Text::kPrefixInformation);
+    case kError: return Say(Text::kPrefixError);
+    case kWarning: return Say(Text::kPrefixWarning);
+    default: return Say(Text::kPrefixMessage);
   }
 }
 
-const char* AnswerText(bool yes) { return yes ? " [Yes]" : " [No]"; }
+std::string AnswerText(bool yes) { return Say(yes ? Text::kAnswerYes : Text::kAnswerNo); }
 
 }  // namespace
 
@@ -29,15 +33,15 @@ void ConsoleUi::ShowMessageBox(std::int32_t kind, const std::string& text) {
 }
 
 bool ConsoleUi::AskQuestion(std::int32_t kind, const std::string& text) {
-  out_ << "Confirm: " << platform::Cp874ToUtf8(text) << AnswerText(answer_yes_) << std::endl;
+  out_ << Say(Text::kPrefixConfirm) << platform::Cp874ToUtf8(text) << AnswerText(answer_yes_) << std::endl;
   return answer_yes_;
 }
 
 bool ConsoleUi::AskRecovery(const RecoveryOffer& offer) {
-  out_ << "Confirm: a file left by an interrupted repair was found: " << platform::Cp874ToUtf8(offer.file_name)
-       << " (" << platform::Cp874ToUtf8(offer.saved_size) << "), the file in use has "
-       << platform::Cp874ToUtf8(offer.regular_size) << ". Move it back into place" << AnswerText(restore_saved_)
-       << std::endl;
+  out_ << Say(Text::kPrefixConfirm)
+       << Say(Text::kRecoveryQuestion, {platform::Cp874ToUtf8(offer.file_name), platform::Cp874ToUtf8(offer.saved_size),
+                                         platform::Cp874ToUtf8(offer.regular_size)})
+       << AnswerText(restore_saved_) << std::endl;
   if (!offer.details.empty()) out_ << platform::Cp874ToUtf8(offer.details) << std::endl;
   return restore_saved_;
 }

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <iostream>
+
 #include "app/ReportFolder.h"
 #include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
@@ -23,7 +25,9 @@
 #include "ui/StartupUtilities.h"
 #include "ui/qt/FormParts.h"
 #include "ui/Messages.h"
+#include "platform/console.h"
 #include "platform/interrupt.h"
+#include "ui/CommandLineTexts.h"
 #include "ui/qt/QtUi.h"
 
 namespace {
@@ -33,12 +37,26 @@ std::optional<std::string> ChooseCompany() {
   return company::SelectedDir();
 }
 
+// Answers "--version" and "--help" before any window; nothing for any other
+// command line.
+std::optional<int> AnswerInformationRequest(int argc, char** argv) {
+  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
+  if (args.size() != 1 || (args[0] != "--version" && args[0] != "--help")) return std::nullopt;
+  if (args[0] == "--version") {
+    std::cout << ui::cli::VersionLine("impvnd") << std::endl;
+  } else {
+    std::cout << ui::cli::Say(ui::cli::Text::kWindowProgramHelp) << std::flush;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // How often the main loop looks for a request to end the program.
 constexpr int kInterruptWatchMs = 200;
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
   platform::InstallInterruptHandler();
   config::ResolveStartupFolders();
   config::SetUserLocale();

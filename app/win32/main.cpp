@@ -10,10 +10,16 @@
 // request to terminate closes the main window as "Exit" does (or, during the
 // import, stops it between two rows first); the exit status is then 128 + the
 // signal's number. The end of the session (log-off) writes the files back.
+//
+// "--version" and "--help" print their lines to the command prompt that
+// started the program and end it before anything else runs. The program's
+// manifest (cmake/program.manifest.in) makes it aware of each monitor's DPI.
 #include <windows.h>
 
+#include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ReportFolder.h"
 #include "app/win32/impvndmain.h"
@@ -21,7 +27,9 @@
 #include "company/win32/OpenCompanyDialog.h"
 #include "config/StartupFolders.h"
 #include "filer/win32/QX_FixRecov.h"
+#include "platform/console.h"
 #include "platform/interrupt.h"
+#include "ui/CommandLineTexts.h"
 #include "ui/Messages.h"
 #include "ui/StartupUtilities.h"
 #include "ui/win32/Win32Ui.h"
@@ -33,10 +41,23 @@ std::optional<std::string> ChooseCompany() {
   return company::SelectedDir();
 }
 
+// Answers "--version" and "--help"; nothing for any other command line.
+std::optional<int> AnswerInformationRequest(int argc, char** argv) {
+  const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
+  if (args.size() != 1 || (args[0] != "--version" && args[0] != "--help" && args[0] != "/?")) return std::nullopt;
+  platform::PrepareParentConsoleOutput();
+  if (args[0] == "--version") {
+    std::cout << ui::cli::VersionLine("impvnd") << std::endl;
+  } else {
+    std::cout << ui::cli::Say(ui::cli::Text::kWindowProgramHelp) << std::flush;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
-  ::SetProcessDPIAware();
+int main(int argc, char** argv) {
+  if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
   platform::InstallInterruptHandler();
   config::ResolveStartupFolders();
   config::SetUserLocale();

@@ -5,23 +5,56 @@
 // <shellapi.h> needs <windows.h> first.
 #include <shellapi.h>
 
+#include <cstdio>
 #include <iostream>
 #include <streambuf>
 
+#include "platform/command_line.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
 
+namespace {
+
+std::string Utf8(const std::wstring& wide) {
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+bool IsFolder(const std::string& utf8) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(utf8).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  const wchar_t* line = ::GetCommandLineW();
   int count = 0;
-  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  LPWSTR* wide = ::CommandLineToArgvW(line, &count);
   std::vector<std::string> args;
   if (wide == nullptr) {  // out of memory: the C runtime's reading is all there is
     for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
     return args;
   }
-  for (int i = 1; i < count; ++i) args.push_back(win32::FromWide(wide[i]));
+  // The system's split, in UTF-8, then the reading of a folder typed with a
+  // backslash before its closing quote (platform/command_line.h).
+  std::vector<std::string> usual;
+  for (int i = 1; i < count; ++i) usual.push_back(Utf8(wide[i]));
   ::LocalFree(wide);
+  const std::string whole = Utf8(line);
+  for (const std::string& argument : ChooseArguments(usual, AfterProgramName(whole), IsFolder))
+    args.push_back(win32::FromWide(Wide(argument)));
   return args;
 }
 
@@ -98,5 +131,30 @@ void PrepareConsoleOutput() {
   Redirect(std::cout, STD_OUTPUT_HANDLE);
   Redirect(std::cerr, STD_ERROR_HANDLE);
 }
+
+namespace {
+
+bool GoesSomewhere(DWORD which) {
+  const HANDLE h = ::GetStdHandle(which);
+  return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+void PrepareParentConsoleOutput() {
+  // A window program started from a command prompt has no standard handles
+  // unless they were redirected; the prompt's console is borrowed instead.
+  if (!GoesSomewhere(STD_OUTPUT_HANDLE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+    std::FILE* ignored = nullptr;
+    ::freopen_s(&ignored, "CONOUT$", "w", stdout);
+    if (!GoesSomewhere(STD_ERROR_HANDLE)) ::freopen_s(&ignored, "CONOUT$", "w", stderr);
+    ::SetStdHandle(STD_OUTPUT_HANDLE, ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!GoesSomewhere(STD_ERROR_HANDLE)) ::SetStdHandle(STD_ERROR_HANDLE, ::GetStdHandle(STD_OUTPUT_HANDLE));
+  }
+  PrepareConsoleOutput();
+}
+
+bool UserLanguageIsThai() { return PRIMARYLANGID(LANGIDFROMLCID(::GetThreadLocale())) == LANG_THAI; }
 
 }  // namespace platform

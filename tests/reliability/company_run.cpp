@@ -10,6 +10,7 @@
 #include "isam/checker.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "ui/CommandLineTexts.h"
 
 namespace reliability {
 
@@ -58,23 +59,33 @@ std::string Upper(const std::string& text) {
   return out;
 }
 
+// The summary in either language of the programs (ui/CommandLineTexts.h):
+// a Windows program under a Thai locale prints it in Thai.
 std::optional<Summary> ParseSummary(const std::string& out) {
-  Summary s;
-  const struct {
-    const char* name;
-    std::int64_t* value;
-  } fields[] = {{"rows read", &s.rows},
-                {"vendors added", &s.added},
-                {"skipped, empty code", &s.empty_code},
-                {"skipped, code longer than 10 bytes", &s.too_long},
-                {"skipped, code already stored", &s.known},
-                {"refused by the engine", &s.refused}};
-  for (const auto& f : fields) {
-    const auto value = Field(out, f.name);
-    if (!value) return std::nullopt;
-    *f.value = *value;
+  using ui::cli::Text;
+  for (const ui::cli::Language language : {ui::cli::Language::kEnglish, ui::cli::Language::kThai}) {
+    Summary s;
+    const struct {
+      Text name;
+      std::int64_t* value;
+    } fields[] = {{Text::kSummaryRows, &s.rows},
+                  {Text::kSummaryAdded, &s.added},
+                  {Text::kSummaryEmptyCode, &s.empty_code},
+                  {Text::kSummaryCodeTooLong, &s.too_long},
+                  {Text::kSummaryKnownCode, &s.known},
+                  {Text::kSummaryRefused, &s.refused}};
+    bool complete = true;
+    for (const auto& f : fields) {
+      const auto value = Field(out, ui::cli::Say(language, f.name));
+      if (!value) {
+        complete = false;
+        break;
+      }
+      *f.value = *value;
+    }
+    if (complete) return s;
   }
-  return s;
+  return std::nullopt;
 }
 
 Scratch::Scratch() {

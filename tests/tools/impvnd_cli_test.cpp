@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "impvnd_version.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -148,7 +149,7 @@ class ImportCliTest : public ::testing::Test {
   // the scratch folder, whose files some tests compare before and after.
   Outcome RunShell(const std::string& command_line) {
     const fs::path out = root_.string() + ".out", err = root_.string() + ".err", rc = root_.string() + ".rc";
-    const std::string command = "cd " + Quote(root_.string()) + " && APPDATA=" + Quote((root_ / "appdata").string()) +
+    const std::string command = "cd " + Quote(root_.string()) + " && LC_ALL=" + Quote(locale_) + " APPDATA=" + Quote((root_ / "appdata").string()) +
                                 " TEMP=" + Quote((root_ / "temp").string()) + " sh -c " + Quote(command_line) + " >" +
                                 Quote(out.string()) + " 2>" + Quote(err.string()) + "; echo $? >" + Quote(rc.string());
     EXPECT_EQ(std::system(command.c_str()), 0);
@@ -176,6 +177,8 @@ class ImportCliTest : public ::testing::Test {
   }
 
   fs::path root_;
+  // The programs' language follows the locale: English unless a test says.
+  std::string locale_ = "C";
 };
 
 std::vector<std::string> Header() {
@@ -441,6 +444,112 @@ TEST_F(ImportCliTest, HelpDocumentsTheExitCodes) {
                            "4  ended by a No", "5  the report was not written", "--dry-run", "--report FILE",
                            "--restore-saved", "128 + n"})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
+}
+
+// The programs' own lines follow the user's language; the exit codes, the
+// option names and the report's columns stay as they are.
+TEST_F(ImportCliTest, HelpAndSummaryFollowTheUserLanguage) {
+  struct Case {
+    const char* locale;
+    const char* help;     // the first line of impvnd-cli --help
+    const char* exit_0;   // the exit code 0 in the help
+    const char* fbcheck;  // the first words of fbcheck --help
+    const char* added;    // the summary's line of added vendors
+  };
+  const Case cases[] = {
+      {"C", "usage: impvnd-cli import [--dry-run] COMPANY_DIR SHEET", "  0  done\n", "usage: fbcheck BASE",
+       "vendors added: 1\n"},
+      {"th_TH.UTF-8", "วิธีใช้: impvnd-cli import [--dry-run] COMPANY_DIR SHEET", "  0  เสร็จเรียบร้อย\n",
+       "วิธีใช้: fbcheck BASE", "เพิ่มเจ้าหนี้: 1\n"},
+      {"th_TH", "วิธีใช้: impvnd-cli", "  0  เสร็จเรียบร้อย\n", "วิธีใช้: fbcheck", "เพิ่มเจ้าหนี้: 1\n"},
+      {"en_US.UTF-8", "usage: impvnd-cli", "  0  done\n", "usage: fbcheck", "vendors added: 1\n"},
+  };
+  WriteSheet({Header(), Row("A1", "one")});
+  for (const Case& c : cases) {
+    locale_ = c.locale;
+    const Outcome help = Run("impvnd-cli", {"--help"});
+    EXPECT_EQ(help.status, 0) << c.locale;
+    EXPECT_EQ(help.out.rfind(c.help, 0), 0u) << c.locale << "\n" << help.out;
+    EXPECT_NE(help.out.find(c.exit_0), std::string::npos) << c.locale;
+    for (const char* unchanged : {"--dry-run", "--report FILE", "--yes", "--restore-saved", "row, code, name, outcome"})
+      EXPECT_NE(help.out.find(unchanged), std::string::npos) << c.locale << ": " << unchanged;
+    const Outcome check = Run("fbcheck", {"--help"});
+    EXPECT_EQ(check.out.rfind(c.fbcheck, 0), 0u) << c.locale << "\n" << check.out;
+    const Outcome dry = Import({"--dry-run"});
+    EXPECT_EQ(dry.status, 0) << c.locale << dry.err;
+    EXPECT_NE(dry.out.find(c.added), std::string::npos) << c.locale << "\n" << dry.out;
+  }
+}
+
+TEST_F(ImportCliTest, VersionOnEveryProgram) {
+  for (const char* program : {"impvnd-cli", "fbcheck", "impvnd"}) {
+    if (std::string(program) == "impvnd" && !fs::exists(fs::path(IMPVND_BIN_DIR) / program)) continue;  // no Qt
+    const Outcome version = Run(program, {"--version"});
+    EXPECT_EQ(version.status, 0) << program << version.err;
+    EXPECT_EQ(version.out, std::string(program) + " " + IMPVND_VERSION + "\n");
+  }
+}
+
+// A command line the importer cannot use names the argument and what is
+// wrong with it, and the run touches no file of the company.
+TEST_F(ImportCliTest, UsageErrorNamesTheArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"import", "co", "sheet.csv", "--bogus"}, "\"--bogus\": no such option"},
+      {{"import", "co", "sheet.csv", "extra"}, "\"extra\": one argument too many"},
+      {{"imprt", "co", "sheet.csv"}, "\"imprt\": no such command"},
+      {{"import", "co", "sheet.csv", "--report"}, "\"--report\": a file name must follow it"},
+      {{"import", "co"}, "import: missing arguments"},
+  };
+  WriteSheet({Header(), Row("A1", "one")});
+  for (const Case& c : cases) {
+    const Outcome wrong = Run("impvnd-cli", c.args);
+    EXPECT_EQ(wrong.status, 1) << c.named;
+    EXPECT_NE(wrong.err.find(c.named), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("impvnd-cli --help"), std::string::npos) << wrong.err;
+    EXPECT_EQ(wrong.out, "");
+  }
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Company()), {}), std::vector<fs::path>{Company() / "APINFO.DAT"});
+}
+
+// The sheet to start from: the same bytes as the zip's copy, imported back
+// unchanged it adds its example row; an existing file is never replaced.
+TEST_F(ImportCliTest, TemplateImportsItsExampleRowAndReplacesNothing) {
+  const Outcome written = Run("impvnd-cli", {"template", "new.csv"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_NE(written.out.find("new.csv"), std::string::npos) << written.out;
+  const std::string bytes = ReadText(root_ / "new.csv");
+  EXPECT_EQ(bytes, ReadText(fs::path(IMPVND_SOURCE_DIR) / "docs/windows/impvnd-template.csv"));
+  EXPECT_EQ(bytes.find("\xEF\xBB\xBF"), std::string::npos) << "code page 874, no byte-order mark";
+
+  const Outcome imported = Run("impvnd-cli", {"import", "co", "new.csv"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, Summary(1, 1, 0, 0, 0, 0));
+  const Bytes record = Record(1);
+  ASSERT_EQ(record.size(), kVendorLength);
+  EXPECT_EQ(std::string(record.begin() + 5, record.begin() + 10), "V0001");
+  EXPECT_EQ(record[4], 5);
+  const std::string name = Cp("บริษัท ตัวอย่าง จำกัด");
+  EXPECT_EQ(std::string(record.begin() + 16, record.begin() + 16 + static_cast<std::ptrdiff_t>(name.size())), name);
+  EXPECT_EQ(std::string(record.begin() + 1645, record.begin() + 1651), "680115") << "the Buddhist-era date";
+  EXPECT_EQ(Bytes(record.begin() + 573, record.begin() + 583), Extended(1500.0)) << "the amount";
+  ExpectSound("APFILE01");
+
+  // Never over a file that exists, the template itself included, nor a folder.
+  for (const char* existing : {"new.csv", "sheet.csv", "co"}) {
+    if (std::string(existing) == "sheet.csv") WriteSheet({Header(), Row("A1", "one")});
+    const std::string before = fs::is_directory(root_ / existing) ? "" : ReadText(root_ / existing);
+    const Outcome refused = Run("impvnd-cli", {"template", existing});
+    EXPECT_EQ(refused.status, 1) << existing;
+    EXPECT_NE(refused.err.find(existing), std::string::npos) << refused.err;
+    if (!before.empty()) {
+      EXPECT_EQ(ReadText(root_ / existing), before) << existing;
+    }
+  }
+  EXPECT_FALSE(fs::exists(root_ / "new.csv.tmp-impvnd"));
 }
 
 // ---- the per-row report and the dry run ----

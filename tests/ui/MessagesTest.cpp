@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/text.h"
+#include "ui/CommandLineTexts.h"
 #include "ui/ConsoleUi.h"
 #include "ui/Messages.h"
 #include "ui/ScriptedUi.h"
@@ -100,6 +101,7 @@ TEST(EndOperationTest, UnwindsEvenWhenTheUiReturns) {
 }
 
 TEST(ConsoleUiTest, WritesUtf8WithKindPrefixesAndAnswersFromItsSetting) {
+  ui::cli::SetLanguage(ui::cli::Language::kEnglish);  // the user's language may be Thai
   std::ostringstream out;
   ui::ConsoleUi no(false, &out);
   ui::ScopedUi installed(no);
@@ -131,6 +133,7 @@ TEST(ConsoleUiTest, WritesUtf8WithKindPrefixesAndAnswersFromItsSetting) {
 }
 
 TEST(CurrentUiTest, DefaultIsAConsoleThatAnswersNo) {
+  ui::cli::SetLanguage(ui::cli::Language::kEnglish);
   ui::Ui* previous = ui::SetUi(nullptr);
   EXPECT_NE(dynamic_cast<ui::ConsoleUi*>(&ui::CurrentUi()), nullptr);
   ::testing::internal::CaptureStderr();

@@ -9,8 +9,32 @@
 
 namespace ui::win32 {
 
+namespace {
+
+// The effective DPI of the primary monitor as the system gives it now to a
+// program aware of each monitor's DPI (shcore.dll, Windows 8.1 and later,
+// looked up at run time); 0 when it cannot be read.
+int PrimaryMonitorDpi() {
+  HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
+  if (shcore == nullptr) return 0;
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  const auto get_dpi =
+      reinterpret_cast<GetDpiForMonitorFunction>(reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")));
+  UINT x = 0, y = 0;
+  const HMONITOR primary = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  const bool read = get_dpi != nullptr && get_dpi(primary, 0 /* MDT_EFFECTIVE_DPI */, &x, &y) == S_OK;
+  ::FreeLibrary(shcore);
+  return read ? static_cast<int>(y) : 0;
+}
+
+}  // namespace
+
 int ScreenDpi() {
   static const int dpi = [] {
+    // The forms open on the primary monitor: its DPI, which a program
+    // declared aware of each monitor's DPI (its manifest) reads as it is now,
+    // not as it was when the user logged on.
+    if (const int primary = PrimaryMonitorDpi(); primary > 0) return primary;
     HDC screen = ::GetDC(nullptr);
     const int read = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
     if (screen != nullptr) ::ReleaseDC(nullptr, screen);

@@ -24,7 +24,8 @@ namespace ui::win32 {
 inline constexpr int kDesignDpi = 96;
 inline constexpr int kDesignFontHeight = 15;
 
-// The DPI of the primary monitor (96 when it cannot be read), read once.
+// The DPI of the primary monitor, where the forms open (96 when it cannot be
+// read), read once. A window moved to a monitor of another DPI keeps its size.
 int ScreenDpi();
 // A designed length in pixels on this screen.
 int Scaled(int designed);

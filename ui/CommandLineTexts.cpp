@@ -1,0 +1,298 @@
+#include "ui/CommandLineTexts.h"
+
+#include <array>
+
+#include "impvnd_version.h"
+#include "platform/console.h"
+
+namespace ui::cli {
+namespace {
+
+struct Entry {
+  Text text;
+  const char* english;
+  const char* thai;
+};
+
+// One row a text: the English and the Thai beside each other, so that a text
+// added in one language is seen to be missing in the other.
+constexpr Entry kTexts[] = {
+    {Text::kCliHelp,
+     "usage: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
+     "                         [--restore-saved]\n"
+     "       impvnd-cli repair COMPANY_DIR\n"
+     "       impvnd-cli template FILE\n"
+     "       impvnd-cli --version\n"
+     "\n"
+     "Imports the vendors of SHEET (comma-separated, code page 874, UTF-8 or UTF-16,\n"
+     "the header row naming the vendor code, name and type in columns 0, 1 and 7, at\n"
+     "least 12 columns) into the accounts-payable files of the company in COMPANY_DIR,\n"
+     "as the window program's \"Import\" does, and prints a summary of the rows.\n"
+     "\n"
+     "  --dry-run        change no file of the company: tell what an import would\n"
+     "                   do now\n"
+     "  --report FILE    write what happened to every row to FILE (CSV, UTF-8):\n"
+     "                   columns row, code, name, outcome, record, detail; FILE is\n"
+     "                   a new file or an earlier report of this program\n"
+     "  --yes            answer Yes to the lock question (go on waiting when\n"
+     "                   another program has held a file for 20 seconds; a lock\n"
+     "                   still held after another 20 seconds ends with exit code 3);\n"
+     "                   without it: No\n"
+     "  --restore-saved  answer Yes to the recovery question: move the files left\n"
+     "                   by an interrupted repair (.SAV, .IX~) back in place of the\n"
+     "                   data and index files; without it: No. A restored pair that\n"
+     "                   does not fit together is refused (exit code 3)\n"
+     "\n"
+     "exit codes:\n"
+     "  0  done\n"
+     "  1  sheet rejected (unreadable, wrong header, or a non-number in column 12\n"
+     "     of a row to add: the rows before it stay added), or a wrong command line\n"
+     "  2  company directory unusable (missing, no \"APINFO.DAT\"), or another\n"
+     "     program of the suite holds the single-run guard\n"
+     "  3  engine failure (a file could not be opened, created, changed or\n"
+     "     written back at the end: the run stops at the row that failed, the\n"
+     "     rows before it stay added)\n"
+     "  4  ended by a No (recovery of repair files, or a lock conflict)\n"
+     "  5  the report was not written: its target was refused before the import\n"
+     "     (the sheet, a file of the company's data folder, an existing file that\n"
+     "     is not an earlier report: nothing imported, nothing written), or\n"
+     "     writing it failed after the import (the import itself has run)\n"
+     "  128 + n  ended by signal n (130 Ctrl+C, 143 terminate, 129 hang-up) after\n"
+     "     closing every file; the summary tells the rows not reached\n"
+     "\n"
+     "repair rebuilds the vendor file APFILE01 from its data file (after an import\n"
+     "stopped with 10010: in-use mark set, or an unsound index), keeping every\n"
+     "record; only while no other program uses it. Exit codes 0 done, 2 as above,\n"
+     "3 refused or failed.\n"
+     "\n"
+     "template writes an empty vendor sheet to FILE to start from (code page 874:\n"
+     "the header row and one example row); it never replaces a file that exists.\n"
+     "Exit codes 0 written, 1 not written.\n",
+     "วิธีใช้: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
+     "                         [--restore-saved]\n"
+     "        impvnd-cli repair COMPANY_DIR\n"
+     "        impvnd-cli template FILE\n"
+     "        impvnd-cli --version\n"
+     "\n"
+     "นำเข้าข้อมูลเจ้าหนี้จากแฟ้ม SHEET (คั่นด้วยจุลภาค รหัส 874, UTF-8 หรือ UTF-16\n"
+     "แถวหัวตารางมีรหัสเจ้าหนี้ ชื่อ และประเภทในคอลัมน์ 0, 1 และ 7 อย่างน้อย 12 คอลัมน์)\n"
+     "เข้าแฟ้มเจ้าหนี้ของกิจการในโฟลเดอร์ COMPANY_DIR แบบเดียวกับปุ่ม \"Import\"\n"
+     "ของโปรแกรมแบบหน้าต่าง แล้วแสดงสรุปผลของแถวทั้งหมด\n"
+     "\n"
+     "  --dry-run        ไม่เปลี่ยนแฟ้มใดของกิจการ: บอกว่าถ้านำเข้าตอนนี้จะเกิดอะไรขึ้น\n"
+     "  --report FILE    บันทึกผลของทุกแถวลงแฟ้ม FILE (CSV, UTF-8):\n"
+     "                   คอลัมน์ row, code, name, outcome, record, detail โดย FILE ต้องเป็น\n"
+     "                   แฟ้มใหม่ หรือรายงานเดิมของโปรแกรมนี้\n"
+     "  --yes            ตอบ \"ใช่\" คำถามเรื่องแฟ้มถูกล็อก (รอต่อเมื่อโปรแกรมอื่นล็อกแฟ้ม\n"
+     "                   ไว้เกิน 20 วินาที ถ้ายังล็อกอยู่หลังรออีก 20 วินาที จบด้วยรหัส 3)\n"
+     "                   ถ้าไม่ใส่: ตอบ \"ไม่\"\n"
+     "  --restore-saved  ตอบ \"ใช่\" คำถามกู้คืน: ย้ายแฟ้มที่ค้างจากการซ่อมที่ไม่เสร็จ\n"
+     "                   (.SAV, .IX~) กลับแทนแฟ้มข้อมูลและแฟ้มดัชนี ถ้าไม่ใส่: ตอบ \"ไม่\"\n"
+     "                   คู่แฟ้มที่กู้คืนแล้วไม่เข้ากันจะถูกปฏิเสธ (รหัส 3)\n"
+     "\n"
+     "รหัสผลลัพธ์ (exit code):\n"
+     "  0  เสร็จเรียบร้อย\n"
+     "  1  ไม่รับแฟ้มข้อมูล (อ่านไม่ได้ หัวตารางไม่ถูกต้อง หรือคอลัมน์ 12 ของแถวที่จะเพิ่ม\n"
+     "     ไม่ใช่ตัวเลข: แถวก่อนหน้านั้นเพิ่มไปแล้ว) หรือพิมพ์คำสั่งไม่ถูกต้อง\n"
+     "  2  ใช้โฟลเดอร์กิจการไม่ได้ (ไม่มีโฟลเดอร์ ไม่มี \"APINFO.DAT\") หรือโปรแกรมอื่น\n"
+     "     ของชุดโปรแกรมเปิด scpbat32.dat อยู่\n"
+     "  3  ฐานข้อมูลทำงานผิดพลาด (เปิด สร้าง เปลี่ยน หรือเขียนแฟ้มกลับตอนจบไม่ได้: หยุดที่แถวที่ผิดพลาด\n"
+     "     แถวก่อนหน้านั้นเพิ่มไปแล้ว)\n"
+     "  4  จบเพราะตอบ \"ไม่\" (การกู้คืนแฟ้มซ่อม หรือแฟ้มถูกล็อก)\n"
+     "  5  ไม่ได้บันทึกรายงาน: ปฏิเสธแฟ้มปลายทางก่อนนำเข้า (แฟ้มข้อมูลนำเข้าเอง แฟ้มในโฟลเดอร์\n"
+     "     กิจการ หรือแฟ้มที่มีอยู่แล้วซึ่งไม่ใช่รายงานเดิม: ไม่ได้นำเข้าและไม่ได้เขียนอะไร)\n"
+     "     หรือเขียนรายงานไม่สำเร็จหลังนำเข้า (การนำเข้าทำไปแล้ว)\n"
+     "  128 + n  จบด้วยสัญญาณ n (130 Ctrl+C, 143 สั่งให้จบ, 129 วางสาย) หลังปิดแฟ้ม\n"
+     "     ทุกแฟ้มแล้ว สรุปผลบอกจำนวนแถวที่ยังไม่ได้ทำ\n"
+     "\n"
+     "repair สร้างแฟ้มเจ้าหนี้ APFILE01 ใหม่จากแฟ้มข้อมูลของมัน (เมื่อการนำเข้าหยุดด้วย\n"
+     "10010: มีเครื่องหมายว่ากำลังใช้ค้างอยู่ หรือดัชนีไม่ถูกต้อง) เก็บทุกระเบียนไว้\n"
+     "ทำได้เฉพาะเมื่อไม่มีโปรแกรมอื่นใช้แฟ้มนั้น รหัส 0 เสร็จ, 2 ตามข้างบน,\n"
+     "3 ปฏิเสธหรือไม่สำเร็จ\n"
+     "\n"
+     "template บันทึกแฟ้มตัวอย่างสำหรับเริ่มกรอกข้อมูลเจ้าหนี้ลงแฟ้ม FILE (รหัส 874:\n"
+     "แถวหัวตารางและแถวตัวอย่างหนึ่งแถว) ไม่เขียนทับแฟ้มที่มีอยู่แล้ว\n"
+     "รหัส 0 บันทึกแล้ว, 1 ไม่ได้บันทึก\n"},
+    {Text::kUsageSeeHelp, "\"impvnd-cli --help\" lists the commands and options.",
+     "\"impvnd-cli --help\" แสดงคำสั่งและตัวเลือกทั้งหมด"},
+    {Text::kUnknownOption, "impvnd-cli: cannot use the argument \"%1\": no such option",
+     "impvnd-cli: ใช้อาร์กิวเมนต์ \"%1\" ไม่ได้: ไม่มีตัวเลือกนี้"},
+    {Text::kMissingValue, "impvnd-cli: cannot use the argument \"%1\": a file name must follow it",
+     "impvnd-cli: ใช้อาร์กิวเมนต์ \"%1\" ไม่ได้: ต้องมีชื่อแฟ้มตามหลัง"},
+    {Text::kUnexpectedArgument, "impvnd-cli: cannot use the argument \"%1\": one argument too many",
+     "impvnd-cli: ใช้อาร์กิวเมนต์ \"%1\" ไม่ได้: อาร์กิวเมนต์เกินมา"},
+    {Text::kMissingArguments, "impvnd-cli %1: missing arguments",
+     "impvnd-cli %1: อาร์กิวเมนต์ไม่ครบ"},
+    {Text::kUnknownCommand, "impvnd-cli: cannot use the argument \"%1\": no such command (import, repair, template)",
+     "impvnd-cli: ใช้อาร์กิวเมนต์ \"%1\" ไม่ได้: ไม่มีคำสั่งนี้ (import, repair, template)"},
+    {Text::kStrayQuote,
+     "impvnd-cli: cannot use the argument \"%1\": it holds a quote; a folder typed as \"C:\\folder\\\" "
+     "(a \\ before the closing quote) takes the rest of the line with it: type it without the last \\",
+     "impvnd-cli: ใช้อาร์กิวเมนต์ \"%1\" ไม่ได้: มีเครื่องหมายคำพูดอยู่ข้างใน โฟลเดอร์ที่พิมพ์เป็น "
+     "\"C:\\folder\\\" (มี \\ หน้าเครื่องหมายคำพูดปิด) จะกินข้อความที่เหลือทั้งบรรทัด: ให้พิมพ์โดยไม่มี \\ ตัวสุดท้าย"},
+    {Text::kCannotEnterCompany, "Cannot enter the company directory %1",
+     "เข้าโฟลเดอร์กิจการ %1 ไม่ได้"},
+    {Text::kNotACompany, "%1 holds no APINFO.DAT: not a company directory",
+     "%1 ไม่มีแฟ้ม APINFO.DAT: ไม่ใช่โฟลเดอร์กิจการ"},
+    {Text::kGuardHeld, "Another program of the suite holds scpbat32.dat; try again when it has ended.",
+     "โปรแกรมอื่นของชุดโปรแกรมเปิด scpbat32.dat อยู่ ให้ลองใหม่เมื่อโปรแกรมนั้นปิดแล้ว"},
+    {Text::kHeldWithoutSharing, "%1: another program holds this file and shares it with nobody",
+     "%1: โปรแกรมอื่นเปิดแฟ้มนี้อยู่โดยไม่ให้โปรแกรมอื่นใช้ร่วม"},
+    {Text::kCannotWriteReport, "Cannot write the report %1", "บันทึกรายงาน %1 ไม่ได้"},
+    {Text::kInterrupted, "Interrupted: every file was closed; the rows from row %1 on were not imported.",
+     "ถูกขัดจังหวะ: ปิดแฟ้มทุกแฟ้มแล้ว แถวตั้งแต่แถวที่ %1 เป็นต้นไปไม่ได้นำเข้า"},
+    {Text::kSummaryRows, "rows read", "จำนวนแถวที่อ่าน"},
+    {Text::kSummaryAdded, "vendors added", "เพิ่มเจ้าหนี้"},
+    {Text::kSummaryEmptyCode, "skipped, empty code", "ข้าม ไม่มีรหัส"},
+    {Text::kSummaryCodeTooLong, "skipped, code longer than 10 bytes", "ข้าม รหัสยาวเกิน 10 ไบต์"},
+    {Text::kSummaryControlCharacter, "skipped, control character in the code", "ข้าม รหัสมีอักขระควบคุม"},
+    {Text::kSummaryKnownCode, "skipped, code already stored", "ข้าม มีรหัสนี้อยู่แล้ว"},
+    {Text::kSummaryRefused, "refused by the engine", "ฐานข้อมูลไม่รับ"},
+    {Text::kSummaryStoppedAt, "stopped at row", "หยุดที่แถว"},
+    {Text::kSummaryNotReached, "rows not reached", "แถวที่ยังไม่ได้ทำ"},
+    {Text::kTemplateWritten, "template written: %1", "บันทึกแฟ้มตัวอย่างแล้ว: %1"},
+    {Text::kTemplateExists, "%1 exists: not replaced; name a new file", "%1 มีอยู่แล้ว: ไม่เขียนทับ ให้ตั้งชื่อแฟ้มใหม่"},
+    {Text::kTemplateNotWritten, "Cannot write %1", "บันทึก %1 ไม่ได้"},
+    {Text::kRepairUsage, "usage: impvnd-cli repair COMPANY_DIR", "วิธีใช้: impvnd-cli repair COMPANY_DIR"},
+    {Text::kRepairEngineFailed, "engine start failed: %1", "เริ่มฐานข้อมูลไม่ได้: %1"},
+    {Text::kRepairVendorsBefore, "vendors before", "เจ้าหนี้ก่อนซ่อม"},
+    {Text::kRepairVendorsAfter, "vendors after", "เจ้าหนี้หลังซ่อม"},
+    {Text::kRepairDone, "repair done", "ซ่อมเสร็จแล้ว"},
+    {Text::kRepairNotDone, "%1: repair not done: %2", "%1: ไม่ได้ซ่อม: %2"},
+    {Text::kUnknownCount, "unknown", "ไม่ทราบ"},
+    {Text::kPrefixInformation, "Information: ", "แจ้งให้ทราบ: "},
+    {Text::kPrefixError, "Error: ", "ข้อผิดพลาด: "},
+    {Text::kPrefixWarning, "Warning: ", "คำเตือน: "},
+    {Text::kPrefixMessage, "Message: ", "ข้อความ: "},
+    {Text::kPrefixConfirm, "Confirm: ", "ยืนยัน: "},
+    {Text::kAnswerYes, " [Yes]", " [ใช่]"},
+    {Text::kAnswerNo, " [No]", " [ไม่]"},
+    {Text::kRecoveryQuestion,
+     "a file left by an interrupted repair was found: %1 (%2), the file in use has %3. Move it back into place",
+     "พบแฟ้มที่ค้างจากการซ่อมที่ไม่เสร็จ: %1 (%2) แฟ้มที่ใช้อยู่มี %3 จะย้ายกลับเข้าที่หรือไม่"},
+    {Text::kFbcheckHelp,
+     "usage: fbcheck BASE           check the fileblock BASE (BASE.DAT and BASE.IX)\n"
+     "       fbcheck --keys BASE K  list index K of BASE in key order\n"
+     "       fbcheck --help         show this text\n"
+     "       fbcheck --version      show the version\n"
+     "\n"
+     "BASE names the fileblock as the suite does: \"APFILE01\", a path to it, or\n"
+     "\"DATA;INDEX\" when the index file has a base of its own. A base that has an\n"
+     "extension (APFILE01.BAK) has it replaced.\n"
+     "\n"
+     "The check proves the data header, the record free chain and, for every key,\n"
+     "its header, its page free chain and its B-tree (order, fill, depth, counts).\n"
+     "For the vendor file (APFILE01) both directions are proven: every index entry\n"
+     "holds the key its record gives, as the import builds it, and every live\n"
+     "record (not freed) has exactly that entry in every key.\n"
+     "It prints a summary, then every fault with its place, for example\n"
+     "  APFILE01.IX key 2 page 12 item 3: out of order\n"
+     "--keys prints one entry a line: the record number, a tab, the key as UTF-8\n"
+     "(control bytes, bytes without a character and \\ are written as \\xNN and \\\\).\n"
+     "\n"
+     "Nothing is ever written. The files are opened shared: a fileblock that a\n"
+     "program holds open without sharing cannot be read until it is closed. On a\n"
+     "fileblock in use it waits, as a workstation opening it does, until no\n"
+     "program is in the middle of a change, so that it sees a published state.\n"
+     "\n"
+     "exit status: 0 sound (or the index listed in full)\n"
+     "             1 faults found, listed (a listing stopped or disturbed by damage)\n"
+     "             2 the files cannot be opened or read\n"
+     "             3 wrong command line, or a key number the fileblock does not have\n"
+     "             4 the fileblock was being changed by another program for 10 s\n",
+     "วิธีใช้: fbcheck BASE           ตรวจแฟ้ม BASE (BASE.DAT และ BASE.IX)\n"
+     "        fbcheck --keys BASE K  แสดงดัชนี K ของ BASE เรียงตามคีย์\n"
+     "        fbcheck --help         แสดงข้อความนี้\n"
+     "        fbcheck --version      แสดงรุ่นของโปรแกรม\n"
+     "\n"
+     "BASE คือชื่อแฟ้มแบบที่ชุดโปรแกรมใช้: \"APFILE01\" หรือพาธไปยังแฟ้มนั้น หรือ\n"
+     "\"DATA;INDEX\" เมื่อแฟ้มดัชนีมีชื่อของตัวเอง นามสกุลที่พิมพ์มา (APFILE01.BAK)\n"
+     "จะถูกแทนที่\n"
+     "\n"
+     "การตรวจพิสูจน์หัวแฟ้มข้อมูล สายระเบียนว่าง และของทุกคีย์: หัวคีย์ สายหน้าว่าง\n"
+     "และ B-tree (ลำดับ ความเต็ม ความลึก จำนวน) สำหรับแฟ้มเจ้าหนี้ (APFILE01)\n"
+     "พิสูจน์ทั้งสองทาง: ทุกรายการในดัชนีตรงกับคีย์ที่ระเบียนของมันให้ แบบที่การนำเข้าสร้าง\n"
+     "และทุกระเบียนที่ยังใช้อยู่ (ไม่ได้ถูกปล่อย) มีรายการนั้นในทุกคีย์ครบพอดี\n"
+     "แสดงสรุป แล้วแสดงข้อผิดพลาดแต่ละข้อพร้อมตำแหน่ง เช่น\n"
+     "  APFILE01.IX key 2 page 12 item 3: out of order\n"
+     "--keys แสดงบรรทัดละหนึ่งรายการ: เลขระเบียน แท็บ แล้วคีย์เป็น UTF-8\n"
+     "(ไบต์ควบคุม ไบต์ที่ไม่มีตัวอักษร และ \\ เขียนเป็น \\xNN และ \\\\)\n"
+     "\n"
+     "ไม่เขียนแฟ้มใดเลย เปิดแฟ้มแบบใช้ร่วม: แฟ้มที่โปรแกรมอื่นเปิดไว้โดยไม่ให้ใช้ร่วม\n"
+     "อ่านไม่ได้จนกว่าจะปิด ถ้าแฟ้มกำลังถูกใช้ จะรอแบบที่เครื่องลูกข่ายรอตอนเปิดแฟ้ม\n"
+     "จนไม่มีโปรแกรมใดอยู่กลางการเปลี่ยนแปลง\n"
+     "\n"
+     "รหัสผลลัพธ์: 0 ถูกต้อง (หรือแสดงดัชนีครบ)\n"
+     "             1 พบข้อผิดพลาด แสดงไว้แล้ว (การแสดงดัชนีหยุดหรือสะดุดเพราะแฟ้มเสีย)\n"
+     "             2 เปิดหรืออ่านแฟ้มไม่ได้\n"
+     "             3 พิมพ์คำสั่งไม่ถูกต้อง หรือไม่มีคีย์หมายเลขนั้น\n"
+     "             4 โปรแกรมอื่นกำลังเปลี่ยนแฟ้มนี้อยู่นาน 10 วินาที\n"},
+    {Text::kFbcheckBusy, "fbcheck: %1: the fileblock is being changed by another program; try again later",
+     "fbcheck: %1: โปรแกรมอื่นกำลังเปลี่ยนแฟ้มนี้อยู่ ให้ลองใหม่ภายหลัง"},
+    {Text::kFbcheckSound, "sound", "ถูกต้อง (sound)"},
+    {Text::kFbcheckUnsound, "unsound: %1 faults", "ไม่ถูกต้อง (unsound): ข้อผิดพลาด %1 ข้อ"},
+    {Text::kFbcheckMoreFaults, "... and %1 more", "... และอีก %1 ข้อ"},
+    {Text::kWindowProgramHelp,
+     "usage: impvnd.exe             start the vendor import window program\n"
+     "       impvnd.exe --version   show the version\n"
+     "       impvnd.exe --help      show this text\n"
+     "\n"
+     "Start it in the suite's installation folder (the folder of USERDRV.INI): pick\n"
+     "a company, pick the sheet with the \"...\" button, press \"Import\".\n"
+     "impvnd-cli.exe does the same import from a command prompt.\n",
+     "วิธีใช้: impvnd.exe             เริ่มโปรแกรมนำเข้าข้อมูลเจ้าหนี้แบบหน้าต่าง\n"
+     "        impvnd.exe --version   แสดงรุ่นของโปรแกรม\n"
+     "        impvnd.exe --help      แสดงข้อความนี้\n"
+     "\n"
+     "เริ่มโปรแกรมในโฟลเดอร์ติดตั้งของชุดโปรแกรม (โฟลเดอร์ที่มี USERDRV.INI): เลือกกิจการ\n"
+     "เลือกแฟ้มด้วยปุ่ม \"...\" แล้วกด \"Import\"\n"
+     "impvnd-cli.exe นำเข้าแบบเดียวกันจาก command prompt\n"},
+};
+
+static_assert(std::size(kTexts) == static_cast<std::size_t>(Text::kCount), "every text has a row");
+
+constexpr bool RowsInOrder() {
+  for (std::size_t i = 0; i < std::size(kTexts); ++i)
+    if (kTexts[i].text != static_cast<Text>(i)) return false;
+  return true;
+}
+static_assert(RowsInOrder(), "the rows follow the order of Text");
+
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> arguments) {
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+      const std::size_t n = static_cast<std::size_t>(pattern[i + 1] - '1');
+      if (n < arguments.size()) out += *(arguments.begin() + n);
+      ++i;
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+Language& CurrentLanguage() {
+  static Language language = platform::UserLanguageIsThai() ? Language::kThai : Language::kEnglish;
+  return language;
+}
+
+}  // namespace
+
+Language UserLanguage() { return CurrentLanguage(); }
+
+void SetLanguage(Language language) { CurrentLanguage() = language; }
+
+std::string Say(Language language, Text text, std::initializer_list<std::string_view> arguments) {
+  const Entry& entry = kTexts[static_cast<std::size_t>(text)];
+  return Fill(language == Language::kThai ? entry.thai : entry.english, arguments);
+}
+
+std::string Say(Text text, std::initializer_list<std::string_view> arguments) {
+  return Say(UserLanguage(), text, arguments);
+}
+
+std::string VersionLine(std::string_view program) { return std::string(program) + " " + IMPVND_VERSION; }
+
+}  // namespace ui::cli

@@ -1,0 +1,92 @@
+// The lines the command-line programs print themselves (help, usage errors,
+// the import's summary, their own errors) in Thai and in English.
+//
+// The language is the user's (platform::UserLanguageIsThai: the thread
+// locale on Windows, LC_ALL / LC_MESSAGES / LANG on Linux), read once.
+// Texts are UTF-8, ready for the standard streams. "%1" to "%9" in a text are
+// replaced by the arguments given, in order; arguments are UTF-8 too.
+//
+// What stays the same in both languages: exit codes, option and command
+// names, file names, engine error texts and the report's column names and
+// outcomes (they are read by programs), and the messages of the boxes, which
+// are the window program's own texts.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace ui::cli {
+
+enum class Language { kEnglish, kThai };
+
+// The user's language, read once per process, unless set.
+Language UserLanguage();
+// Sets the language of every text from now on (tests that compare output).
+void SetLanguage(Language language);
+
+enum class Text {
+  // impvnd-cli
+  kCliHelp,
+  kUsageSeeHelp,          // how to see the help after a usage error
+  kUnknownOption,         // %1 the option
+  kMissingValue,          // %1 the option
+  kUnexpectedArgument,    // %1 the argument
+  kMissingArguments,      // %1 the command
+  kUnknownCommand,        // %1 the argument
+  kStrayQuote,            // %1 the argument: a folder typed with \ before its closing quote
+  kCannotEnterCompany,    // %1 the folder
+  kNotACompany,           // %1 the folder
+  kGuardHeld,
+  kHeldWithoutSharing,    // %1 the file
+  kCannotWriteReport,     // %1 the file
+  kInterrupted,           // %1 the row
+  kSummaryRows,
+  kSummaryAdded,
+  kSummaryEmptyCode,
+  kSummaryCodeTooLong,
+  kSummaryControlCharacter,
+  kSummaryKnownCode,
+  kSummaryRefused,
+  kSummaryStoppedAt,
+  kSummaryNotReached,
+  kTemplateWritten,       // %1 the file
+  kTemplateExists,        // %1 the file
+  kTemplateNotWritten,    // %1 the file
+  // impvnd-cli repair
+  kRepairUsage,
+  kRepairEngineFailed,    // %1 the engine's code
+  kRepairVendorsBefore,
+  kRepairVendorsAfter,
+  kRepairDone,
+  kRepairNotDone,         // %1 the file, %2 why
+  kUnknownCount,
+  // the console's messages and questions
+  kPrefixInformation,
+  kPrefixError,
+  kPrefixWarning,
+  kPrefixMessage,
+  kPrefixConfirm,
+  kAnswerYes,
+  kAnswerNo,
+  kRecoveryQuestion,      // %1 the saved file, %2 its size, %3 the size of the file in use
+  // fbcheck
+  kFbcheckHelp,
+  kFbcheckBusy,           // %1 the dialog file
+  kFbcheckSound,
+  kFbcheckUnsound,        // %1 the number of faults
+  kFbcheckMoreFaults,     // %1 how many more
+  // impvnd (the window program)
+  kWindowProgramHelp,
+  kCount
+};
+
+// `text` in the user's language with its arguments filled in.
+std::string Say(Text text, std::initializer_list<std::string_view> arguments = {});
+// The same in a given language.
+std::string Say(Language language, Text text, std::initializer_list<std::string_view> arguments = {});
+
+// "PROGRAM VERSION" and the program's purpose, one line: what --version prints.
+std::string VersionLine(std::string_view program);
+
+}  // namespace ui::cli
