@@ -375,7 +375,7 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
 }
 
 bool FilerOpenReadOnly(FileBlock*& handle, const std::string& name, std::int32_t record_length,
-                       std::uint16_t key_count, const KeySpecification& /*keys*/) {
+                       std::uint16_t key_count, const KeySpecification& keys) {
   opening_name = name;
   operation_handle = nullptr;
   FilerOK = false;
@@ -394,7 +394,7 @@ bool FilerOpenReadOnly(FileBlock*& handle, const std::string& name, std::int32_t
     FilerOK = true;
     return true;
   }
-  if (!FitsTheRecord(handle, record_length, key_count)) return false;
+  if (!FitsTheRecord(handle, record_length, key_count, keys)) return false;
   const bool marked = IsamInUseMark(handle);
   if (!IsamSuccess || marked) {
     const std::int32_t code = IsamSuccess ? isam::kNeedsReindex : IsamErrorCode;
