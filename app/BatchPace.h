@@ -26,7 +26,9 @@
 // it, and a row that splits a page or gives back a refused row's slot makes
 // a few calls more than the rows before it: with round trips of 1 ms such a
 // batch holds the lock several ms beyond hold_ms. Beside others an aim of
-// 36 ms keeps those within the 40 ms the block schedule counts with. On a
+// 24 ms keeps those within the 40 ms the block schedule counts with, also
+// on a loaded machine where round trips come back late (measured: a 36-ms
+// aim let one hold in 320 run past its block). On a
 // local disk a batch of `rows` rows takes a few milliseconds, and the limit
 // stays at `rows`.
 //
@@ -51,8 +53,8 @@ const ImportBatching* AloneBatching();
 
 struct ImportBatching {
   int rows = 256;            // the most rows in a batch: the work held back on a fast disk
-  std::int64_t ms = 36;      // the time a batch may take rows in
-  std::int64_t hold_ms = 36; // the whole hold the row limit aims at (see below)
+  std::int64_t ms = 24;      // the time a batch may take rows in
+  std::int64_t hold_ms = 24; // the whole hold the row limit aims at (see below)
   int first_rows = 1;        // the first batch: nothing is known of the hold yet
   std::int64_t (*clock)() = nullptr;  // milliseconds, never going back; nullptr: the system's
   // The limits of a batch that found nobody else with the vendor file open

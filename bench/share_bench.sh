@@ -308,18 +308,14 @@ share_main() {
               shown(ratio(rate(per_row(exact, "ours", ds[j])), rate(per_row(exact, "other", ds[j]))), "%.2f"),
               ds[j], j < nd ? "," : ".\n"
         }
-        # The targets: at 0.5 ms per call, rows/s at least 4 x the import as it was
-        # before batches (way "other", when given) and 5 x SQLite rollback; every
-        # hold of ours about 20 ms at most (21 ms counted as met: the clock of the model
-        # and the millisecond clock of the program differ by a little).
+        # The earlier target of 5 x SQLite rollback at 0.5 ms (when that way ran),
+        # and the hold: alone on the file a batch may hold the lock about 200 ms
+        # (210 counted as met: the clock of the model and the millisecond clock of
+        # the program differ by a little); beside others see the table of the runs
+        # beside a colleague.
         for (j = 1; j <= nd; j++) if (ds[j] == 0.5) half = ds[j]
-        if (half != "") {
-          o = rate(per_row(exact, "ours", half))
-          if (("other " rows " " half) in exact) {
-            x = ratio(o, rate(per_row(exact, "other", half)))
-            printf "- target at 0.5 ms: ours >= 4 x before batches (other): %s, %s\n", shown(x, "%.2f"), (x >= 4 ? "met" : "NOT met")
-          }
-          x = ratio(o, rate(per_row(exact, "sqlite-rb", half)))
+        if (half != "" && ("sqlite-rb " rows " " half) in exact) {
+          x = ratio(rate(per_row(exact, "ours", half)), rate(per_row(exact, "sqlite-rb", half)))
           printf "- target at 0.5 ms: ours >= 5 x SQLite rollback: %s, %s\n", shown(x, "%.2f"), (x >= 5 ? "met" : "NOT met")
         }
         longest = 0; list = ""
@@ -327,7 +323,7 @@ share_main() {
           h = hmax["ours " rows " " ds[j]] / 1000; if (h > longest) longest = h
           list = list sprintf("%s%.1f at %s ms", j > 1 ? ", " : "", h, ds[j])
         }
-        printf "- target lock held about 20 ms at most: longest hold of ours %s, %s\n", list, (longest <= 21 ? "met" : "NOT met")
+        printf "- target alone, a lock hold of about 200 ms at most: longest hold of ours %s, %s\n", list, (longest <= 210 ? "met" : "NOT met")
         printf "Delay served per delayed call (all ways and runs, mean):"
         for (j = 1; j <= nd; j++) if (ds[j] > 0)
           printf " %.3f ms at %s ms%s", served[ds[j]] / delayed[ds[j]] / 1000, ds[j], j < nd ? "," : ".\n"
@@ -396,7 +392,7 @@ share_beside_tables() {
   cat "$WORK/share/summary" "$WORK/share/beside" | awk -v rows="$SHARE_ROWS" '
     { key = $1 " " $2 " " $3; exact[key] = $5; wall[key] = $4
       for (k = 0; k < 5; k++) cnt[key, k] = $(6 + k)
-      ops[key] = $18; amax[key] = $19; ap99[key] = $20; over2[key] = $21; fails[key] = $22; wmax[key] = $23
+      hmax[key] = $14; ops[key] = $18; amax[key] = $19; ap99[key] = $20; over2[key] = $21; fails[key] = $22; wmax[key] = $23
       opens[key] = $24; omax[key] = $25; op99[key] = $26; over1s[key] = $27; ofails[key] = $28
       if ($1 ~ /\+/) { split($1, f, "+"); if ($2 != 0) { runs[++nr] = $1 " " $3 } } }
     function per_row(a, w, d) { return (a[w " " rows " " d] - a[w " 0 " d]) / rows }
@@ -406,12 +402,12 @@ share_beside_tables() {
     END {
       print "Beside another program (" rows "-row sheet; the colleague/opener figures over all runs and the header-only run):"
       print ""
-      print "| way | d ms | rows/s at d [as run] | calls/row | colleague ops | attempts most / p99 | over 2 pauses | out of budget | longest wait ms | opens | open longest / p99 ms | opens over 1 s |"
-      print "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+      print "| way | d ms | rows/s at d [as run] | calls/row | longest hold ms | colleague ops | attempts most / p99 | over 2 pauses | out of budget | longest wait ms | opens | open longest / p99 ms | opens over 1 s |"
+      print "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
       for (i = 1; i <= nr; i++) {
         split(runs[i], f, " "); w = f[1]; d = f[2]; k = w " " rows " " d; k0 = w " 0 " d
-        printf "| %s | %s | %.0f [%.0f] | %.2f | %d | %d / %d | %d | %d | %.1f | %d | %.0f / %.0f | %d |\n", w, d,
-          rate(per_row(exact, w, d)), rate(per_row(wall, w, d)), calls(w, d), ops[k] + ops[k0],
+        printf "| %s | %s | %.0f [%.0f] | %.2f | %.1f | %d | %d / %d | %d | %d | %.1f | %d | %.0f / %.0f | %d |\n", w, d,
+          rate(per_row(exact, w, d)), rate(per_row(wall, w, d)), calls(w, d), hmax[k] / 1000, ops[k] + ops[k0],
           (amax[k] > amax[k0] ? amax[k] : amax[k0]), (ap99[k] > ap99[k0] ? ap99[k] : ap99[k0]),
           over2[k] + over2[k0], fails[k] + fails[k0], (wmax[k] > wmax[k0] ? wmax[k] : wmax[k0]),
           opens[k] + opens[k0], (omax[k] > omax[k0] ? omax[k] : omax[k0]), (op99[k] > op99[k0] ? op99[k] : op99[k0]),

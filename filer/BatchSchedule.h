@@ -25,8 +25,9 @@
 //     block, after the gap when the others are there now.
 //
 // So the batching program holds the lock for most of the time: beside
-// others, at holds of 40 ms, three batches in every block of 120 ms and gap
-// of 100 ms; alone, 700 ms in every 800 ms.
+// others, at holds of 25 ms, four batches in every block of 100 ms and gap
+// of 100 ms (the margin left before two pauses takes a hold that runs late);
+// alone, 700 ms in every 800 ms.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class BatchSchedule {
   static constexpr std::int64_t kPauseMs = 64;
   static constexpr std::int64_t kBlockMs = 2 * kPauseMs;
   static constexpr std::int64_t kLongHoldMs = 40;
-  static constexpr std::int64_t kMarginMs = 4;
+  static constexpr std::int64_t kMarginMs = 8;
   static constexpr std::int64_t kGapMs = 100;
   static constexpr std::int64_t kAloneBlockMs = 700;
 
