@@ -4,6 +4,11 @@
 
 namespace app {
 
+const ImportBatching* AloneBatching() {
+  static const ImportBatching alone{512, 150, 150, 16, nullptr, nullptr};
+  return &alone;
+}
+
 BatchPace::BatchPace(const ImportBatching& batching)
     : batching_(batching), limit_(std::clamp(batching.first_rows, 1, std::max(batching.rows, 1))) {}
 

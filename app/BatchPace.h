@@ -25,22 +25,41 @@
 // back. So the hold settles at about hold_ms, at most one row's calls above
 // it, and a row that splits a page or gives back a refused row's slot makes
 // a few calls more than the rows before it: with round trips of 1 ms such a
-// batch holds the lock several ms beyond hold_ms. An aim of 12 ms keeps
-// those within about 20 ms (measured: bench/import_bench_results.md). On a
-// local disk a batch of `rows` rows takes a few milliseconds, and
-// the limit stays at `rows`.
+// batch holds the lock several ms beyond hold_ms. Beside others an aim of
+// 24 ms keeps those within the 40 ms the block schedule counts with, also
+// on a loaded machine where round trips come back late (measured: a 36-ms
+// aim let one hold in 320 run past its block). On a
+// local disk a batch of `rows` rows takes a few milliseconds, and the limit
+// stays at `rows`.
+//
+// Two sets of limits: one while other workstations have the vendor file open
+// (their retry pause of 64 ms: filer/BatchSchedule.h lets batches of up to
+// about 40 ms follow each other in blocks of two pauses), and one while
+// nobody else has it open, when the only program that can come is one that
+// opens the file, which retries for seconds: batches may then hold the lock
+// far longer (an aim of 150 ms, at most 512 rows, the first of 16; measured:
+// bench/import_bench_results.md), so that over a file server the calls that
+// each batch pays once (the lock, the news, the headers, the table) are
+// spread over hundreds of rows.
 #pragma once
 
 #include <cstdint>
 
 namespace app {
 
+struct ImportBatching;
+// The limits of a batch alone on the vendor file, as the program makes them.
+const ImportBatching* AloneBatching();
+
 struct ImportBatching {
   int rows = 256;            // the most rows in a batch: the work held back on a fast disk
-  std::int64_t ms = 12;      // the time a batch may take rows in
-  std::int64_t hold_ms = 12; // the whole hold the row limit aims at (see below)
+  std::int64_t ms = 24;      // the time a batch may take rows in
+  std::int64_t hold_ms = 24; // the whole hold the row limit aims at (see below)
   int first_rows = 1;        // the first batch: nothing is known of the hold yet
   std::int64_t (*clock)() = nullptr;  // milliseconds, never going back; nullptr: the system's
+  // The limits of a batch that found nobody else with the vendor file open
+  // (its `alone` and `clock` are not used); nullptr: the ones above.
+  const ImportBatching* alone = AloneBatching();
 };
 
 class BatchPace {

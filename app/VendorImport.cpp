@@ -61,7 +61,8 @@ std::int64_t SystemClock() { return static_cast<std::int64_t>(platform::Monotoni
 class BatchRun {
  public:
   BatchRun(const SheetGrid& grid, VendorStore& store, ImportLog& log, const ImportBatching& batching)
-      : grid_(grid), store_(store), log_(log), batching_(batching), pace_(batching),
+      : grid_(grid), store_(store), log_(log), shared_(batching),
+        alone_(batching.alone != nullptr ? *batching.alone : batching), pace_(shared_), alone_pace_(alone_),
         clock_(batching.clock != nullptr ? batching.clock : SystemClock) {}
 
   // Handles one row; ends the batch when it is full or its time is up.
@@ -79,12 +80,13 @@ class BatchRun {
       store_.BeginBatch(code, row);
       const std::int64_t got = clock_();
       batch_started_ = got - asked < kWaitedMs ? asked : got;
+      alone_batch_ = store_.BatchAlone();
     }
     RowResult result = ImportVendorRow(grid_, row, store_);
     in_hand_ = 0;
     pending_.push_back(result);
     if (!store_.InBatch()) return Tell();
-    if (static_cast<int>(pending_.size()) >= pace_.RowLimit() || clock_() - batch_started_ >= batching_.ms) End();
+    if (static_cast<int>(pending_.size()) >= Pace().RowLimit() || clock_() - batch_started_ >= Limits().ms) End();
   }
 
   // Ends the open batch (its adds are then stored), lets the pace learn how
@@ -96,7 +98,7 @@ class BatchRun {
       const auto first = FirstAdd();
       const int row = first != pending_.end() ? first->row : pending_.empty() ? in_hand_ : pending_.back().row;
       store_.EndBatch(grid_.Cell(0, row), row);
-      pace_.Ended(static_cast<int>(pending_.size()), clock_() - batch_started_);
+      Pace().Ended(static_cast<int>(pending_.size()), clock_() - batch_started_);
     }
     Tell();
   }
@@ -131,6 +133,10 @@ class BatchRun {
   }
 
  private:
+  // The limits and pace of the batch in hand.
+  const ImportBatching& Limits() const { return alone_batch_ ? alone_ : shared_; }
+  BatchPace& Pace() { return alone_batch_ ? alone_pace_ : pace_; }
+
   std::vector<RowResult>::iterator FirstAdd() {
     return std::find_if(pending_.begin(), pending_.end(),
                         [](const RowResult& r) { return r.outcome == RowOutcome::kAdded; });
@@ -143,8 +149,11 @@ class BatchRun {
   const SheetGrid& grid_;
   VendorStore& store_;
   ImportLog& log_;
-  const ImportBatching& batching_;
+  const ImportBatching& shared_;
+  const ImportBatching& alone_;
   BatchPace pace_;
+  BatchPace alone_pace_;
+  bool alone_batch_ = false;
   std::int64_t (*clock_)();
   std::vector<RowResult> pending_;
   std::int64_t batch_started_ = 0;
@@ -196,6 +205,8 @@ void VendorFileStore::BeginBatch(std::string_view code, int row) {
 }
 
 bool VendorFileStore::InBatch() const { return batched_ && FilerInBatch(VendorFile()); }
+
+bool VendorFileStore::BatchAlone() const { return InBatch() && FilerBatchAlone(); }
 
 void VendorFileStore::EndBatch(std::string_view code, int row) {
   if (!InBatch()) return;

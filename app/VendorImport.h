@@ -26,7 +26,8 @@
 // Batches: the vendor file's store looks rows up and adds them several at a
 // time under one fileblock lock (filer/MyFiler.h), and the adds of a batch
 // are stored for everyone only when the batch ends. The run decides where a
-// batch ends: at its row limit or its time limit (app/BatchPace.h), and before a
+// batch ends: at its row limit or its time limit (app/BatchPace.h; the long
+// ones when the batch found nobody else using the file), and before a
 // stop of any kind (a column-12 error, an interrupt), so that the rows before
 // the stop are stored. A row is told "added" only once its batch was written
 // back; when that write-back fails (the failure report), the run stops at the
@@ -63,6 +64,9 @@ class VendorStore {
   // open: may open one (a refusal makes the failure report).
   virtual void BeginBatch(std::string_view /*code*/, int /*row*/) {}
   virtual bool InBatch() const { return false; }
+  // Whether the open batch found nobody else using the vendor file (its
+  // limits are then the long ones of ImportBatching::alone).
+  virtual bool BatchAlone() const { return false; }
   // Ends the open batch: its adds are then stored. A failure makes the
   // failure report, naming `code` and `row` (the batch's first add).
   virtual void EndBatch(std::string_view /*code*/, int /*row*/) {}
@@ -83,6 +87,7 @@ class VendorFileStore : public VendorStore {
   void Add(std::string_view code, RowResult& result) override;
   void BeginBatch(std::string_view code, int row) override;
   bool InBatch() const override;
+  bool BatchAlone() const override;
   void EndBatch(std::string_view code, int row) override;
   bool LastBatchStored() const override;
 

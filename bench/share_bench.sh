@@ -41,36 +41,78 @@
 # run's figure), with the number of holds and the round trips per hold: a
 # hold at d is about its round trips x d plus the CPU time under the lock.
 
+# Beside the import, in runs of their own (bench/compare/colleague.cpp):
+#
+#   colleague  another program that holds a workstation number on the vendor
+#              file and, after random pauses of 0-150 ms, takes its read lock
+#              (768-ms budget) or the fileblock write lock (3,072-ms budget)
+#              with single attempts 64 ms apart, holding each 2 ms; at the
+#              delays BENCH_SHARE_BESIDE_DELAYS ("0.5"). Printed: the import's
+#              rows/s and the colleague's lock attempts per operation (most,
+#              99th percentile; 3 attempts = two retry pauses) and budget
+#              failures.
+#   opener     a program that opens the vendor file at random moments (pauses
+#              of 0-300 ms), takes its read lock once and closes it again; at
+#              BENCH_SHARE_OPENER_DELAYS ("1"). Printed: how long its opens
+#              took (longest, 99th percentile, how many over 1 s).
+#
+# The transfer time: every read and write also costs BENCH_SHARE_NS_PER_BYTE
+# ns per byte (10, about a 1 Gbit/s link; 0 leaves it out). BENCH_SHARE_WAYS
+# replaces the list of ways (e.g. "ours sqlite-rb1" for a short run).
 SHARE_ROWS="${BENCH_SHARE_ROWS:-2000}"
 SHARE_COUNT_ROWS="${BENCH_SHARE_COUNT_ROWS-100000}"
 SHARE_DELAYS=(${BENCH_SHARE_DELAYS:-0 0.2 0.5 1})
 SHARE_RUNS="${BENCH_SHARE_RUNS:-$RUNS}"
 SHARE_TRACE_ROWS=20
 SHARE_VENDOR=APFILE01  # the vendor fileblock of the company
-SHARE_WAYS=(ours floor sqlite-rb)
-[ -n "$OTHER_CLI" ] && SHARE_WAYS=(ours other floor sqlite-rb)
+SHARE_NS_PER_BYTE="${BENCH_SHARE_NS_PER_BYTE-10}"
+SHARE_BESIDE_DELAYS=(${BENCH_SHARE_BESIDE_DELAYS-0.5})
+SHARE_OPENER_DELAYS=(${BENCH_SHARE_OPENER_DELAYS-1})
+SHARE_WAYS=(ours floor sqlite-rb sqlite-rb1)
+[ -n "$OTHER_CLI" ] && SHARE_WAYS=(ours other floor sqlite-rb sqlite-rb1)
+[ -n "${BENCH_SHARE_WAYS:-}" ] && SHARE_WAYS=($BENCH_SHARE_WAYS)
+# The importers that run beside the colleague and the opener.
+SHARE_BESIDE_WAYS=(ours)
+[ -n "$OTHER_CLI" ] && SHARE_BESIDE_WAYS=(ours other)
 
 # The sheets this mode needs, besides the header-only one.
 share_sheet_rows() { printf '%s\n' "$SHARE_ROWS" $SHARE_COUNT_ROWS "$SHARE_TRACE_ROWS" | sort -un | tr '\n' ' '; }
 
-# share_run WAY ROWS DELAY_MS [TRACE_FILE]: one run with the model preloaded;
-# appends "<bench-measure line> <counts line> delay_us=D" to share/WAY.ROWS.DELAY.
+# share_run WAY ROWS DELAY_MS [TRACE_FILE] [BESIDE]: one run with the model
+# preloaded; appends "<bench-measure line> <counts line> delay_us=D" to
+# share/WAY.ROWS.DELAY. BESIDE (colleague or opener): with bench-colleague
+# running beside it on the same company (started first, ended after the
+# import), whose report line is appended too, to share/WAY+BESIDE.ROWS.DELAY.
 share_run() {
-  local way=$1 n=$2 d=$3 trace=${4:-} tag="$1.$2.$3"
-  local delay_us
+  local way=$1 n=$2 d=$3 trace=${4:-} beside=${5:-} tag="$1${5:++$5}.$2.$3"
+  local delay_us colleague=""
   delay_us=$(awk -v d="$d" 'BEGIN { printf "%g", d * 1000 }')
   prepare "$way" "$WORK/sheet$n.csv"
-  rm -f "$WORK/share/run.time" "$WORK/share/run.calls"
+  rm -f "$WORK/share/run.time" "$WORK/share/run.calls" "$WORK/share/run.colleague" "$WORK/share/colleague.out"
+  if [ -n "$beside" ]; then
+    "$BIN/bench-colleague" "$SHARE_DIR" "$WORK/share/run.colleague" $([ "$beside" = opener ] && echo --opener) \
+      --seed "$RANDOM" >"$WORK/share/colleague.out" 2>&1 &
+    colleague=$!
+    for _ in $(seq 200); do grep -q ready "$WORK/share/colleague.out" 2>/dev/null && break; sleep 0.05; done
+    grep -q ready "$WORK/share/colleague.out" || { echo "bench-colleague did not start" >&2; exit 1; }
+  fi
   if ! "$BIN/bench-measure" "$WORK/share/run.time" env LD_PRELOAD="$BIN/bench-share-delay.so" \
       BENCH_SHARE_PREFIX="$SHARE_DIR" BENCH_SHARE_DELAY_US="$delay_us" BENCH_SHARE_REPORT="$WORK/share/run.calls" \
+      BENCH_SHARE_NS_PER_BYTE="$SHARE_NS_PER_BYTE" \
       ${trace:+BENCH_SHARE_TRACE="$trace"} "${CMD[@]}" >"$WORK/out/$tag.out" 2>"$WORK/out/$tag.err"; then
     echo "$way failed on $n rows at $d ms:" >&2
     cat "$WORK/out/$tag.err" >&2
+    [ -n "$colleague" ] && kill "$colleague"
     exit 1
+  fi
+  if [ -n "$colleague" ]; then
+    kill -TERM "$colleague"
+    wait "$colleague" || true
   fi
   check_summary "$way" "$n" "$WORK/out/$tag.out"
   [ -s "$WORK/share/run.calls" ] || { echo "$way: the delay library reported nothing" >&2; exit 1; }
-  echo "$(cat "$WORK/share/run.time") $(cat "$WORK/share/run.calls") delay_us=$delay_us" >>"$WORK/share/$tag"
+  echo "$(cat "$WORK/share/run.time") $(cat "$WORK/share/run.calls") delay_us=$delay_us" \
+    "$([ -n "$beside" ] && cat "$WORK/share/run.colleague")" >>"$WORK/share/$tag"
   cleanup
 }
 
@@ -81,7 +123,13 @@ share_run() {
 # d (µs), its number of holds and its round trips per hold.
 share_stat() {
   awk '{ delete v; for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-         wall[NR] = v["wall_us"]; exact[NR] = v["wall_us"] - v["served_us"] + v["delayed"] * v["delay_us"]
+         model = ("model_us" in v) ? v["model_us"] : v["delayed"] * v["delay_us"]
+         wall[NR] = v["wall_us"]; exact[NR] = v["wall_us"] - v["served_us"] + model
+         if ("ops" in v) { ops += v["ops"]; fails += v["failures"]; over2 += v["over_two_pauses"]
+           if (v["attempts_max"] > amax) amax = v["attempts_max"]; if (v["attempts_p99"] > ap99) ap99 = v["attempts_p99"]
+           if (v["wait_max_ms"] > wmax) wmax = v["wait_max_ms"]; opens += v["opens"]; over1s += v["opens_over_1s"]
+           ofails += v["open_failures"]; if (v["open_max_ms"] > omax) omax = v["open_max_ms"]
+           if (v["open_p99_ms"] > op99) op99 = v["open_p99_ms"] }
          if (NR == 1) counts = v["reads"] " " v["writes"] " " v["locks"] " " v["unlocks"] " " v["other"] " " v["local"]
          served += v["served_us"]; delayed += v["delayed"]
          hmax[NR] = v["hold_max_us"] + 0; hp99[NR] = v["hold_p99_us"] + 0; holds[NR] = v["holds"] + 0
@@ -90,7 +138,9 @@ share_stat() {
          for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
          return a[int((n + 1) / 2)] }
        END { print median(wall, NR), median(exact, NR), counts, served, delayed,
-                   median(hmax, NR), median(hp99, NR), median(holds, NR), median(per, NR) }' "$1"
+                   median(hmax, NR), median(hp99, NR), median(holds, NR), median(per, NR),
+                   ops + 0, amax + 0, ap99 + 0, over2 + 0, fails + 0, wmax + 0, opens + 0, omax + 0, op99 + 0,
+                   over1s + 0, ofails + 0 }' "$1"
 }
 
 # share_steps TRACE ROWS: where ours' calls per row go, from a trace of its
@@ -158,6 +208,20 @@ share_main() {
         share_run "$way" "$SHARE_ROWS" "$d"
       done
     done
+    for d in "${SHARE_BESIDE_DELAYS[@]}"; do
+      for way in "${SHARE_BESIDE_WAYS[@]}"; do
+        printf '  %-10s %4s ms beside the colleague\n' "$way" "$d"
+        share_run "$way" 0 "$d" "" colleague
+        share_run "$way" "$SHARE_ROWS" "$d" "" colleague
+      done
+    done
+    for d in "${SHARE_OPENER_DELAYS[@]}"; do
+      for way in "${SHARE_BESIDE_WAYS[@]}"; do
+        printf '  %-10s %4s ms with an opener\n' "$way" "$d"
+        share_run "$way" 0 "$d" "" opener
+        share_run "$way" "$SHARE_ROWS" "$d" "" opener
+      done
+    done
   done
   if [ -n "$SHARE_COUNT_ROWS" ] && [ "$SHARE_COUNT_ROWS" != "$SHARE_ROWS" ]; then
     echo "== calls on $SHARE_COUNT_ROWS rows (no delay)"
@@ -180,13 +244,24 @@ share_main() {
     [ -f "$WORK/share/$way.$SHARE_COUNT_ROWS.0" ] && [ "$SHARE_COUNT_ROWS" != "$SHARE_ROWS" ] &&
       echo "$way $SHARE_COUNT_ROWS 0 $(share_stat "$WORK/share/$way.$SHARE_COUNT_ROWS.0")"
   done >"$WORK/share/summary"
+  rm -f "$WORK/share/beside"
+  for way in "${SHARE_BESIDE_WAYS[@]}"; do
+    for mode_delays in "colleague ${SHARE_BESIDE_DELAYS[*]}" "opener ${SHARE_OPENER_DELAYS[*]}"; do
+      set -- $mode_delays
+      local mode=$1
+      shift
+      for d in "$@"; do
+        for n in 0 "$SHARE_ROWS"; do echo "$way+$mode $n $d $(share_stat "$WORK/share/$way+$mode.$n.$d")"; done
+      done
+    done
+  done >"$WORK/share/beside"
 
   {
     echo "# Import over a shared folder (delay model)"
     echo
     echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average $load_before before and $load_after after"\
          "($elapsed s). Every file system call on the way's own files delayed by a sleep of the given time"\
-         "(bench-share-delay.so); $SHARE_ROWS-row sheet, seed $SEED, header-only sheet subtracted, median of"\
+         "(bench-share-delay.so), and every read and write by $SHARE_NS_PER_BYTE ns per byte; $SHARE_ROWS-row sheet, seed $SEED, header-only sheet subtracted, median of"\
          "$SHARE_RUNS runs. rows/s \"at d\" counts every delay served as exactly d (the model);"\
          "\"as run\" is the wall time as measured, late wake-ups included."
     echo
@@ -233,18 +308,14 @@ share_main() {
               shown(ratio(rate(per_row(exact, "ours", ds[j])), rate(per_row(exact, "other", ds[j]))), "%.2f"),
               ds[j], j < nd ? "," : ".\n"
         }
-        # The targets: at 0.5 ms per call, rows/s at least 4 x the import as it was
-        # before batches (way "other", when given) and 5 x SQLite rollback; every
-        # hold of ours about 20 ms at most (21 ms counted as met: the clock of the model
-        # and the millisecond clock of the program differ by a little).
+        # The earlier target of 5 x SQLite rollback at 0.5 ms (when that way ran),
+        # and the hold: alone on the file a batch may hold the lock about 200 ms
+        # (210 counted as met: the clock of the model and the millisecond clock of
+        # the program differ by a little); beside others see the table of the runs
+        # beside a colleague.
         for (j = 1; j <= nd; j++) if (ds[j] == 0.5) half = ds[j]
-        if (half != "") {
-          o = rate(per_row(exact, "ours", half))
-          if (("other " rows " " half) in exact) {
-            x = ratio(o, rate(per_row(exact, "other", half)))
-            printf "- target at 0.5 ms: ours >= 4 x before batches (other): %s, %s\n", shown(x, "%.2f"), (x >= 4 ? "met" : "NOT met")
-          }
-          x = ratio(o, rate(per_row(exact, "sqlite-rb", half)))
+        if (half != "" && ("sqlite-rb " rows " " half) in exact) {
+          x = ratio(rate(per_row(exact, "ours", half)), rate(per_row(exact, "sqlite-rb", half)))
           printf "- target at 0.5 ms: ours >= 5 x SQLite rollback: %s, %s\n", shown(x, "%.2f"), (x >= 5 ? "met" : "NOT met")
         }
         longest = 0; list = ""
@@ -252,7 +323,7 @@ share_main() {
           h = hmax["ours " rows " " ds[j]] / 1000; if (h > longest) longest = h
           list = list sprintf("%s%.1f at %s ms", j > 1 ? ", " : "", h, ds[j])
         }
-        printf "- target lock held about 20 ms at most: longest hold of ours %s, %s\n", list, (longest <= 21 ? "met" : "NOT met")
+        printf "- target alone, a lock hold of about 200 ms at most: longest hold of ours %s, %s\n", list, (longest <= 210 ? "met" : "NOT met")
         printf "Delay served per delayed call (all ways and runs, mean):"
         for (j = 1; j <= nd; j++) if (ds[j] > 0)
           printf " %.3f ms at %s ms%s", served[ds[j]] / delayed[ds[j]] / 1000, ds[j], j < nd ? "," : ".\n"
@@ -304,8 +375,73 @@ share_main() {
         }
       }' "$WORK/share/summary"
     echo
+    share_beside_tables
+    echo
     echo "Where ours' calls per row go ($SHARE_ROWS rows, from the trace of its calls on the vendor fileblock $SHARE_VENDOR):"
     echo
     share_steps "$WORK/share/ours.sheet.trace" "$SHARE_ROWS"
   } | tee "$WORK/share.md"
+}
+
+# The runs beside a colleague and an opener, and this work's targets: alone
+# at 0.5 and 1 ms, ours at least SQLite's one-transaction import and at most
+# 1 call per row; beside the colleague at 0.5 ms at least 3 x the per-row
+# floor alone, the colleague never out of budget and never past two retry
+# pauses (3 attempts); the opener in within 1 s every time.
+share_beside_tables() {
+  cat "$WORK/share/summary" "$WORK/share/beside" | awk -v rows="$SHARE_ROWS" '
+    { key = $1 " " $2 " " $3; exact[key] = $5; wall[key] = $4
+      for (k = 0; k < 5; k++) cnt[key, k] = $(6 + k)
+      hmax[key] = $14; ops[key] = $18; amax[key] = $19; ap99[key] = $20; over2[key] = $21; fails[key] = $22; wmax[key] = $23
+      opens[key] = $24; omax[key] = $25; op99[key] = $26; over1s[key] = $27; ofails[key] = $28
+      if ($1 ~ /\+/) { split($1, f, "+"); if ($2 != 0) { runs[++nr] = $1 " " $3 } } }
+    function per_row(a, w, d) { return (a[w " " rows " " d] - a[w " 0 " d]) / rows }
+    function rate(us) { return us > 0 ? 1e6 / us : 0 }
+    function calls(w, d,   t, k) { t = 0; for (k = 0; k < 5; k++) t += cnt[w " " rows " " d, k] - cnt[w " 0 " d, k]; return t / rows }
+    function mark(ok) { return ok ? "met" : "NOT met" }
+    END {
+      print "Beside another program (" rows "-row sheet; the colleague/opener figures over all runs and the header-only run):"
+      print ""
+      print "| way | d ms | rows/s at d [as run] | calls/row | longest hold ms | colleague ops | attempts most / p99 | over 2 pauses | out of budget | longest wait ms | opens | open longest / p99 ms | opens over 1 s |"
+      print "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+      for (i = 1; i <= nr; i++) {
+        split(runs[i], f, " "); w = f[1]; d = f[2]; k = w " " rows " " d; k0 = w " 0 " d
+        printf "| %s | %s | %.0f [%.0f] | %.2f | %.1f | %d | %d / %d | %d | %d | %.1f | %d | %.0f / %.0f | %d |\n", w, d,
+          rate(per_row(exact, w, d)), rate(per_row(wall, w, d)), calls(w, d), hmax[k] / 1000, ops[k] + ops[k0],
+          (amax[k] > amax[k0] ? amax[k] : amax[k0]), (ap99[k] > ap99[k0] ? ap99[k] : ap99[k0]),
+          over2[k] + over2[k0], fails[k] + fails[k0], (wmax[k] > wmax[k0] ? wmax[k] : wmax[k0]),
+          opens[k] + opens[k0], (omax[k] > omax[k0] ? omax[k] : omax[k0]), (op99[k] > op99[k0] ? op99[k] : op99[k0]),
+          over1s[k] + over1s[k0] + ofails[k] + ofails[k0]
+      }
+      print ""
+      for (dd = 1; dd <= 2; dd++) {
+        d = dd == 1 ? "0.5" : "1"
+        if (!(("ours " rows " " d) in exact)) continue
+        o = rate(per_row(exact, "ours", d))
+        if (("sqlite-rb1 " rows " " d) in exact) {
+          q = rate(per_row(exact, "sqlite-rb1", d))
+          printf "- target alone at %s ms: ours (%.0f rows/s) >= SQLite one transaction (%.0f): %.2f x, %s\n", d, o, q,
+            (q > 0 ? o / q : 0), mark(o >= q)
+        }
+        printf "- target alone at %s ms: at most 1 call per row at %d rows: %.2f, %s\n", d, rows, calls("ours", d),
+          mark(calls("ours", d) <= 1)
+      }
+      for (i = 1; i <= nr; i++) {
+        split(runs[i], f, " "); w = f[1]; d = f[2]; k = w " " rows " " d; k0 = w " 0 " d
+        if (w == "ours+colleague") {
+          o = rate(per_row(exact, w, d)); fl = rate(per_row(exact, "floor", d))
+          if (fl > 0) printf "- target beside the colleague at %s ms: ours >= 3 x the per-row floor alone (%.0f rows/s): %.2f x, %s\n",
+            d, fl, o / fl, mark(o >= 3 * fl)
+          a = amax[k] > amax[k0] ? amax[k] : amax[k0]
+          printf "- target beside the colleague at %s ms: never out of budget (%d), at most 2 retry pauses per operation (most attempts %d): %s\n",
+            d, fails[k] + fails[k0], a, mark(fails[k] + fails[k0] == 0 && a <= 3)
+        }
+        if (w == "ours+opener") {
+          m = omax[k] > omax[k0] ? omax[k] : omax[k0]
+          printf "- target an opener at %s ms gets in within 1 s every time: %d opens, longest %.0f ms, %d over 1 s or failed, %s\n",
+            d, opens[k] + opens[k0], m, over1s[k] + over1s[k0] + ofails[k] + ofails[k0],
+            mark(opens[k] + opens[k0] > 0 && m <= 1000 && ofails[k] + ofails[k0] == 0)
+        }
+      }
+    }'
 }

@@ -3,25 +3,31 @@
 //
 // Another program that finds the lock taken sleeps for the engine's retry
 // pause (64 ms; on Windows a sleep ends on a timer tick, so up to about 16 ms
-// later, and its own lock call is a round trip on top) and tries again. The
-// batches therefore come in blocks:
+// later, and its own lock call is a round trip on top: 64 to 100 ms in all)
+// and tries again. The batches therefore come in blocks, and after each block
+// the lock is left free for kGapMs, longer than the longest retry pause:
 //
-//   - alone on the fileblock nothing waits;
-//   - while others have it open, a block of batches starts when a batch takes
-//     the lock; further batches follow at once as long as one more hold (as
-//     long as the last one, and taken as at least kLongHoldMs, the longest a
-//     batch is meant to hold the lock) still ends kMarginMs before the retry
-//     pause has passed since the block's start (kBlockMs): whoever failed
-//     during the block tries again only after the block has ended;
-//   - after a block the lock is left free for kGapMs (longer than the longest
-//     retry pause, with room to spare) before the next block starts, so that
-//     that second try finds it free.
+//   - while others have the fileblock open, a block of batches starts when a
+//     batch takes the lock; further batches follow at once as long as one
+//     more hold (as long as the last one, and taken as at least kLongHoldMs,
+//     the longest a batch is meant to hold the lock then) still ends
+//     kMarginMs before two retry pauses have passed since the block's start
+//     (kBlockMs). A program that tries during a block and fails tries again
+//     after one pause; if the block still runs then, its second retry comes
+//     after the block and before the end of the gap: it never waits more
+//     than two pauses, whatever the moment it tries;
+//   - alone on the fileblock nobody else can want the lock but a program
+//     that starts opening it (its open guard shares the lock's first byte,
+//     and it retries for 3,072 ms). The blocks are then long (kAloneBlockMs,
+//     batches of any length) with the same gap after each, so that such a
+//     program gets in within a block and a pause, about 0.8 s;
+//   - a block ends where the others come or go: the next batch starts a new
+//     block, after the gap when the others are there now.
 //
-// So a program that wants the lock fails at most once, whatever the moment
-// it tries, and the batching program still holds the lock for a good part of
-// the time: at a hold of 14 ms three batches in every block of 42 ms and gap
-// of 100 ms, where a pause after every batch would leave it one per 114 ms;
-// on a local disk, with holds of a few ms, a block of about 40 ms.
+// So the batching program holds the lock for most of the time: beside
+// others, at holds of 25 ms, four batches in every block of 100 ms and gap
+// of 100 ms (the margin left before two pauses takes a hold that runs late);
+// alone, 700 ms in every 800 ms.
 #pragma once
 
 #include <cstdint>
@@ -30,21 +36,25 @@ namespace filer {
 
 class BatchSchedule {
  public:
-  static constexpr std::int64_t kBlockMs = 64;
-  static constexpr std::int64_t kLongHoldMs = 20;
-  static constexpr std::int64_t kMarginMs = 4;
+  static constexpr std::int64_t kPauseMs = 64;
+  static constexpr std::int64_t kBlockMs = 2 * kPauseMs;
+  static constexpr std::int64_t kLongHoldMs = 40;
+  static constexpr std::int64_t kMarginMs = 8;
   static constexpr std::int64_t kGapMs = 100;
+  static constexpr std::int64_t kAloneBlockMs = 700;
 
   // Before a batch takes the lock at `now` (ms of a clock that never goes
   // back); `others`: whether other workstations have the fileblock open.
   // Returns how long to wait first.
   std::int64_t WaitBefore(std::int64_t now, bool others);
   // The batch held the lock from `start` (just before taking it, after any
-  // wait) to `end` (once it was given up).
-  void Held(std::int64_t start, std::int64_t end);
+  // wait) to `end` (once it was given up); `others`: whether others had the
+  // fileblock open during the hold (as found under the lock).
+  void Held(std::int64_t start, std::int64_t end, bool others);
 
  private:
   bool in_block_ = false;
+  bool block_others_ = false;
   std::int64_t block_start_ = 0;
   bool held_before_ = false;
   std::int64_t last_start_ = 0;

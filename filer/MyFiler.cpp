@@ -56,9 +56,10 @@ filer::BatchSchedule batch_schedule;
 std::int64_t batch_lock_requested = 0;
 // Whether another workstation has the fileblock of the batches open, asked
 // again after kFilerPresenceCheckMs (four lock calls each time).
-bool presence_known = false;
 bool others_present = false;
 std::int64_t presence_checked = 0;
+// Whether the batch in hand found nobody else with the fileblock open.
+bool batch_alone = false;
 FilerStop last_stop = FilerStop::kNone;
 std::int32_t last_failure_code = 0;
 std::int32_t last_add_code = 0;
@@ -90,6 +91,13 @@ void DisableAutoSelectQuietly() {
     company::DisableAutoSelect();
   } catch (const config::FileError&) {
   }
+}
+
+// Asks whether another workstation has the fileblock open (four lock calls);
+// a failed question counts as yes.
+void AskPresence(FileBlock* handle) {
+  others_present = IsamOtherWorkstations(handle) || !IsamSuccess;
+  presence_checked = filer_clock();
 }
 
 // The flush and the unlock that end an add; the unlock writes the changed
@@ -427,6 +435,7 @@ FilerSleep SetFilerSleep(FilerSleep sleep) {
 }
 
 bool FilerInBatch(const FileBlock* handle) { return handle != nullptr && batch_handle == handle; }
+bool FilerBatchAlone() { return batch_handle != nullptr && batch_alone; }
 bool FilerLastBatchStored() { return last_batch_published; }
 
 void FilerBeginBatch(FileBlock* handle, FilerKeyBuilder build_key, int key_count) {
@@ -435,13 +444,10 @@ void FilerBeginBatch(FileBlock* handle, FilerKeyBuilder build_key, int key_count
   operation_handle = handle;
   FilerOK = false;
   last_add_code = 0;
-  if (batch_ended_before) {
-    const std::int64_t now = filer_clock();
-    if (!presence_known || now - presence_checked >= kFilerPresenceCheckMs) {
-      others_present = IsamOtherWorkstations(handle);
-      presence_known = IsamSuccess;
-      presence_checked = now;
-    }
+  // Beside others: whether they are still there, asked at most every
+  // kFilerPresenceCheckMs before the lock (the wait depends on it).
+  if (batch_ended_before && others_present && filer_clock() - presence_checked >= kFilerPresenceCheckMs) {
+    AskPresence(handle);
   }
   const std::int64_t wait = batch_schedule.WaitBefore(filer_clock(), others_present);
   if (wait > 0) filer_sleep(wait);
@@ -453,6 +459,15 @@ void FilerBeginBatch(FileBlock* handle, FilerKeyBuilder build_key, int key_count
     last_add_code = IsamErrorCode;
     return;
   }
+  // Alone as far as known: asked again under the lock, where the answer holds
+  // for the whole batch (a program that opens the fileblock needs its open
+  // guard, which this lock keeps from it).
+  if (!others_present) {
+    AskPresence(handle);
+    IsamSuccess = true;
+    IsamErrorCode = 0;
+  }
+  batch_alone = !others_present;
   IsamBeginBatch(handle);
   batch_handle = handle;
   last_batch_published = false;
@@ -466,7 +481,7 @@ bool FilerEndBatch(FileBlock* handle) {
   last_add_code = 0;
   last_batch_published = FinishAdd(handle);
   if (!last_batch_published) TakeBackHeldRows(handle);
-  batch_schedule.Held(batch_lock_requested, filer_clock());
+  batch_schedule.Held(batch_lock_requested, filer_clock(), !batch_alone);
   batch_ended_before = true;
   FilerOK = last_batch_published;
   return last_batch_published;

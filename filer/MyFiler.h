@@ -110,13 +110,16 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
 //                     the last one ended.
 //
 // Fair to the others: a program that wants the lock retries after a pause
-// (the engine's 64 ms), and a batch holds it for a short time only. Taking
-// the lock again at once after a batch would let such a retry meet the next
-// batch again and again (the lock is free only between two batches). So
-// while another workstation has the fileblock open (asked with four lock
-// calls at most every kFilerPresenceCheckMs), FilerBeginBatch waits as
-// filer/BatchSchedule.h tells: batches in blocks shorter than that pause, a
-// gap longer than it after each block. Alone on the fileblock, nothing waits.
+// (the engine's 64 ms). Taking the lock again at once after a batch would
+// let such a retry meet the next batch again and again (the lock is free
+// only between two batches). So FilerBeginBatch waits as
+// filer/BatchSchedule.h tells: batches in blocks, a gap longer than that
+// pause after each block; blocks of less than two pauses while another
+// workstation has the fileblock open, long ones while nobody else has.
+// Whether others have it open is asked (four lock calls) under the lock of
+// every batch that started alone, where the answer holds for the whole
+// batch (FilerBatchAlone: the caller may then make the batch long), and
+// beside others at most every kFilerPresenceCheckMs before the lock.
 //
 // A batch's records appended one after another go out in one write at its
 // end. Should that write fail (a full disk), the rows whose records it held
@@ -128,6 +131,8 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
 void FilerBeginBatch(FileBlock* handle, FilerKeyBuilder build_key, int key_count);
 bool FilerEndBatch(FileBlock* handle);
 bool FilerInBatch(const FileBlock* handle);
+// Whether the batch in hand found nobody else with its fileblock open.
+bool FilerBatchAlone();
 // Whether the adds of the last batch ended were written back.
 bool FilerLastBatchStored();
 

@@ -101,6 +101,16 @@ struct Pool {
   // during the add in hand of a batch, `in_changed` marks them.
   std::vector<std::vector<std::uint8_t>> images;
   std::vector<std::size_t> reach;
+  // Per place: the image beyond `reach` holds the slot's bytes as they are on
+  // disk (the whole slot was read, or is known to be zeros), so that a write
+  // may run through the slot's end into the next slot (see page_pool.h).
+  std::vector<std::uint8_t> tail_known;
+  std::vector<std::uint8_t> run;  // a run of slots being written in one request
+  // Per open fileblock: the first section this engine added to its index
+  // file since it buffered pages of it. A section is added as zeros, and a
+  // page number nobody handed out before has never been written since, so a
+  // fresh page in such a section has a slot of zeros.
+  std::vector<std::pair<const FileBlock*, std::int32_t>> grown;
   std::vector<int> changed;
   std::vector<std::uint8_t> in_changed;
 };
@@ -159,18 +169,35 @@ void ReorderRing() {
 void Forget(PageBuffer& b) {
   pool.index.Erase(b.number);
   pool.reach[static_cast<std::size_t>(b.number)] = 0;
+  pool.tail_known[static_cast<std::size_t>(b.number)] = 0;
   b.owner = nullptr;
+}
+
+std::vector<std::uint8_t>& ImageOf(const PageBuffer& b) {
+  std::vector<std::uint8_t>& image = pool.images[static_cast<std::size_t>(b.number)];
+  if (image.empty()) image.resize(sizeof scratch);
+  return image;
 }
 
 // Packs the buffer's page over its slot image; returns how far the image
 // reaches now.
 std::size_t PackOverImage(const PageBuffer& b) {
   const auto i = static_cast<std::size_t>(b.number);
-  std::vector<std::uint8_t>& image = pool.images[i];
-  if (image.empty()) image.resize(sizeof scratch);
+  std::vector<std::uint8_t>& image = ImageOf(b);
   const std::size_t n = PackPage(b.content, b.owner->desc[b.key].key_length, image.data());
   pool.reach[i] = std::max(pool.reach[i], n);
   return pool.reach[i];
+}
+
+// The first section of the fileblock this engine added (see Pool::grown); 0: none.
+std::int32_t GrownFrom(const FileBlock& fb) {
+  for (const auto& [owner, first] : pool.grown)
+    if (owner == &fb) return first;
+  return 0;
+}
+
+void ForgetGrown(const FileBlock& fb) {
+  std::erase_if(pool.grown, [&](const auto& g) { return g.first == &fb; });
 }
 
 // The buffer now holds page p of key k of the fileblock.
@@ -226,6 +253,9 @@ void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
     ReportDamage(kConsistency, fb.index.name, p, "page content is not a tree page");
     return;
   }
+  // The whole slot was read: its image is the slot as on disk.
+  std::copy_n(scratch, static_cast<std::size_t>(d.size), ImageOf(b).begin());
+  pool.tail_known[static_cast<std::size_t>(b.number)] = 1;
   if (const char* fault = PageFault(b.content, d.duplicates)) ReportDamage(kConsistency, fb.index.name, p, fault);
 }
 
@@ -288,6 +318,7 @@ int CreatePagePool(int n) {
   pool.listed.assign(static_cast<std::size_t>(size), 0);
   pool.images.assign(static_cast<std::size_t>(size), {});
   pool.reach.assign(static_cast<std::size_t>(size), 0);
+  pool.tail_known.assign(static_cast<std::size_t>(size), 0);
   pool.changed.clear();
   pool.in_changed.assign(static_cast<std::size_t>(size), 0);
   return size;
@@ -302,6 +333,10 @@ void DestroyPagePool() {
   pool.listed.clear();
   pool.images.clear();
   pool.reach.clear();
+  pool.tail_known.clear();
+  pool.run.clear();
+  pool.run.shrink_to_fit();
+  pool.grown.clear();
   pool.changed.clear();
   pool.in_changed.clear();
 }
@@ -346,8 +381,15 @@ PageBuffer* NewPage(FileBlock& fb, int k) {
   b->logged = false;
   std::uint8_t image[kKeyHeaderSize];
   if (fb.save_mode) HeaderImage(fb, k, image);
+  const std::int32_t sections = fb.sections;
   const std::int32_t p = AllocateNumber(fb, k);
   if (!Ok()) return nullptr;
+  if (fb.sections > sections && GrownFrom(fb) == 0) pool.grown.emplace_back(&fb, fb.sections);
+  if (!fb.desc[k].reused_last && GrownFrom(fb) != 0 && p >= GrownFrom(fb)) {
+    std::vector<std::uint8_t>& slot = ImageOf(*b);
+    std::fill_n(slot.begin(), static_cast<std::size_t>(fb.desc[k].size), std::uint8_t{0});
+    pool.tail_known[static_cast<std::size_t>(b->number)] = 1;
+  }
   if (fb.save_mode && fb.desc[k].reused_last) {
     // The page's slot holds the free chain's link until the page is written:
     // the log restores it, so it must reach the disk first (see WritePage).
@@ -393,7 +435,8 @@ void WritePage(PageBuffer* b) {
   }
   b->dirty = false;
   const auto i = static_cast<std::size_t>(b->number);
-  if (pool.reach[i] > 0) {
+  if (pool.reach[i] > 0 || pool.tail_known[i]) {
+    // Written from the image, which then stays the slot as on disk.
     const std::size_t n = PackOverImage(*b);
     WriteAt(fb.index, PageOffset(fb, b->key, b->page), pool.images[i].data(), n);
   } else {
@@ -456,9 +499,88 @@ bool WriteDirtyPages(FileBlock& fb) {
   return !failed;
 }
 
+// The most bytes of unchanged buffered slots a run of writes runs through to
+// reach the next changed slot: a few pages, a few µs of transfer at most,
+// against a round trip saved.
+constexpr std::int64_t kMaxBridgeBytes = 8 * 1024;
+
+struct RunSlot {
+  std::int64_t offset;
+  std::int64_t size;  // P(k)
+  int place;
+  bool dirty;
+};
+
+// In a batch: the dirty pages of the fileblock whose slots lie next to each
+// other in the index file go out in one write (see page_pool.h). A run may
+// pass through a slot only when its image holds the whole slot, and through
+// unchanged buffered slots (written as they are) of at most kMaxBridgeBytes
+// between two changed ones. False on the first failed write.
+bool WriteDirtyRuns(FileBlock& fb) {
+  static std::vector<RunSlot> slots;
+  slots.clear();
+  for (const auto& up : pool.buffers) {
+    const PageBuffer& b = *up;
+    if (b.owner != &fb) continue;
+    const auto i = static_cast<std::size_t>(b.number);
+    if (!b.dirty && !(pool.tail_known[i] && pool.reach[i] == 0)) continue;
+    slots.push_back({PageOffset(fb, b.key, b.page), fb.desc[b.key].size, b.number, b.dirty});
+  }
+  std::sort(slots.begin(), slots.end(), [](const RunSlot& a, const RunSlot& b) { return a.offset < b.offset; });
+  const auto known = [](const RunSlot& s) { return pool.tail_known[static_cast<std::size_t>(s.place)] != 0; };
+  const std::size_t n = slots.size();
+  for (std::size_t k = 0; k < n;) {
+    if (!slots[k].dirty) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k;
+    while (known(slots[end])) {
+      std::size_t m = end + 1;
+      std::int64_t bridge = 0;
+      bool reached = false;
+      for (; m < n && slots[m].offset == slots[m - 1].offset + slots[m - 1].size; ++m) {
+        if (slots[m].dirty) {
+          reached = true;
+          break;
+        }
+        bridge += slots[m].size;
+        if (bridge > kMaxBridgeBytes) break;
+      }
+      if (!reached) break;
+      end = m;
+    }
+    if (end == k) {
+      WritePage(&At(slots[k].place));
+      if (!Ok()) return false;
+      k = end + 1;
+      continue;
+    }
+    const std::int64_t first = slots[k].offset;
+    pool.run.clear();
+    for (std::size_t j = k; j <= end; ++j) {
+      const PageBuffer& b = At(slots[j].place);
+      const std::vector<std::uint8_t>& image = pool.images[static_cast<std::size_t>(b.number)];
+      const std::size_t packed = b.dirty ? PackOverImage(b) : static_cast<std::size_t>(slots[j].size);
+      const std::size_t length = j == end ? packed : static_cast<std::size_t>(slots[j].size);
+      pool.run.insert(pool.run.end(), image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    WriteAt(fb.index, first, pool.run.data(), pool.run.size());
+    if (!Ok()) return false;
+    for (std::size_t j = k; j <= end; ++j) {
+      PageBuffer& b = At(slots[j].place);
+      b.dirty = false;
+      pool.reach[static_cast<std::size_t>(b.number)] = 0;
+    }
+    k = end + 1;
+  }
+  return true;
+}
+
 // Writes and gives up every buffer of the fileblock, in pool order, stopping
 // at the first failure (false).
 bool WriteAndReleasePages(FileBlock& fb) {
+  ForgetGrown(fb);
   for (auto& up : pool.buffers) {
     PageBuffer& b = *up;
     if (b.owner != &fb) continue;
@@ -476,11 +598,13 @@ bool WriteAndReleasePages(FileBlock& fb) {
 }  // namespace
 
 void FlushIndexes(FileBlock& fb, bool release) {
+  if (!release && fb.batch && !fb.save_mode && !WriteDirtyRuns(fb)) return;
   if (!(release ? WriteAndReleasePages(fb) : WriteDirtyPages(fb))) return;
   WriteDirtyKeyHeaders(fb);
 }
 
 void DiscardPages(FileBlock& fb, int k) {
+  if (k < 1) ForgetGrown(fb);
   for (auto& up : pool.buffers) {
     PageBuffer& b = *up;
     if (b.owner != &fb || (k >= 1 && b.key != k)) continue;
@@ -527,6 +651,7 @@ std::string CheckPagePool() {
       return "dirty list and its marks disagree" + at;
     if (b.dirty && !on_list[static_cast<std::size_t>(i)]) return "dirty buffer not on the dirty list" + at;
     if (pool.reach[static_cast<std::size_t>(i)] > 0 && !b.owner) return "slot image kept for no page" + at;
+    if (pool.tail_known[static_cast<std::size_t>(i)] && !b.owner) return "slot tail known for no page" + at;
     const Identity& id = pool.index.indexed[static_cast<std::size_t>(i)];
     if (!b.owner) {
       if (id.owner) return "free buffer still in the page index" + at;

@@ -46,6 +46,25 @@
 // sets how far the image reaches. Writing such a buffer packs its page over
 // the image once more and writes the image that far; then the image is done
 // with. Without a batch nothing of this happens.
+//
+// Runs of neighbouring slots. The slots of key 1 .. K of one section, and the
+// last of a section and the first of the next, lie next to each other in the
+// index file, so the changed pages of a batch are mostly neighbours. At the
+// end of a batch (the publish at the unlock) the dirty pages of the fileblock
+// are written in file order, neighbours in one request: a request may run
+// from a slot into the next only where the buffer knows its whole slot as it
+// is on disk, unused tail included, so that the bytes it writes there are
+// the ones already there. A buffer knows its slot
+//   - when it read the page (a read takes the whole slot), and
+//   - for a page number handed out for the first time in a section that this
+//     engine added to the index file (a section is added as zeros, and a
+//     number nobody handed out before was never written since: the slot is
+//     zeros);
+// and it keeps knowing it through its own writes (the image holds the slot:
+// the packed page over the bytes read). A run may also pass through buffered
+// pages that did not change (their image is the slot as it is), at most
+// 8 KB of them between two changed ones. Outside a batch, and in save mode,
+// every page is written on its own as before.
 #pragma once
 
 #include <array>

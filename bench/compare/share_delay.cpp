@@ -12,8 +12,13 @@
 //                      Descriptors opened there are tracked until closed.
 // BENCH_SHARE_DELAY_US the round trip in µs (decimals allowed; 0 or unset:
 //                      count only).
+// BENCH_SHARE_NS_PER_BYTE the transfer time per byte read or written, in ns
+//                      (decimals allowed; 10 is about a 1 Gbit/s link): a
+//                      read or write of n bytes costs the round trip plus
+//                      n x this (the bytes asked for). 0 or unset: none.
 // BENCH_SHARE_REPORT   a file the counts are appended to at exit, one line:
 //                        reads=.. writes=.. locks=.. unlocks=.. other=.. local=.. delayed=.. served_us=.. max_us=..
+//                        model_us=.. bytes=..
 //                        holds=.. hold_max_us=.. hold_p99_us=.. hold_max_run_us=.. hold_calls=..
 //                        hold_calls_max=.. holds_untracked=..
 //                      (the lock holds: see below)
@@ -22,8 +27,8 @@
 //                      range), to see which call belongs to which step.
 //
 // What a round trip is (delayed and counted):
-//   reads    read, pread, pread64
-//   writes   write, pwrite, pwrite64
+//   reads    read, pread, pread64, readv, preadv, preadv64, preadv2
+//   writes   write, pwrite, pwrite64, writev, pwritev, pwritev64, pwritev2
 //   locks    fcntl F_SETLK/F_SETLKW/F_OFD_SETLK/F_OFD_SETLKW taking a lock, flock
 //   unlocks  the same calls releasing one
 //   other    open/openat (all variants), close, fstat/stat/lstat/fstatat,
@@ -43,7 +48,9 @@
 // median of the overshoot it has seen (adjusted by 1 µs per call): the median
 // delay served is then the one asked for. Every delay served is measured;
 // served_us is their sum and max_us the longest, so the report shows what the
-// model really cost.
+// model really cost. model_us is the sum of the delays the model asked for
+// (round trips and transfer), bytes the bytes read and written: a time "at d"
+// is wall - served + model.
 //
 // Lock holds: how long a program keeps a range locked, which is how long
 // another workstation's attempt on that range has to wait.
@@ -68,7 +75,8 @@
 // after the unlock call returns (its delay included); served = the delays
 // served within it; calls = the round trips within it, the lock and the
 // unlock included (on every file of the share: the program works under the
-// lock). Its length "at d" = wall - served + calls x d, as for the whole run.
+// lock). Its length "at d" = wall - served + the model's delays within it, as
+// for the whole run.
 // Reported: holds (how many), hold_max_us (longest at d), hold_p99_us (the
 // 99th percentile at d, from a histogram of 10 µs buckets up to 200 ms and
 // one overflow bucket: the upper edge of the bucket it falls in, never more
@@ -88,6 +96,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -111,6 +120,7 @@ constexpr std::size_t kMaxPath = 4096;
 char g_prefix[kMaxPath];
 std::size_t g_prefix_length = 0;
 std::int64_t g_delay_ns = 0;
+double g_ns_per_byte = 0;
 const char* g_report = nullptr;
 int g_trace = -1;
 
@@ -120,6 +130,8 @@ std::atomic<std::int64_t> g_served_ns{0};
 std::atomic<std::int64_t> g_max_ns{0};
 std::atomic<std::int64_t> g_overshoot_ns{0};  // running median of the sleeps' overshoot
 std::atomic<std::int64_t> g_trips{0};  // round trips made (delayed or not)
+std::atomic<std::int64_t> g_model_ns{0};  // the delays the model asked for
+std::atomic<std::int64_t> g_bytes{0};     // bytes read and written
 std::atomic<bool> g_tracked[kMaxFd];
 char* g_name[kMaxFd];  // base name of a tracked descriptor's file, for the trace
 
@@ -149,6 +161,14 @@ ssize_t (*real_pread)(int, void*, size_t, off_t);
 ssize_t (*real_pread64)(int, void*, size_t, off64_t);
 ssize_t (*real_pwrite)(int, const void*, size_t, off_t);
 ssize_t (*real_pwrite64)(int, const void*, size_t, off64_t);
+ssize_t (*real_readv)(int, const struct iovec*, int);
+ssize_t (*real_writev)(int, const struct iovec*, int);
+ssize_t (*real_preadv)(int, const struct iovec*, int, off_t);
+ssize_t (*real_preadv64)(int, const struct iovec*, int, off64_t);
+ssize_t (*real_pwritev)(int, const struct iovec*, int, off_t);
+ssize_t (*real_pwritev64)(int, const struct iovec*, int, off64_t);
+ssize_t (*real_preadv2)(int, const struct iovec*, int, off_t, int);
+ssize_t (*real_pwritev2)(int, const struct iovec*, int, off_t, int);
 int (*real_fcntl)(int, int, ...);
 int (*real_fcntl64)(int, int, ...);
 int (*real_flock)(int, int);
@@ -184,12 +204,13 @@ std::int64_t Now() {
   return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
-// One round trip: sleep to the deadline, less the usual overshoot.
-void Delay() {
-  if (g_delay_ns <= 0) return;
+// One round trip of `delay_ns`: sleep to the deadline, less the usual overshoot.
+void Delay(std::int64_t delay_ns) {
+  if (delay_ns <= 0) return;
+  g_model_ns.fetch_add(delay_ns, std::memory_order_relaxed);
   const std::int64_t start = Now();
   const std::int64_t estimate = g_overshoot_ns.load(std::memory_order_relaxed);
-  const std::int64_t target = start + g_delay_ns - estimate;
+  const std::int64_t target = start + delay_ns - estimate;
   timespec t{};
   t.tv_sec = static_cast<time_t>(target / 1000000000);
   t.tv_nsec = static_cast<long>(target % 1000000000);
@@ -197,7 +218,7 @@ void Delay() {
   }
   const std::int64_t end = Now();
   const std::int64_t step = (end - target > estimate) ? 1000 : -1000;
-  if (estimate + step >= 0 && estimate + step <= g_delay_ns / 2) g_overshoot_ns.store(estimate + step);
+  if (estimate + step >= 0 && estimate + step <= delay_ns / 2) g_overshoot_ns.store(estimate + step);
   const std::int64_t served = end - start;
   g_delayed.fetch_add(1, std::memory_order_relaxed);
   g_served_ns.fetch_add(served, std::memory_order_relaxed);
@@ -217,13 +238,22 @@ bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && g_tracked[fd].load(std::
 
 const char* NameOf(int fd) { return (Tracked(fd) && g_name[fd]) ? g_name[fd] : "?"; }
 
-// A counted call: counted, traced and delayed.
-void RoundTrip(Kind kind, const char* call, const char* file, long long a = -1, long long b = -1) {
+// A counted call: counted, traced and delayed (a read or write of `bytes`
+// also by their transfer time).
+void RoundTrip(Kind kind, const char* call, const char* file, long long a = -1, long long b = -1,
+               long long bytes = 0) {
   g_count[kind].fetch_add(1, std::memory_order_relaxed);
   Trace(kind, call, file, a, b);
   if (kind == kLocal) return;
   g_trips.fetch_add(1, std::memory_order_relaxed);
-  Delay();
+  if (bytes > 0) g_bytes.fetch_add(bytes, std::memory_order_relaxed);
+  Delay(g_delay_ns + (bytes > 0 ? std::llround(static_cast<double>(bytes) * g_ns_per_byte) : 0));
+}
+
+long long VectorBytes(const struct iovec* iov, int count) {
+  long long n = 0;
+  for (int i = 0; i < count; ++i) n += static_cast<long long>(iov[i].iov_len);
+  return n;
 }
 
 // ---- lock holds (see the top of the file) -----------------------------------
@@ -233,10 +263,12 @@ struct Mark {
   std::int64_t at_ns;
   std::int64_t served_ns;
   std::int64_t trips;
+  std::int64_t model_ns;
 };
 
 Mark Here() {
-  return {Now(), g_served_ns.load(std::memory_order_relaxed), g_trips.load(std::memory_order_relaxed)};
+  return {Now(), g_served_ns.load(std::memory_order_relaxed), g_trips.load(std::memory_order_relaxed),
+          g_model_ns.load(std::memory_order_relaxed)};
 }
 
 // A locked range of a descriptor. flock ranges are the whole file, and kept
@@ -324,7 +356,7 @@ void Record(const Mark& begin, const Mark& end) {
   const std::int64_t wall = end.at_ns - begin.at_ns;
   const std::int64_t served = end.served_ns - begin.served_ns;
   const std::int64_t calls = end.trips - begin.trips;
-  std::int64_t at_d = wall - served + calls * g_delay_ns;
+  std::int64_t at_d = wall - served + (end.model_ns - begin.model_ns);
   if (at_d < 0) at_d = 0;
   const std::int64_t bucket = at_d / kBucketNs;
   ++g_histogram[bucket < kBuckets ? bucket : kBuckets];
@@ -459,9 +491,11 @@ void Report() {
   for (int k = 0; k < kKinds; ++k)
     n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%s=%lld ", kKindName[k],
                        static_cast<long long>(g_count[k].load()));
-  n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "delayed=%lld served_us=%lld max_us=%lld",
+  n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n),
+                     "delayed=%lld served_us=%lld max_us=%lld model_us=%lld bytes=%lld",
                      static_cast<long long>(g_delayed.load()), static_cast<long long>(g_served_ns.load() / 1000),
-                     static_cast<long long>(g_max_ns.load() / 1000));
+                     static_cast<long long>(g_max_ns.load() / 1000), static_cast<long long>(g_model_ns.load() / 1000),
+                     static_cast<long long>(g_bytes.load()));
   {
     HoldGuard guard;
     n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n),
@@ -485,10 +519,11 @@ __attribute__((constructor)) void Start() {
     while (g_prefix_length > 1 && g_prefix[g_prefix_length - 1] == '/') g_prefix[--g_prefix_length] = '\0';
   }
   if (const char* delay = std::getenv("BENCH_SHARE_DELAY_US")) g_delay_ns = std::llround(std::atof(delay) * 1000);
+  if (const char* per_byte = std::getenv("BENCH_SHARE_NS_PER_BYTE")) g_ns_per_byte = std::max(0.0, std::atof(per_byte));
   g_report = std::getenv("BENCH_SHARE_REPORT");
   if (const char* trace = std::getenv("BENCH_SHARE_TRACE"))
     g_trace = REAL(open)(trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (g_delay_ns > 0) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  if (g_delay_ns > 0 || g_ns_per_byte > 0) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 }
 
 __attribute__((destructor)) void Stop() {
@@ -552,28 +587,61 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* buffer, size_t n) {
-  if (Tracked(fd)) RoundTrip(kRead, "read", NameOf(fd), -1, static_cast<long long>(n));
+  if (Tracked(fd)) RoundTrip(kRead, "read", NameOf(fd), -1, static_cast<long long>(n), static_cast<long long>(n));
   return REAL(read)(fd, buffer, n);
 }
 ssize_t write(int fd, const void* buffer, size_t n) {
-  if (Tracked(fd)) RoundTrip(kWrite, "write", NameOf(fd), -1, static_cast<long long>(n));
+  if (Tracked(fd)) RoundTrip(kWrite, "write", NameOf(fd), -1, static_cast<long long>(n), static_cast<long long>(n));
   return REAL(write)(fd, buffer, n);
 }
 ssize_t pread(int fd, void* buffer, size_t n, off_t offset) {
-  if (Tracked(fd)) RoundTrip(kRead, "pread", NameOf(fd), offset, static_cast<long long>(n));
+  if (Tracked(fd)) RoundTrip(kRead, "pread", NameOf(fd), offset, static_cast<long long>(n), static_cast<long long>(n));
   return REAL(pread)(fd, buffer, n, offset);
 }
 ssize_t pread64(int fd, void* buffer, size_t n, off64_t offset) {
-  if (Tracked(fd)) RoundTrip(kRead, "pread", NameOf(fd), offset, static_cast<long long>(n));
+  if (Tracked(fd)) RoundTrip(kRead, "pread", NameOf(fd), offset, static_cast<long long>(n), static_cast<long long>(n));
   return REAL(pread64)(fd, buffer, n, offset);
 }
 ssize_t pwrite(int fd, const void* buffer, size_t n, off_t offset) {
-  if (Tracked(fd)) RoundTrip(kWrite, "pwrite", NameOf(fd), offset, static_cast<long long>(n));
+  if (Tracked(fd)) RoundTrip(kWrite, "pwrite", NameOf(fd), offset, static_cast<long long>(n), static_cast<long long>(n));
   return REAL(pwrite)(fd, buffer, n, offset);
 }
 ssize_t pwrite64(int fd, const void* buffer, size_t n, off64_t offset) {
-  if (Tracked(fd)) RoundTrip(kWrite, "pwrite", NameOf(fd), offset, static_cast<long long>(n));
+  if (Tracked(fd)) RoundTrip(kWrite, "pwrite", NameOf(fd), offset, static_cast<long long>(n), static_cast<long long>(n));
   return REAL(pwrite64)(fd, buffer, n, offset);
+}
+
+ssize_t readv(int fd, const struct iovec* iov, int count) {
+  if (Tracked(fd)) RoundTrip(kRead, "readv", NameOf(fd), -1, VectorBytes(iov, count), VectorBytes(iov, count));
+  return REAL(readv)(fd, iov, count);
+}
+ssize_t writev(int fd, const struct iovec* iov, int count) {
+  if (Tracked(fd)) RoundTrip(kWrite, "writev", NameOf(fd), -1, VectorBytes(iov, count), VectorBytes(iov, count));
+  return REAL(writev)(fd, iov, count);
+}
+ssize_t preadv(int fd, const struct iovec* iov, int count, off_t offset) {
+  if (Tracked(fd)) RoundTrip(kRead, "preadv", NameOf(fd), offset, VectorBytes(iov, count), VectorBytes(iov, count));
+  return REAL(preadv)(fd, iov, count, offset);
+}
+ssize_t preadv64(int fd, const struct iovec* iov, int count, off64_t offset) {
+  if (Tracked(fd)) RoundTrip(kRead, "preadv", NameOf(fd), offset, VectorBytes(iov, count), VectorBytes(iov, count));
+  return REAL(preadv64)(fd, iov, count, offset);
+}
+ssize_t pwritev(int fd, const struct iovec* iov, int count, off_t offset) {
+  if (Tracked(fd)) RoundTrip(kWrite, "pwritev", NameOf(fd), offset, VectorBytes(iov, count), VectorBytes(iov, count));
+  return REAL(pwritev)(fd, iov, count, offset);
+}
+ssize_t pwritev64(int fd, const struct iovec* iov, int count, off64_t offset) {
+  if (Tracked(fd)) RoundTrip(kWrite, "pwritev", NameOf(fd), offset, VectorBytes(iov, count), VectorBytes(iov, count));
+  return REAL(pwritev64)(fd, iov, count, offset);
+}
+ssize_t preadv2(int fd, const struct iovec* iov, int count, off_t offset, int flags) {
+  if (Tracked(fd)) RoundTrip(kRead, "preadv2", NameOf(fd), offset, VectorBytes(iov, count), VectorBytes(iov, count));
+  return REAL(preadv2)(fd, iov, count, offset, flags);
+}
+ssize_t pwritev2(int fd, const struct iovec* iov, int count, off_t offset, int flags) {
+  if (Tracked(fd)) RoundTrip(kWrite, "pwritev2", NameOf(fd), offset, VectorBytes(iov, count), VectorBytes(iov, count));
+  return REAL(pwritev2)(fd, iov, count, offset, flags);
 }
 
 int fcntl(int fd, int cmd, ...) {

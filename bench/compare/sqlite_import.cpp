@@ -1,7 +1,7 @@
 // bench-sqlite-import: the import's per-row work stored through SQLite, as a
 // user who picked the usual embedded database would write it.
 //
-//   bench-sqlite-import rollback|wal DATABASE SHEET
+//   bench-sqlite-import rollback|wal|rollback-one DATABASE SHEET
 //
 // DATABASE is created afresh (an old one is removed first) with one table
 //
@@ -16,7 +16,10 @@
 // the 2,322-byte record with both keys in one transaction (BEGIN, INSERT,
 // COMMIT; a refused code key rolls back). synchronous=OFF, as the engine
 // never flushes; journal_mode=DELETE (rollback journal, the mode that is safe
-// on a network share) or WAL.
+// on a network share) or WAL. rollback-one: the rollback journal with ONE
+// transaction around the whole import (lookups and inserts inside it; a
+// refused code fails only its own statement), committed at the end: what a
+// single long hold of the database achieves.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -34,7 +37,7 @@ namespace {
 
 class SqliteStorage : public bench::Storage {
  public:
-  SqliteStorage(const std::string& path, bool wal) {
+  SqliteStorage(const std::string& path, bool wal, bool one) : one_(one) {
     std::remove(path.c_str());
     std::remove((path + "-journal").c_str());
     std::remove((path + "-wal").c_str());
@@ -51,8 +54,10 @@ class SqliteStorage : public bench::Storage {
     begin_ = Prepare("BEGIN");
     commit_ = Prepare("COMMIT");
     rollback_ = Prepare("ROLLBACK");
+    if (one_) Step(begin_, "begin");
   }
   ~SqliteStorage() override {
+    if (one_) Step(commit_, "commit");
     for (sqlite3_stmt* s : {find_, insert_, begin_, commit_, rollback_}) sqlite3_finalize(s);
     sqlite3_close(db_);
   }
@@ -66,18 +71,18 @@ class SqliteStorage : public bench::Storage {
   }
 
   bool Add(datasets::ConstBytes record, const std::string& key1, const std::string& key2) override {
-    Step(begin_, "begin");
+    if (!one_) Step(begin_, "begin");
     sqlite3_bind_blob(insert_, 1, key1.data(), static_cast<int>(key1.size()), SQLITE_STATIC);
     sqlite3_bind_blob(insert_, 2, key2.data(), static_cast<int>(key2.size()), SQLITE_STATIC);
     sqlite3_bind_blob(insert_, 3, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     if (rc == SQLITE_CONSTRAINT) {
-      Step(rollback_, "rollback");
+      if (!one_) Step(rollback_, "rollback");
       return false;
     }
     if (rc != SQLITE_DONE) Die(db_, "insert");
-    Step(commit_, "commit");
+    if (!one_) Step(commit_, "commit");
     return true;
   }
 
@@ -95,6 +100,7 @@ class SqliteStorage : public bench::Storage {
     sqlite3_reset(s);
   }
 
+  bool one_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* find_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
@@ -106,10 +112,15 @@ class SqliteStorage : public bench::Storage {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[1], "rollback") != 0 && std::strcmp(argv[1], "wal") != 0)) {
-    std::fprintf(stderr, "usage: bench-sqlite-import rollback|wal DATABASE SHEET\n");
+  const bool one = argc == 4 && std::strcmp(argv[1], "rollback-one") == 0;
+  if (argc != 4 || (std::strcmp(argv[1], "rollback") != 0 && std::strcmp(argv[1], "wal") != 0 && !one)) {
+    std::fprintf(stderr, "usage: bench-sqlite-import rollback|wal|rollback-one DATABASE SHEET\n");
     return 2;
   }
-  SqliteStorage storage(argv[2], std::strcmp(argv[1], "wal") == 0);
-  return bench::ImportSheet(argv[3], storage);
+  int status = 0;
+  {
+    SqliteStorage storage(argv[2], std::strcmp(argv[1], "wal") == 0, one);
+    status = bench::ImportSheet(argv[3], storage);
+  }
+  return status;
 }

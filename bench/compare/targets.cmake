@@ -32,3 +32,8 @@ target_link_libraries(bench-share-delay PRIVATE ${CMAKE_DL_LIBS})
 
 # How exactly this machine sleeps for a short time (the model's delay).
 add_executable(bench-sleep-check ${dir}/sleep_check.cpp)
+
+# Another program using the vendor file beside the import: lock attempts per
+# operation, or the time an open takes (bench/run_bench.sh --share).
+add_executable(bench-colleague ${dir}/colleague.cpp)
+target_link_libraries(bench-colleague PRIVATE impvnd_isam impvnd_platform)

@@ -53,16 +53,19 @@ TEST(BatchPaceTest, LimitAfterEachBatch) {
 // A file server where each batch costs a fixed part (the lock, the news, the
 // headers, the table: `fixed` round trips) and `per_row` round trips per row
 // (the page writes), each round trip `trip_us` long: the hold must stay
-// within about 20 ms from the first batch on, and settle near the aim.
-TEST(BatchPaceTest, HoldsStayShortOverAFileServer) {
+// within the limit the batch schedule counts with from the first batch on
+// (40 ms beside others, about 200 ms alone), and settle near the aim.
+TEST(BatchPaceTest, HoldsStayWithinTheirLimitOverAFileServer) {
   struct Case {
     int trip_us;
     double fixed, per_row;
   };
-  const std::vector<Case> cases = {{200, 8, 2.2}, {500, 8, 2.2}, {500, 8, 3.0}, {1000, 8, 2.2}, {2000, 8, 2.2}, {30, 8, 2.2}};
+  const std::vector<Case> cases = {{200, 8, 2.2}, {500, 8, 2.2}, {500, 8, 3.0}, {1000, 8, 2.2}, {2000, 8, 2.2},
+                                   {30, 8, 2.2},  {1000, 12, 0.3}, {500, 12, 0.6}};
+  const app::ImportBatching beside_others;
+  for (const auto& [batching, limit] : {std::pair{beside_others, 40}, std::pair{*app::AloneBatching(), 200}})
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.trip_us) + " us per round trip");
-    const app::ImportBatching batching;
+    SCOPED_TRACE(std::to_string(c.trip_us) + " us per round trip, limit " + std::to_string(limit) + " ms");
     app::BatchPace pace(batching);
     std::int64_t longest = 0, last = 0;
     for (int n = 0; n < 40; ++n) {
@@ -74,7 +77,8 @@ TEST(BatchPaceTest, HoldsStayShortOverAFileServer) {
     }
     // A batch of one row cannot be held shorter than its own calls take.
     const auto one_row = static_cast<std::int64_t>((c.fixed + c.per_row) * c.trip_us / 1000);
-    EXPECT_LE(longest, std::max<std::int64_t>(20, one_row));
+    const auto first = static_cast<std::int64_t>((c.fixed + c.per_row * batching.first_rows) * c.trip_us / 1000);
+    EXPECT_LE(longest, std::max<std::int64_t>({limit, one_row, first}));
     if (pace.RowLimit() < batching.rows && pace.RowLimit() > 1) {
       EXPECT_GE(last, batching.hold_ms / 2);
     }

@@ -72,6 +72,10 @@ std::vector<Row> MixedRows(char kind, int count) {
   return rows;
 }
 
+// Limits alone on the vendor file: fixed batches of 200 and of 40 rows.
+const app::ImportBatching kAlone200{200, 1000, 1000, 200, nullptr, nullptr};
+const app::ImportBatching kAlone40{40, 1000, 1000, 40, nullptr, nullptr};
+
 std::int64_t fake_now = 0;
 std::int64_t TickingClock() { return fake_now++; }
 
@@ -219,12 +223,16 @@ TEST_F(ImportBatchTest, BatchesWriteTheSameFilesAsRowByRow) {
   const Way reference{"row by row", kRowByRow, {}};
   const std::vector<Way> ways = {
       {"batches as the program makes them", kBatched, {}},
-      {"batches of 3 rows", kBatched, {3, 1000, 1000, 3, TickingClock}},
-      {"batches of 4 ms on a clock ticking at every reading", kBatched, {1000, 4, 1000, 1000, TickingClock}},
-      {"batch sizes learned from the hold: 1, 2, 4, then 5 and 6 in turn", kBatched, {256, 1000, 6, 1, TickingClock}},
+      {"batches of 3 rows", kBatched, {3, 1000, 1000, 3, TickingClock, nullptr}},
+      {"batches of 4 ms on a clock ticking at every reading", kBatched, {1000, 4, 1000, 1000, TickingClock, nullptr}},
+      {"batch sizes learned from the hold: 1, 2, 4, then 5 and 6 in turn", kBatched, {256, 1000, 6, 1, TickingClock, nullptr}},
       // Dirty pages of the batch are then written as their buffers are
       // taken for other pages, long before the batch ends.
-      {"batches of 256 rows in 10 page buffers", kBatched, {256, 1000, 1000, 256, TickingClock}, 10},
+      {"batches of 256 rows in 10 page buffers", kBatched, {256, 1000, 1000, 256, TickingClock, nullptr}, 10},
+      // Alone on the file: the long batches' limits, whose many dirty pages
+      // go out in runs of neighbouring slots.
+      {"alone, batches of 200 rows", kBatched, {1, 1000, 1000, 1, TickingClock, &kAlone200}},
+      {"alone, batches of 200 rows in 10 page buffers", kBatched, {1, 1000, 1000, 1, TickingClock, &kAlone200}, 10},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -258,13 +266,15 @@ TEST_F(ImportBatchTest, ABatchEndsAtItsRowLimitOrItsTimeLimit) {
   // row limit of r rows has held the lock r + 1 ms; one cut by its time
   // limit of t ms, t - 1 rows and t + 1 ms).
   const std::vector<Case> cases = {
-      {{10, 1000, 1000, 10, TickingClock}, 12},
-      {{1000, 6, 1000, 1000, TickingClock}, 24},
-      {{7, 12, 1000, 7, TickingClock}, 18},
-      {{1, 1000, 1000, 1, TickingClock}, 120},
+      {{10, 1000, 1000, 10, TickingClock, nullptr}, 12},
+      {{1000, 6, 1000, 1000, TickingClock, nullptr}, 24},
+      {{7, 12, 1000, 7, TickingClock, nullptr}, 18},
+      {{1, 1000, 1000, 1, TickingClock, nullptr}, 120},
       // Aiming at 8 ms: 1, 2, 4, 6 and 7 rows, then 8 and 7 in turn (held 9
       // and 8 ms): 5 + 14 batches for 120 rows.
-      {{256, 1000, 8, 1, TickingClock}, 19},
+      {{256, 1000, 8, 1, TickingClock, nullptr}, 19},
+      // Alone on the vendor file the alone limits hold.
+      {{1, 1000, 1000, 1, TickingClock, &kAlone40}, 3},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];

@@ -301,3 +301,63 @@ TEST_F(MergedWritesTest, FailedHeaderWriteIsWrittenByTheNextUnlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch of adds (IsamBeginBatch to the unlock) whose changed pages lie next
+// to each other in the index file writes them in one request at the unlock,
+// and the files come out byte for byte as the same adds made one by one
+// leave them. With a pool of 500 buffers every page stays buffered; with 16
+// most are written as their buffers are taken, and the runs are short.
+TEST_F(MergedWritesTest, NeighbouringPagesOfABatchGoOutInOneWrite) {
+  for (const int buffers : {500, 16}) {
+    SCOPED_TRACE(std::to_string(buffers) + " page buffers");
+    IsamExit();
+    ASSERT_GT(IsamInit(2, buffers), 0);
+    Create("ONE", 2322, {{10, false}, {30, true}});
+    Create("BATCH", 2322, {{10, false}, {30, true}});
+    FileBlock* one = Open("ONE");
+    ASSERT_NE(one, nullptr);
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 400; ++i) rows.push_back({NumberKey(static_cast<int>((i * 7919u) % 100000u), 8), "NAME" + NumberKey(i % 37, 3)});
+    for (std::size_t i = 0; i < 150; ++i) Add(one, rows[i], 3);
+    for (std::size_t i = 150; i < rows.size(); ++i) Add(one, rows[i], 3);
+    IsamCloseFileBlock(one);
+
+    FaultFiles files;
+    FileBlock* fb = Open("BATCH");
+    ASSERT_NE(fb, nullptr);
+    const auto batch = [&](std::size_t from, std::size_t to) {
+      IsamLockFileBlock(fb);
+      ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+      IsamBeginBatch(fb);
+      for (std::size_t i = from; i < to; ++i) {
+        std::int32_t n = 0;
+        std::vector<std::uint8_t> rec(2322, 3);
+        IsamAddRecord(fb, n, rec.data(), rec.size());
+        ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+        for (int k = 1; k <= 2; ++k) {
+          IsamAddKey(fb, k, n, rows[i][static_cast<std::size_t>(k - 1)]);
+          ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+        }
+      }
+      files.calls.clear();
+      IsamUnlockFileBlock(fb);
+      ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    };
+    const auto page_writes = [&] {
+      int n = 0;
+      for (const FileCall& c : files.calls) n += c.op == Op::kWrite && c.file == "IX" && c.offset >= fb->section_size;
+      return n;
+    };
+    batch(0, 150);  // new pages only, all of them buffered, all changed
+    if (buffers == 500) EXPECT_EQ(page_writes(), 1);
+    batch(150, rows.size());  // pages read at the lock (after the other file's close), then changed
+    if (buffers == 500) EXPECT_LE(page_writes(), 2);
+    IsamCloseFileBlock(fb);
+    EXPECT_EQ(ReadBytes(Base("BATCH") + ".IX"), ReadBytes(Base("ONE") + ".IX"));
+    EXPECT_EQ(ReadBytes(Base("BATCH") + ".DAT"), ReadBytes(Base("ONE") + ".DAT"));
+  }
+}
+
+}  // namespace
