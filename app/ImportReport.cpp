@@ -81,7 +81,7 @@ bool WriteImportReport(const std::string& path, const SheetGrid& grid, const Imp
   std::string& out = file.buffer();
   out = "\xEF\xBB\xBF" "row,code,name,outcome,record,detail\r\n";
   for (const RowResult& r : log.rows()) {
-    out += std::to_string(r.row);
+    out += std::to_string(UserRowNumber(r.row));
     out += ',';
     out += CsvField(platform::Cp874ToUtf8(grid.Cell(0, r.row)));
     out += ',';
