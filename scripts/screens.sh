@@ -23,7 +23,7 @@ program="${IMPVND_PROGRAM:-$PWD/build/bin/impvnd}"
 [ -x "$program" ] || { echo "build/bin/impvnd is missing: build first" >&2; exit 1; }
 
 work="$(mktemp -d)"
-display=":$((90 + RANDOM % 100))"
+display="${IMPVND_SCREENS_DISPLAY:-:$((90 + RANDOM % 100))}"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -44,7 +44,7 @@ header="$(head -n 1 demo/vendors.csv)"
 printf 'code,name,2,3,4,5,6,type,8,9,10,11\r\nA1,one\r\n' >"$work/sheets/english.csv"
 {
   printf '%s\n' "$header"
-  printf 'S001,Stop one,,,,,,1,,,,,1\r\nS002,Stop two,,,,,,1,,,,,abc\r\nS003,Stop three\r\n'
+  printf 'T901,Stop one,,,,,,1,,,,,1\r\nT902,Stop two,,,,,,1,,,,,abc\r\nT903,Stop three\r\n'
 } >"$work/sheets/stop.csv"
 export APPDATA="$work/appdata" TEMP="$work/temp"
 

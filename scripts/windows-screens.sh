@@ -37,7 +37,7 @@ printf 'a,b,c,d,e,f,g,h,i,j,k\r\n1,2,3,4,5,6,7,8,9,10,11\r\n' >"$root/narrow.csv
 # A sheet that stops at column 12 of its third line.
 {
   head -n 1 demo/vendors.csv
-  printf 'S001,Stop one,,,,,,1,,,,,1,,\r\nS002,Stop two,,,,,,1,,,,,abc,,\r\nS003,Stop three,,,,,,1,,,,,0,,\r\n'
+  printf 'T901,Stop one,,,,,,1,,,,,1,,\r\nT902,Stop two,,,,,,1,,,,,abc,,\r\nT903,Stop three,,,,,,1,,,,,0,,\r\n'
 } >"$root/stop.csv"
 
 export APPDATA TEMP
