@@ -82,9 +82,11 @@ std::string NormalisedPath(const std::string& path) {
     }
     at = end + 1;
   }
+  // Windows takes "/" too: a path written with "/" alone keeps it.
+  const char joint = path.find(platform::kSeparator) == std::string::npos ? '/' : platform::kSeparator;
   std::string normal = path.substr(0, root);
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) normal += platform::kSeparator;
+    if (i > 0) normal += joint;
     normal += parts[i];
   }
   return normal.empty() ? "." : normal;

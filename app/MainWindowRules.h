@@ -43,8 +43,8 @@ std::string TypedSheetPath(const std::string& typed, const std::string& current_
 // `path` as it is shown: its "." and ".." parts resolved by the text alone
 // (a ".." above the root stays at the root), repeated separators made one.
 // The root is kept as it stands: "/", "C:\" or "\\server\share\". On
-// Windows "/" separates too and the parts are joined with "\". A relative
-// path keeps its leading "..".
+// Windows "/" separates too; the parts are joined with "\", or with "/" when
+// the path holds no "\". A relative path keeps its leading "..".
 std::string NormalisedPath(const std::string& path);
 
 // Why a typed path cannot be loaded (a Thai line for under "Can not load
