@@ -5,6 +5,8 @@
 #include "app/ImportReport.h"
 #include "app/ProgressPace.h"
 #include "app/VendorImport.h"
+#include "filer/MyFiler.h"
+#include "isam/status.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
@@ -12,6 +14,10 @@
 namespace app {
 
 namespace {
+
+std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
+
+std::string RowText(std::int64_t grid_row) { return GroupedCount(UserRowNumber(grid_row)); }
 
 void ImportRows(const SheetGrid& grid, const ImportJobSetup& setup, ImportLog& log) {
   VendorFileStore store;
@@ -28,6 +34,57 @@ std::string WriteReport(const SheetGrid& grid, const ImportJobSetup& setup, cons
   return ReportLine(WriteReportBesideSheet(setup.sheet_path, setup.temp_dir, now, grid, log, company_dir));
 }
 
+// The lines every ending shares: the counts, the report, what to do next.
+std::string Ending(const std::string& first_lines, const ImportLog& log, const std::string& report_line,
+                   const std::string& next) {
+  return first_lines + "\n" + ImportCountsText(log.counts(), false) + "\n" + report_line + "\n" + next;
+}
+
+// Rows already added are skipped as already stored by the next run.
+std::string AgainLine() { return Thai(" แถวที่เพิ่มไปแล้วจะถูกข้ามเพราะมีรหัสนี้อยู่แล้ว"); }
+
+std::string NumberStopText(const SheetNumberError& e, const ImportLog& log, const std::string& report_line) {
+  const std::string row = RowText(e.row());
+  return Ending(std::string(e.what()) + "\n" + e.Detail() + "\n" + Thai("การนำเข้าหยุดที่แถว ") + row, log,
+                report_line,
+                Thai("ทำต่อ: แก้ไขแถว ") + row + Thai(" ของแฟ้มแล้วกด Import อีกครั้ง") + AgainLine());
+}
+
+std::string DeclinedText(const ImportLog& log, const std::string& report_line) {
+  const std::string file = FilerOperationFileBlock();
+  return Ending(Thai("หยุดการนำเข้าที่แถว ") + RowText(log.counts().stop.row) + Thai(" ตามที่ตอบ No: แฟ้ม ") +
+                    file + Thai(" ถูกโปรแกรมอื่นล็อคอยู่"),
+                log, report_line,
+                Thai("ทำต่อ: เมื่อโปรแกรมอื่นใช้แฟ้ม ") + file +
+                    Thai(" เสร็จแล้ว ให้เปิดโปรแกรมนี้และนำเข้าแฟ้มเดิมอีกครั้ง") + AgainLine());
+}
+
+std::string FailureText(const ImportLog& log, const std::string& report_line) {
+  const ImportStop& stop = log.counts().stop;
+  const std::int32_t code = stop.engine_code != 0 ? stop.engine_code : LastFilerFailureCode();
+  std::string first = Thai("การนำเข้าหยุด");
+  if (stop.reason == ImportStopReason::kEngineFailure) first += Thai("ที่แถว ") + RowText(stop.row);
+  first += Thai(" เพราะเกิดข้อผิดพลาด ") + std::to_string(code) + ": " + IsamErrorText(code);
+  return Ending(first, log, report_line,
+                Thai("ทำต่อ: แก้ไขสาเหตุตามข้อความก่อนหน้านี้ แล้วเปิดโปรแกรมนี้และนำเข้าแฟ้มเดิมอีกครั้ง") +
+                    AgainLine());
+}
+
+// Some files could not be written back at the end (each was shown as it failed).
+std::string NotSavedText(const ImportLog& log, const std::string& report_line) {
+  std::string names;
+  for (const std::string& name : FilesNotWrittenBack()) names += (names.empty() ? "" : ", ") + name;
+  return Ending(Thai("การทำงานไม่เสร็จสมบูรณ์: บันทึกแฟ้มข้อมูลไม่ได้ ") + names, log, report_line,
+                Thai("ทำต่อ: แก้ไขสาเหตุ (เช่น พื้นที่ดิสก์เต็ม หรือแฟ้มถูกห้ามเขียน) แล้วนำเข้าแฟ้มเดิมอีกครั้ง") +
+                    AgainLine());
+}
+
+std::string InterruptText(const ImportLog& log, const std::string& report_line) {
+  return Ending(Thai("หยุดการนำเข้าที่แถว ") + RowText(log.counts().stop.row) +
+                    Thai(" เพราะได้รับคำสั่งให้ปิดโปรแกรม แฟ้มข้อมูลทุกแฟ้มปิดเรียบร้อยแล้ว"),
+                log, report_line, Thai("ทำต่อ: เปิดโปรแกรมนี้และนำเข้าแฟ้มเดิมอีกครั้ง") + AgainLine());
+}
+
 }  // namespace
 
 std::string ReportLine(const std::string& written) {
@@ -39,38 +96,49 @@ ImportJobResult RunImportJob(const SheetGrid& grid, const ImportJobSetup& setup)
   const std::string directory = platform::CurrentDirectory();
   ImportLog log;
   ImportJobResult result;
+  bool ended = false;
   try {
     ImportRows(grid, setup, log);
   } catch (const SheetNumberError& e) {
     platform::ChangeDirectory(directory);
     if (setup.end_waiting) setup.end_waiting();
     result.end = ImportJobResult::End::kNumberError;
-    result.message = std::string(e.what()) + "\n" + e.Detail() + "\n" + WriteReport(grid, setup, log, directory);
+    result.message = NumberStopText(e, log, WriteReport(grid, setup, log, directory));
     return result;
   } catch (const ui::OperationEnded&) {
     // The failure report or a No closed the window already.
-    result.end = ImportJobResult::End::kEnded;
+    ended = true;
   }
   if (platform::ChangeDirectory(directory) != platform::kOk) {
     ui::ShowError("I/O error: cannot change back to the directory " + directory);
   }
   if (setup.end_waiting) setup.end_waiting();
   const std::string report_line = WriteReport(grid, setup, log, directory);
-  if (result.end == ImportJobResult::End::kEnded) return result;
+  if (ended) {
+    if (LastFilerStop() == FilerStop::kDeclined) {
+      result.end = ImportJobResult::End::kDeclined;
+      result.exit_code = kExitDeclined;
+      result.message = DeclinedText(log, report_line);
+    } else {
+      result.end = ImportJobResult::End::kFailure;
+      result.exit_code = kExitEngineFailure;
+      result.message = FailureText(log, report_line);
+    }
+    return result;
+  }
   if (log.counts().stop.reason == ImportStopReason::kInterrupted) {
-    result.end = ImportJobResult::End::kInterrupted;  // not done: the files are written back and the program ends
+    // Not done: the files are written back and the program ends.
+    result.end = ImportJobResult::End::kInterrupted;
+    result.message = InterruptText(log, report_line);
     return result;
   }
   if (!CloseCompanySession()) {
     result.end = ImportJobResult::End::kNotSaved;
-    std::string names;
-    for (const std::string& name : FilesNotWrittenBack()) names += (names.empty() ? "" : ", ") + name;
-    result.message = platform::Utf8ToCp874("การทำงานไม่เสร็จสมบูรณ์: บันทึกแฟ้มข้อมูลไม่ได้ ") + names + "\n" +
-                     ImportCountsText(log.counts(), false) + "\n" + report_line;
+    result.exit_code = kExitEngineFailure;
+    result.message = NotSavedText(log, report_line);
     return result;
   }
-  result.message = platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว") + "\n" +
-                   ImportCountsText(log.counts(), false) + "\n" + report_line;
+  result.message = Thai("การทำงานเสร็จเรียบร้อยแล้ว") + "\n" + ImportCountsText(log.counts(), false) + "\n" + report_line;
   return result;
 }
 

@@ -16,6 +16,26 @@
 //      back (app/CompanySession.h), so that the final box is "done" only
 //      when every file was saved;
 //   6. the outcome and the text of the final box.
+//
+// Every ending is told in one box (the interrupt on standard error: the
+// program is being ended and no one may be there to close a box), with the
+// counts of ImportCountsText, the report's name and one line saying what to
+// do next. Rows are named as a spreadsheet program shows the sheet (the
+// header line is row 1):
+//   done         "การทำงานเสร็จเรียบร้อยแล้ว", the counts, the report
+//   column 12    the grid's error, the row, column and text, the counts, the
+//                report, and: mend that row and press Import again (the rows
+//                added are then skipped as already stored)
+//   No to a lock the row it stopped at and the file, the counts, the report,
+//                and: import the same sheet again once the other program is
+//                done with the file
+//   failure      after the wrapper's failure report: the row it stopped at and
+//                the engine's code, the counts, the report, and: mend the
+//                cause told before, then import the same sheet again
+//   not saved    a file could not be written back at the end: the files, the
+//                counts, the report, and: mend the cause, import again
+//   interrupt    the row it stopped at, the counts, the report, and: import
+//                the same sheet again
 #pragma once
 
 #include <cstdint>
@@ -40,13 +60,20 @@ struct ImportJobResult {
   enum class End {
     kDone,         // show `message` in an information box, then close the window
     kNumberError,  // a column-12 error stopped the run: show `message` in an error box; the window stays
-    kEnded,        // a failure report or a No ended the program; the window is closed already
-    kInterrupted,  // a request to end the program stopped the run: close the window, no box
+    kDeclined,     // a No to the lock question ended the program; the window is closed
+                   // already: show `message` in a warning box
+    kFailure,      // a failure report ended the program; the window is closed already:
+                   // show `message` in an error box
+    kInterrupted,  // a request to end the program stopped the run: `message` goes to
+                   // standard error, then close the window
     kNotSaved,     // the files are closed, but some could not be written back (each was
                    // shown): show `message` in an error box, then close the window
   };
   End end = End::kDone;
   std::string message;  // code page 874
+  // The program's exit code after this ending: 0, or 3 after a failure
+  // report and 4 after a No (the command-line importer's codes).
+  int exit_code = 0;
 };
 
 // How often the wait window's bar is repainted during the import.
@@ -57,5 +84,9 @@ ImportJobResult RunImportJob(const SheetGrid& grid, const ImportJobSetup& setup)
 // The line of the final box that names the report (or says it could not be
 // written), for `written` as WriteReportBesideSheet returned it.
 std::string ReportLine(const std::string& written);
+
+// The exit codes of a window program ended by an import.
+inline constexpr int kExitEngineFailure = 3;
+inline constexpr int kExitDeclined = 4;
 
 }  // namespace app

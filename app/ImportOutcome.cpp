@@ -9,10 +9,20 @@ namespace {
 std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
 
 std::string Line(const char* utf8_before, std::int64_t n, const char* utf8_after) {
-  return Thai(utf8_before) + std::to_string(n) + Thai(utf8_after);
+  return Thai(utf8_before) + GroupedCount(n) + Thai(utf8_after);
 }
 
 }  // namespace
+
+std::string GroupedCount(std::int64_t n) {
+  const std::string digits = std::to_string(n < 0 ? -(n + 1) + 1ull : static_cast<unsigned long long>(n));
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return n < 0 ? "-" + text : text;
+}
 
 const char* RowOutcomeWord(RowOutcome outcome) {
   switch (outcome) {

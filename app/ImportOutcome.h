@@ -41,8 +41,17 @@ enum class RowOutcome : std::uint8_t {
 // The report's word: "added", "empty-code", ...
 const char* RowOutcomeWord(RowOutcome outcome);
 
+// The number the user's spreadsheet program shows for the grid row `row`
+// (the header line, grid row 0, is row 1 there). Every message and the
+// report name rows by it.
+inline std::int64_t UserRowNumber(std::int64_t row) { return row + 1; }
+
+// A count as people read it, with thousands separators: 42978 "42,978",
+// -1500 "-1,500".
+std::string GroupedCount(std::int64_t n);
+
 struct RowResult {
-  std::int32_t row = 0;  // the sheet's row number, the header row being 0
+  std::int32_t row = 0;  // the grid row, the header row being 0 (UserRowNumber for people)
   RowOutcome outcome = RowOutcome::kNotReached;
   std::int32_t record = 0;       // added: the record number (0 in a dry run)
   std::int32_t engine_code = 0;  // refused: the engine's status code
@@ -108,7 +117,8 @@ std::string RowOutcomeDetail(const RowResult& result, bool predicted, std::strin
 // The lines of the final message after "การทำงานเสร็จเรียบร้อยแล้ว" (code page
 // 874, one line each, joined by "\n"): rows in the sheet, vendors added (or
 // "no vendor was added"), each reason of skipping (control characters only
-// when there were any), rows not reached.
+// when there were any), rows not reached; every count with thousands
+// separators.
 std::string ImportCountsText(const ImportCounts& counts, bool predicted);
 
 }  // namespace app

@@ -72,7 +72,7 @@ std::string TemporaryNameFor(const std::string& target) {
 }
 
 std::string ReportLine(const RowResult& r, const SheetGrid& grid, bool predicted) {
-  std::string out = std::to_string(r.row);
+  std::string out = std::to_string(UserRowNumber(r.row));
   out += ',';
   out += CsvField(platform::Cp874ToUtf8(grid.Cell(0, r.row)));
   out += ',';

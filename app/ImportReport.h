@@ -9,7 +9,8 @@
 //   - a header row, then one line per data row of the sheet, in sheet order:
 //
 //     column   holds
-//     row      the sheet's row number, the header row being 0
+//     row      the row's number as a spreadsheet program shows the sheet
+//              (the header line is row 1, the first data row 2)
 //     code     column 0 of the row as it stands in the sheet
 //     name     column 1 of the row as it stands in the sheet
 //     outcome  added, empty-code, code-too-long, control-character,

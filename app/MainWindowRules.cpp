@@ -1,5 +1,7 @@
 #include "app/MainWindowRules.h"
 
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -33,9 +35,61 @@ std::string TypedSheetPath(const std::string& typed, const std::string& current_
     --end;
   }
   const std::string path = typed.substr(begin, end - begin);
-  if (path.empty() || platform::IsAbsolutePath(path) || current_directory.empty()) return path;
-  if (current_directory.back() == platform::kSeparator) return current_directory + path;
-  return current_directory + platform::kSeparator + path;
+  if (path.empty()) return path;
+  if (platform::IsAbsolutePath(path) || current_directory.empty()) return NormalisedPath(path);
+  if (current_directory.back() == platform::kSeparator) return NormalisedPath(current_directory + path);
+  return NormalisedPath(current_directory + platform::kSeparator + path);
+}
+
+namespace {
+
+bool IsSeparator(char c) { return c == platform::kSeparator || c == '/'; }
+
+// The length of the root of `path`: "/", "C:\", "\\server\share\" (or 0).
+std::size_t RootLength(const std::string& path) {
+  if (platform::kSeparator == '\\') {
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+      std::size_t at = 2;
+      for (int part = 0; part < 2 && at < path.size(); ++part) {
+        while (at < path.size() && !IsSeparator(path[at])) ++at;
+        if (at < path.size()) ++at;
+      }
+      return at;
+    }
+    if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+  }
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
+}  // namespace
+
+std::string NormalisedPath(const std::string& path) {
+  const std::size_t root = RootLength(path);
+  std::vector<std::string> parts;
+  std::size_t at = root;
+  while (at <= path.size()) {
+    std::size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string part = path.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (root == 0) {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  // Windows takes "/" too: a path written with "/" alone keeps it.
+  const char joint = path.find(platform::kSeparator) == std::string::npos ? '/' : platform::kSeparator;
+  std::string normal = path.substr(0, root);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) normal += joint;
+    normal += parts[i];
+  }
+  return normal.empty() ? "." : normal;
 }
 
 std::optional<std::string> TypedPathProblem(const std::string& path) {
@@ -60,6 +114,16 @@ AfterSheetLoad AfterLoading(SheetLoadResult::Kind kind) {
       break;
   }
   return after;
+}
+
+}  // namespace app
+
+namespace app {
+
+std::string SheetDialogFolder(const std::string& last_sheet) {
+  const std::size_t end = last_sheet.find_last_of(platform::kSeparator == '/' ? "/" : "\\/");
+  if (end == std::string::npos) return {};
+  return last_sheet.substr(0, end == 0 || (end == 2 && last_sheet[1] == ':') ? end + 1 : end);
 }
 
 }  // namespace app

@@ -36,9 +36,16 @@ struct MainWindowState {
 EnterAction EnterKeyAction(const MainWindowState& state, bool ctrl);
 
 // The path typed into the file field, trimmed of spaces and of the double
-// quotes a copied path carries, and made absolute against
-// `current_directory` when it is relative (code page 874).
+// quotes a copied path carries, made absolute against `current_directory`
+// when it is relative, and normalised (code page 874).
 std::string TypedSheetPath(const std::string& typed, const std::string& current_directory);
+
+// `path` as it is shown: its "." and ".." parts resolved by the text alone
+// (a ".." above the root stays at the root), repeated separators made one.
+// The root is kept as it stands: "/", "C:\" or "\\server\share\". On
+// Windows "/" separates too; the parts are joined with "\", or with "/" when
+// the path holds no "\". A relative path keeps its leading "..".
+std::string NormalisedPath(const std::string& path);
 
 // Why a typed path cannot be loaded (a Thai line for under "Can not load
 // file."), or nothing when it names an existing file.
@@ -56,5 +63,10 @@ struct AfterSheetLoad {
   enum class Focus { kUnchanged, kImportButton, kFileField } focus = Focus::kUnchanged;
 };
 AfterSheetLoad AfterLoading(SheetLoadResult::Kind kind);
+
+// The folder the file dialog opens in: that of the sheet chosen last in this
+// session (`last_sheet`, a full path), or empty (the dialog's own choice)
+// before any.
+std::string SheetDialogFolder(const std::string& last_sheet);
 
 }  // namespace app

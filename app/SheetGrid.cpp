@@ -24,9 +24,8 @@ constexpr std::size_t kReadBlock = std::size_t{16} << 20;
 class OpenFile {
  public:
   explicit OpenFile(const std::string& name) {
-    if (platform::files().Open(name, platform::Access::kReadOnly, platform::Share::kShared, handle_) !=
-        platform::kOk)
-      throw SheetError("Cannot open file " + name);
+    const std::uint32_t rc = platform::files().Open(name, platform::Access::kReadOnly, platform::Share::kShared, handle_);
+    if (rc != platform::kOk) throw SheetError("Cannot open file " + name, rc);
   }
   ~OpenFile() { platform::files().Close(handle_); }
   OpenFile(const OpenFile&) = delete;
@@ -192,8 +191,9 @@ std::string Shortened(std::string_view text) {
   return std::string(text.substr(0, kShown)) + "...";
 }
 
+// `row` is the grid row; the text names it as a spreadsheet does (header line 1).
 std::string EncodingReason(SheetEncoding from, int row, int col, char32_t refused) {
-  const std::string where = Thai("แฟ้ม ") + SheetEncodingName(from) + Thai(" แถว ") + std::to_string(row) +
+  const std::string where = Thai("แฟ้ม ") + SheetEncodingName(from) + Thai(" แถว ") + std::to_string(row + 1) +
                             Thai(" คอลัมน์ ") + SheetColumnName(col);
   if (refused == platform::kMalformedUtf8) return where + Thai(" มีไบต์ที่ไม่ใช่ ") + SheetEncodingName(from);
   char code[16];
@@ -346,7 +346,8 @@ SheetNumberError::SheetNumberError(int col, int row, std::string_view text)
     : SheetError("Cell does not contain a float value"), col_(col), row_(row), text_(text) {}
 
 std::string SheetNumberError::Detail() const {
-  return Thai("แถว ") + std::to_string(row_) + Thai(" คอลัมน์ ") + SheetColumnName(col_) + ": \"" +
+  // Rows as a spreadsheet program shows them: the header line is row 1.
+  return Thai("แถว ") + std::to_string(row_ + 1) + Thai(" คอลัมน์ ") + SheetColumnName(col_) + ": \"" +
          Shortened(text_) + Thai("\" ไม่ใช่ตัวเลข");
 }
 

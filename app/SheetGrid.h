@@ -83,10 +83,16 @@
 
 namespace app {
 
-// The grid's own error; what() is code page 874 text.
+// The grid's own error; what() is code page 874 text. A file that could not
+// be opened or read also keeps the system's error number (0 otherwise).
 class SheetError : public std::runtime_error {
  public:
-  explicit SheetError(const std::string& text) : std::runtime_error(text) {}
+  explicit SheetError(const std::string& text, std::uint32_t system_code = 0)
+      : std::runtime_error(text), system_code_(system_code) {}
+  std::uint32_t system_code() const { return system_code_; }
+
+ private:
+  std::uint32_t system_code_;
 };
 
 // A UTF-8 or UTF-16 sheet that cannot be turned into code page 874; what() is
@@ -103,7 +109,8 @@ class SheetNumberError : public SheetError {
   int col() const { return col_; }
   int row() const { return row_; }
   const std::string& text() const { return text_; }
-  // A Thai line naming the row, the column and the cell's text.
+  // A Thai line naming the row (as a spreadsheet shows it: the header line
+  // is row 1), the column and the cell's text.
   std::string Detail() const;
 
  private:

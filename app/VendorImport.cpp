@@ -48,7 +48,7 @@ std::optional<std::string> StoredDateOf(std::string_view cell) {
 
 std::string CannotStoreText(std::string_view code, int row) {
   return platform::Utf8ToCp874("ไม่สามารถบันทึกเจ้าหนี้รหัส ") + std::string(code) +
-         platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(row) + ")";
+         platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(UserRowNumber(row)) + ")";
 }
 
 // Half the retry pause of a lock: a start that took this long waited.

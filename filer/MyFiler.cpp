@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "company/CompanyChoice.h"
+#include "company/CompanySelectionRules.h"
 #include "config/TextFile.h"
 #include "filer/BatchSchedule.h"
 #include "filer/FileBlockRepair.h"
@@ -276,6 +277,20 @@ bool WouldOverwriteLiveRecord(FileBlock* handle, FilerKeyBuilder build_key, int 
 
 }  // namespace
 
+std::string LockQuestionText(std::int32_t code) {
+  const auto thai = [](const char* utf8) { return platform::Utf8ToCp874(utf8); };
+  const std::string file = OperationFileBlock();
+  const std::string& company = company::SelectedName();
+  std::string text = "(" + std::to_string(code) + thai(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง?");
+  text += "\n" + thai("แฟ้ม ") + file + thai(" ของบริษัท ") + (company.empty() ? "" : company + " ") + "(" +
+          platform::CurrentDirectory() + thai(") ถูกโปรแกรมอื่นล็อคอยู่");
+  text += "\n" + thai("Yes: รอให้โปรแกรมอื่นปลดล็อคอีกไม่เกิน ") + std::to_string(kFilerLockWaitMs / 1000) +
+          thai(" วินาที แล้วทำต่อ");
+  text += "\n" + thai("No: หยุดที่นี่และปิดโปรแกรม ข้อมูลที่บันทึกไปก่อนหน้านี้ยังคงอยู่ครบ");
+  text += "\n" + thai("ต้องการรอต่อหรือไม่?");
+  return text;
+}
+
 FilerStop LastFilerStop() { return last_stop; }
 std::string FilerOperationFileBlock() { return OperationFileBlock(); }
 std::int32_t LastFilerFailureCode() { return last_failure_code; }
@@ -327,8 +342,7 @@ bool RetryAfterLockConflict(bool may_ask) {
   if (yes_given && !ui::CurrentUi().Attended()) {
     FilerFailure(IsamErrorCode, platform::Utf8ToCp874("แฟ้มข้อมูลถูกล็อคโดยโปรแกรมอื่นนานเกินไป"));
   }
-  static const std::string question = platform::Utf8ToCp874(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง");
-  if (ui::AskYesNo("(" + std::to_string(IsamErrorCode) + question)) {
+  if (ui::AskYesNo(LockQuestionText(IsamErrorCode))) {
     conflicts.yes_given = true;
     return true;
   }

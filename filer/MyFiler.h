@@ -166,6 +166,13 @@ void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, s
 // with FilerFailure, which ends the program.
 bool RetryAfterLockConflict(bool may_ask);
 
+// The lock question for the engine code `code`: its first line the suite's
+// own "(<code>) มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง?", then the file
+// and the company (name and folder) it is about, and what Yes (wait once
+// more, up to kFilerLockWaitMs) and No (stop here; what was stored stays)
+// do.
+std::string LockQuestionText(std::int32_t code);
+
 // The text that tells the user they lack the right to change `file_name`.
 std::string FilerAccessDeniedText(const std::string& file_name);
 

@@ -7,6 +7,11 @@
 #   final_message.png   the final message with its counts
 #   refused_sheet.png   a refused sheet with its reason
 #   error_box.png       the failure report of a vendor file marked as in use
+#   question_before_import.png  the question before writing: where, what the sheet holds
+#   repair_question.png the repair offered for a vendor file marked as in use
+#   repair_done.png     what the repair found and did
+#   column12_stop.png   a column-12 stop with its counts and what to do next
+#   recovery_no.png     the box after "No" to the recovery question
 # Usage: scripts/screens.sh [OUTPUT_FOLDER]  (default docs/screens; needs build/bin/impvnd)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +23,7 @@ program="${IMPVND_PROGRAM:-$PWD/build/bin/impvnd}"
 [ -x "$program" ] || { echo "build/bin/impvnd is missing: build first" >&2; exit 1; }
 
 work="$(mktemp -d)"
-display=":$((90 + RANDOM % 100))"
+display="${IMPVND_SCREENS_DISPLAY:-:$((90 + RANDOM % 100))}"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -37,6 +42,10 @@ header="$(head -n 1 demo/vendors.csv)"
   awk 'BEGIN { for (i = 1; i <= 400000; i++) printf "V%06d,Vendor %d,,,,,,1,,,,,%d.50\r\n", i, i, i }'
 } | { printf '%s\n' "$header"; cat; } >"$work/sheets/vendors.csv"
 printf 'code,name,2,3,4,5,6,type,8,9,10,11\r\nA1,one\r\n' >"$work/sheets/english.csv"
+{
+  printf '%s\n' "$header"
+  printf 'T901,Stop one,,,,,,1,,,,,1\r\nT902,Stop two,,,,,,1,,,,,abc\r\nT903,Stop three\r\n'
+} >"$work/sheets/stop.csv"
 export APPDATA="$work/appdata" TEMP="$work/temp"
 
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -135,8 +144,12 @@ start_program
 type_path "$main" "$work/sheets/vendors.csv"
 sleep 2  # the load of the large sheet
 shoot "$main" main_window.png
-# 2. Enter again presses "Import"; the wait window shows its progress.
+# 2. Enter again presses "Import": first the question before writing, then
+# (Yes, the default) the wait window shows its progress.
 xdotool key Return
+question="$(wait_for "Confirm")"
+shoot "$question" question_before_import.png
+press "$question" Return
 # The import runs a few seconds only: the wait window is taken as soon as it
 # is there (after a moment for its first paint).
 wait_id="$(wait_for "Please Wait...")"
@@ -159,10 +172,33 @@ dialog="$(wait_for "Select Directory")"
 choose_company "$dialog"
 error="$(wait_for "Error")"
 shoot "$error" error_box.png
-# The report may take more than one box: confirm each until the program has
-# ended, so that no box of it is left for the next step to find.
+# The report takes more than one box: confirm each until the repair is offered.
+for _ in $(seq 60); do
+  xdotool search --onlyvisible --name '^Confirm$' >/dev/null 2>&1 && break
+  box="$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | tail -n 1 || true)"
+  [ -n "$box" ] && press "$box" Return
+  sleep 0.5
+done
+repair="$(wait_for "Confirm")"
+shoot "$repair" repair_question.png
+press "$repair" Return
+repaired="$(wait_for "Information")"
+shoot "$repaired" repair_done.png
+press "$repaired" Return
+# 6. Back in the main window, ready: a sheet that stops at column 12.
+main="$(wait_for "$work/company")"
+sleep 1
+type_path "$main" "$work/sheets/stop.csv"
+sleep 1
+xdotool key Return
+question="$(wait_for "Confirm")"
+press "$question" Return
+stopped="$(wait_for "Error")"
+shoot "$stopped" column12_stop.png
+press "$stopped" Return
+sleep 1
+press "$main" alt+F4
 confirm_until_ended "Error"
-printf '\x00' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
 
 # 4. A refused sheet and its reason.
 start_program
@@ -181,5 +217,19 @@ press "$refused" Return
 sleep 1
 press "$main" alt+F4
 confirm_until_ended "Error"
+
+# 7. The recovery question answered No, and the box that follows.
+head -c 4644 /dev/zero >"$work/company/APFILE05.SAV"
+(cd "$work/install" && exec "$program") >/dev/null 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+dialog="$(wait_for "Select Directory")"
+choose_company "$dialog"
+attention="$(wait_for "Attention!")"
+press "$attention" alt+n
+told="$(wait_for "Information")"
+shoot "$told" recovery_no.png
+confirm_until_ended "Information"
+rm -f "$work/company/APFILE05.SAV"
 
 echo "done"

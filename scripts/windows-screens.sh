@@ -8,7 +8,8 @@
 # build-win/tests/impvnd_screens_driver.exe walks the program through its
 # windows on the demo installation (a sheet large enough for the wait window
 # to stay up, a refused sheet, a left-over repair file, a held single-run
-# guard) and stops at each one until its picture has been taken.
+# guard, a column-12 stop, a vendor file left marked and repaired from the
+# box) and stops at each one until its picture has been taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -33,6 +34,11 @@ mkdir -p "$out"
   done
 } >"$root/large.csv"
 printf 'a,b,c,d,e,f,g,h,i,j,k\r\n1,2,3,4,5,6,7,8,9,10,11\r\n' >"$root/narrow.csv"
+# A sheet that stops at column 12 of its third line.
+{
+  head -n 1 demo/vendors.csv
+  printf 'T901,Stop one,,,,,,1,,,,,1,,\r\nT902,Stop two,,,,,,1,,,,,abc,,\r\nT903,Stop three,,,,,,1,,,,,0,,\r\n'
+} >"$root/stop.csv"
 
 export APPDATA TEMP
 APPDATA="$(windows_path "$root/appdata")"
@@ -41,7 +47,7 @@ margin=8
 coproc DRIVER {
   wine build-win/tests/impvnd_screens_driver.exe "$(windows_path "$PWD/build-win/bin/impvnd.exe")" \
     "$(windows_path "$root/install")" "$(windows_path "$root/company")" \
-    "$(windows_path "$root/large.csv")" "$(windows_path "$root/narrow.csv")" 2>&1
+    "$(windows_path "$root/large.csv")" "$(windows_path "$root/narrow.csv")" "$(windows_path "$root/stop.csv")" 2>&1
 }
 taken=0
 while IFS=$' \r' read -r word name left top width height _ <&"${DRIVER[0]}"; do

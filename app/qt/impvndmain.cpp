@@ -1,5 +1,7 @@
 #include "app/qt/impvndmain.h"
 
+#include <iostream>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +17,8 @@
 
 #include "app/CompanySession.h"
 #include "app/ImportJob.h"
+#include "app/ImportQuestion.h"
+#include "app/VendorRepair.h"
 #include "app/MainWindowRules.h"
 #include "app/SheetLoading.h"
 #include "config/StartupFolders.h"
@@ -50,6 +54,10 @@ QPushButton* MakeButton(QWidget& parent, const char* caption, int left) {
   button->setGeometry(left, 65, 85, 25);
   return button;
 }
+
+// The folder of the sheet loaded last in this session (code page 874), where
+// the file dialog opens; empty before the first.
+std::string open_dialog_folder;
 
 // The toolkit's standard report of an unexpected error: an error box with
 // the error's text.
@@ -119,6 +127,26 @@ void TForm1::BuildControls() {
   setTabOrder(cxButton1, cxButton2);
 }
 
+// The vendor file found needing a rebuild at the start: the box asks; Yes
+// rebuilds it (the wait window while it runs), tells what was found and
+// done, and opens the company again. True when the window is then ready.
+bool TForm1::RepairOffered(const std::string& directory) {
+  if (!VendorFileNeedsRepair() || !ui::AskYesNo(RepairQuestionText(directory))) return false;
+  ui::ShowWaitWindow();
+  const RepairReport report = RepairVendorFile();
+  ui::CloseWaitWindow();
+  const bool repaired = report.result == RepairResult::kDone;
+  if (repaired) {
+    ui::ShowInformation(RepairOutcomeText(report));
+  } else {
+    ui::ShowError(RepairOutcomeText(report));
+    return false;
+  }
+  if (OpenCompanySession(directory) != SessionStart::kReady) return false;
+  closed_ = false;
+  return true;
+}
+
 TForm1::Start TForm1::FormCreate(const CompanyChooser& choose_company) {
   const std::optional<std::string> directory = choose_company();
   if (!directory || directory->empty()) return Start::kExit;
@@ -133,9 +161,11 @@ TForm1::Start TForm1::FormCreate(const CompanyChooser& choose_company) {
       return Start::kExit;
     case SessionStart::kEnded:
       closed_ = true;
-      return Start::kClosed;
+      if (!RepairOffered(*directory)) return Start::kClosed;
+      break;
   }
   setWindowTitle(ui::ToQString(*directory));
+  company_dir_ = *directory;
   Label2->clear();
   return Start::kReady;
 }
@@ -156,6 +186,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   FormClose();
   event->accept();
+  if (!in_import_handler_) QCoreApplication::quit();
 }
 
 void TForm1::FormClose() {
@@ -242,8 +273,13 @@ void TForm1::cxButtonEdit1PropertiesButtonClick() {
 
 void TForm1::LoadSheet(const std::string& path) {
   field_edited_ = false;
+  open_dialog_folder = SheetDialogFolder(path);
   const SheetLoadResult loaded = LoadVendorSheet(AdvStringGrid1, path);
   if (loaded.kind == SheetLoadResult::Kind::kAccepted) loaded_sheet_ = path;
+  ApplyLoad(loaded);
+}
+
+void TForm1::ApplyLoad(const SheetLoadResult& loaded) {
   const AfterSheetLoad after = AfterLoading(loaded.kind);
   cxButton1->setEnabled(after.import_enabled);
   if (!loaded.message.empty()) ui::ShowError(loaded.message);
@@ -259,6 +295,19 @@ void TForm1::LoadSheet(const std::string& path) {
 // keys or clicks until it ends. The wait window and the hourglass go before
 // the final box is shown.
 void TForm1::cxButton1Click() {
+  in_import_handler_ = true;
+  const ImportTarget target{loaded_sheet_, company_name_, company_dir_, VendorsHeldNow()};
+  const BeforeImport before = PrepareImport(AdvStringGrid1, target);
+  switch (before.gate) {
+    case BeforeImport::Gate::kSheetProblem:
+      ApplyLoad(before.load);
+      return EndImportHandler();
+    case BeforeImport::Gate::kDeclined:
+      cxButton1->setFocus();
+      return EndImportHandler();
+    case BeforeImport::Gate::kGo:
+      break;
+  }
   ui::ShowWaitWindow();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   importing_ = true;
@@ -274,28 +323,42 @@ void TForm1::cxButton1Click() {
     QApplication::restoreOverrideCursor();
   };
   const ImportJobResult result = RunImportJob(AdvStringGrid1, setup);
+  exit_code_ = result.exit_code;
   switch (result.end) {
     case ImportJobResult::End::kNumberError:
       ReportUnexpected(result.message);
-      return;
-    case ImportJobResult::End::kEnded:
-      return;
+      cxButton1->setFocus();
+      break;
+    case ImportJobResult::End::kDeclined:
+      ui::ShowMessageBox(ui::kWarning, result.message);
+      break;
+    case ImportJobResult::End::kFailure:
+      ui::ShowError(result.message);
+      break;
     case ImportJobResult::End::kInterrupted:
+      std::cerr << platform::Cp874ToUtf8(result.message) << std::endl;
       close();
-      return;
+      break;
     case ImportJobResult::End::kNotSaved:
       ui::ShowError(result.message);
       close();
-      return;
+      break;
     case ImportJobResult::End::kDone:
       ui::ShowInformation(result.message);
       close();
-      return;
+      break;
   }
+  EndImportHandler();
+}
+
+void TForm1::EndImportHandler() {
+  in_import_handler_ = false;
+  if (closed_) QCoreApplication::quit();
 }
 
 std::optional<std::string> ShowOpenDialog1(QWidget& parent) {
   QFileDialog OpenDialog1(&parent);
+  if (!open_dialog_folder.empty()) OpenDialog1.setDirectory(ui::ToQString(open_dialog_folder));
   OpenDialog1.setFileMode(QFileDialog::ExistingFile);
   // The toolkit's own dialog: the same on every desktop, and one the
   // program's tests can drive.

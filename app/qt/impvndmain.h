@@ -16,7 +16,10 @@
 // file field disables "Import" until the typed path is loaded (Enter).
 //
 // Life: FormCreate runs the start-up (company choice, the company session);
-// closing the window, whatever closes it, runs the close steps once.
+// closing the window, whatever closes it, runs the close steps once and ends
+// the program (the main loop), but only once the import's handler has shown
+// its last box when the close came during an import (a No to the lock
+// question, a failure report).
 #pragma once
 
 #include <functional>
@@ -28,6 +31,7 @@
 #include "app/ImportOutcome.h"
 #include "app/MainWindowRules.h"
 #include "app/SheetGrid.h"
+#include "app/SheetLoading.h"
 #include "platform/environment.h"
 
 class QLabel;
@@ -61,6 +65,11 @@ class TForm1 : public QWidget {
   void SetClock(Clock clock) { clock_ = std::move(clock); }
   // The milliseconds clock that paces the progress repaints (tests drive it).
   void SetProgressClock(std::function<std::uint64_t()> clock) { progress_clock_ = std::move(clock); }
+  // The chosen company's name, for the question before writing.
+  void SetCompanyName(std::string name) { company_name_ = std::move(name); }
+  // The program's exit code: 0, or what an import's ending set
+  // (app/ImportJob.h).
+  int ExitCode() const { return exit_code_; }
 
   // Event handlers, named after their controls.
   void cxButtonEdit1PropertiesButtonClick();
@@ -102,16 +111,27 @@ class TForm1 : public QWidget {
   // Loads the path typed into the file field, with the checks of a choice.
   void LoadTypedPath();
   void FormClose();
+  bool RepairOffered(const std::string& directory);
   // Loads the sheet `path` and sets "Import" and the file field by the outcome.
   void LoadSheet(const std::string& path);
+  // Sets "Import", the file field and the focus by a load's outcome, after
+  // its message.
+  void ApplyLoad(const SheetLoadResult& loaded);
+  // The end of the import's handler: the program ends here when the window
+  // was closed during it (the last box is shown first).
+  void EndImportHandler();
 
   SheetGrid AdvStringGrid1;
   SheetChooser choose_sheet_;
   Clock clock_;
   std::function<std::uint64_t()> progress_clock_;  // empty: the system's
   std::string loaded_sheet_;  // the path of the sheet accepted last
+  std::string company_name_;
+  std::string company_dir_;
+  int exit_code_ = 0;
   bool closed_ = false;
   bool importing_ = false;
+  bool in_import_handler_ = false;  // from "Import" to its last box
   bool field_edited_ = false;  // the file field was typed into since the last load
 };
 

@@ -7,7 +7,9 @@
 // its redirect); the report work
 // folder; then the application object and the main window, whose creation
 // runs the company selection and opens the company's files. The program ends
-// when the main window closes. A request to terminate or a hang-up (the end
+// when the main window closes (exit code 0, or 4 after an import ended by a
+// No to the lock question and 3 after one ended by a failure report). A
+// request to terminate or a hang-up (the end
 // of the session) closes the main window as "Exit" does, or, during the
 // import, stops it between two rows first; the exit status is then 128 + the
 // signal's number.
@@ -16,6 +18,7 @@
 
 #include <iostream>
 
+#include "app/RecoveryDeclined.h"
 #include "app/ReportFolder.h"
 #include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
@@ -64,7 +67,10 @@ int main(int argc, char** argv) {
   if (may_start) app::PrepareReportFolder();
 
   QApplication application(argc, argv);
-  ui::QtUi qt_ui(filer::ShowRecoveryDialog);
+  // The main window's close ends the program (after the last box of an
+  // import that a No or a failure report ended), not the last window shown.
+  QApplication::setQuitOnLastWindowClosed(false);
+  ui::QtUi qt_ui(app::TellingNo(filer::ShowRecoveryDialog));
   ui::ScopedUi installed(qt_ui);
   if (!may_start) {
     ui::ShowError(ui::GuardHeldText());
@@ -79,6 +85,9 @@ int main(int argc, char** argv) {
     case app::TForm1::Start::kClosed:
       return 0;
   }
+  // Set again: a repair at the start may have closed the window once.
+  qt_ui.SetMainWindowCloser([&Form1] { Form1.close(); });
+  Form1.SetCompanyName(company::SelectedName());
   ui::CentreOnScreen(Form1);
   Form1.show();
   // The handler only records a request; the main loop looks for it.
@@ -87,7 +96,8 @@ int main(int argc, char** argv) {
     if (platform::InterruptRequested() != platform::InterruptKind::kNone) Form1.CloseOnInterrupt();
   });
   interrupt_watch.start(kInterruptWatchMs);
-  const int code = qt_ui.RunMainLoop();
+  const int loop_code = qt_ui.RunMainLoop();
+  const int code = loop_code != 0 ? loop_code : Form1.ExitCode();
   const platform::InterruptKind interrupt = platform::InterruptRequested();
   return interrupt == platform::InterruptKind::kNone ? code : platform::InterruptExitStatus(interrupt);
 }

@@ -2,8 +2,12 @@
 
 #include <commdlg.h>
 
+#include <cstdio>
+
 #include "app/CompanySession.h"
 #include "app/ImportJob.h"
+#include "app/ImportQuestion.h"
+#include "app/VendorRepair.h"
 #include "app/SheetLoading.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
@@ -33,6 +37,10 @@ constexpr wchar_t kIncludeFix[] = L"**INCLUDE FIX**";
 
 bool KeyHeld(int key) { return ::GetKeyState(key) < 0; }
 
+// The folder of the sheet loaded last in this session (code page 874), where
+// the file dialog opens; empty before the first.
+std::string open_dialog_folder;
+
 }  // namespace
 
 TForm1::TForm1() {
@@ -56,6 +64,26 @@ void TForm1::BuildControls() {
   ::EnableWindow(cxButton1, FALSE);
 }
 
+// The vendor file found needing a rebuild at the start: the box asks; Yes
+// rebuilds it (the wait window while it runs), tells what was found and
+// done, and opens the company again. True when the window is then ready.
+bool TForm1::RepairOffered(const std::string& directory) {
+  if (!VendorFileNeedsRepair() || !ui::AskYesNo(RepairQuestionText(directory))) return false;
+  ui::win32::ShowWaitWindow();
+  const RepairReport report = RepairVendorFile();
+  ui::win32::CloseWaitWindow();
+  const bool repaired = report.result == RepairResult::kDone;
+  if (repaired) {
+    ui::ShowInformation(RepairOutcomeText(report));
+  } else {
+    ui::ShowError(RepairOutcomeText(report));
+    return false;
+  }
+  if (OpenCompanySession(directory) != SessionStart::kReady) return false;
+  closed_ = false;
+  return true;
+}
+
 TForm1::Start TForm1::FormCreate(const CompanyChooser& choose_company) {
   const std::optional<std::string> directory = choose_company();
   if (!directory || directory->empty()) return Start::kExit;
@@ -70,9 +98,11 @@ TForm1::Start TForm1::FormCreate(const CompanyChooser& choose_company) {
       return Start::kExit;
     case SessionStart::kEnded:
       closed_ = true;
-      return Start::kClosed;
+      if (!RepairOffered(*directory)) return Start::kClosed;
+      break;
   }
   ::SetWindowTextW(Handle(), Widen(*directory).c_str());
+  company_dir_ = *directory;
   ::SetWindowTextW(Label2, L"");
   return Start::kReady;
 }
@@ -87,7 +117,10 @@ void TForm1::Show() {
 
 void TForm1::Close() {
   FormClose();
-  if (Handle() != nullptr) ::DestroyWindow(Handle());
+  // A window never shown (a start-up that a failure report ended) stays
+  // until the program ends: its going would end the main loop before the
+  // boxes that may still follow (the repair offered at the start).
+  if (Handle() != nullptr && ::IsWindowVisible(Handle())) ::DestroyWindow(Handle());
 }
 
 void TForm1::FormClose() {
@@ -116,7 +149,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_DESTROY:
       ::KillTimer(Handle(), kInterruptTimer);
-      ::PostQuitMessage(0);
+      // A box still to come (the import's last) would meet the quit message
+      // and close at once: the quit waits for the handler's end.
+      if (in_import_handler_) {
+        quit_pending_ = true;
+      } else {
+        ::PostQuitMessage(0);
+      }
       return 0;
     default:
       return Form::HandleMessage(message, wparam, lparam);
@@ -223,8 +262,13 @@ void TForm1::cxButtonEdit1PropertiesButtonClick() {
 
 void TForm1::LoadSheet(const std::string& path) {
   field_edited_ = false;
+  open_dialog_folder = SheetDialogFolder(path);
   const SheetLoadResult loaded = LoadVendorSheet(AdvStringGrid1, path);
   if (loaded.kind == SheetLoadResult::Kind::kAccepted) loaded_sheet_ = path;
+  ApplyLoad(loaded);
+}
+
+void TForm1::ApplyLoad(const SheetLoadResult& loaded) {
   const AfterSheetLoad after = AfterLoading(loaded.kind);
   ::EnableWindow(cxButton1, after.import_enabled ? TRUE : FALSE);
   if (!loaded.message.empty()) ui::ShowError(loaded.message);
@@ -240,6 +284,19 @@ void TForm1::LoadSheet(const std::string& path) {
 // take no keys or clicks until it ends. The wait window and the hourglass go
 // before the final box is shown.
 void TForm1::cxButton1Click() {
+  in_import_handler_ = true;
+  const ImportTarget target{loaded_sheet_, company_name_, company_dir_, VendorsHeldNow()};
+  const BeforeImport before = PrepareImport(AdvStringGrid1, target);
+  switch (before.gate) {
+    case BeforeImport::Gate::kSheetProblem:
+      ApplyLoad(before.load);
+      return EndImportHandler();
+    case BeforeImport::Gate::kDeclined:
+      ::SetFocus(cxButton1);
+      return EndImportHandler();
+    case BeforeImport::Gate::kGo:
+      break;
+  }
   ui::win32::ShowWaitWindow();
   HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   importing_ = true;
@@ -254,23 +311,39 @@ void TForm1::cxButton1Click() {
     ::SetCursor(previous);
   };
   const ImportJobResult result = RunImportJob(AdvStringGrid1, setup);
+  exit_code_ = result.exit_code;
   switch (result.end) {
     case ImportJobResult::End::kNumberError:
       ui::ShowError(result.message);
-      return;
-    case ImportJobResult::End::kEnded:
-      return;
+      ::SetFocus(cxButton1);
+      break;
+    case ImportJobResult::End::kDeclined:
+      ui::ShowMessageBox(ui::kWarning, result.message);
+      break;
+    case ImportJobResult::End::kFailure:
+      ui::ShowError(result.message);
+      break;
     case ImportJobResult::End::kInterrupted:
+      std::fprintf(stderr, "%s\n", platform::Cp874ToUtf8(result.message).c_str());
       Close();
-      return;
+      break;
     case ImportJobResult::End::kNotSaved:
       ui::ShowError(result.message);
       Close();
-      return;
+      break;
     case ImportJobResult::End::kDone:
       ui::ShowInformation(result.message);
       Close();
-      return;
+      break;
+  }
+  EndImportHandler();
+}
+
+void TForm1::EndImportHandler() {
+  in_import_handler_ = false;
+  if (quit_pending_) {
+    quit_pending_ = false;
+    ::PostQuitMessage(0);
   }
 }
 
@@ -281,6 +354,8 @@ std::optional<std::string> ShowOpenDialog1(HWND owner) {
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = L"*.txt; *.csv\0*.txt;*.csv\0*.*\0*.*\0";
   dialog.nFilterIndex = 1;
+  const std::wstring folder = Widen(open_dialog_folder);
+  if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
   dialog.lpstrFile = file;
   dialog.nMaxFile = static_cast<DWORD>(sizeof(file) / sizeof(file[0]));
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;

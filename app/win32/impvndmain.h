@@ -22,7 +22,7 @@
 //
 // Life: FormCreate runs the start-up (company choice, the company session);
 // Close, whatever asks for it, runs the close steps once and ends the main
-// loop.
+// loop (when it comes during an import, once the import's last box is shown).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,7 @@
 
 #include "app/MainWindowRules.h"
 #include "app/SheetGrid.h"
+#include "app/SheetLoading.h"
 #include "platform/environment.h"
 #include "ui/win32/Form.h"
 
@@ -63,6 +64,11 @@ class TForm1 : public ui::win32::Form {
 
   void SetSheetChooser(SheetChooser chooser) { choose_sheet_ = std::move(chooser); }
   void SetClock(std::function<platform::LocalClock()> clock) { clock_ = std::move(clock); }
+  // The chosen company's name, for the question before writing.
+  void SetCompanyName(std::string name) { company_name_ = std::move(name); }
+  // The program's exit code: 0, or what an import's ending set
+  // (app/ImportJob.h).
+  int ExitCode() const { return exit_code_; }
 
   // A request to end the program seen by the main loop: the window closes
   // as by "Exit" (not while the import runs: the run stops between two rows
@@ -91,15 +97,27 @@ class TForm1 : public ui::win32::Form {
   void cxButton1Click();
   void LoadTypedPath();
   void LoadSheet(const std::string& path);
+  // Sets "Import", the file field and the focus by a load's outcome, after
+  // its message.
+  void ApplyLoad(const SheetLoadResult& loaded);
+  // The end of the import's handler: the main loop is left here when the
+  // window was closed during it (the last box is shown first).
+  void EndImportHandler();
   void SetField(const std::string& text);
   void FormClose();
+  bool RepairOffered(const std::string& directory);
 
   SheetGrid AdvStringGrid1;
   SheetChooser choose_sheet_;
   std::function<platform::LocalClock()> clock_;
   std::string loaded_sheet_;
+  std::string company_name_;
+  std::string company_dir_;
+  int exit_code_ = 0;
   bool closed_ = false;
   bool importing_ = false;
+  bool in_import_handler_ = false;  // from "Import" to its last box
+  bool quit_pending_ = false;       // the window went during the import's handler
   bool field_edited_ = false;
   bool setting_field_ = false;  // the program, not the user, changes the field
 };

@@ -6,7 +6,9 @@
 // holds "scpbat32.dat", an error box says why and the program ends with exit
 // code 0; the company list folder and its redirect); the report work folder;
 // then the main window, whose start-up runs the company selection and opens
-// the company's files. The program ends when the main window closes. A
+// the company's files. The program ends when the main window closes (exit
+// code 0, or 4 after an import ended by a No to the lock question and 3
+// after one ended by a failure report). A
 // request to terminate closes the main window as "Exit" does (or, during the
 // import, stops it between two rows first); the exit status is then 128 + the
 // signal's number. The end of the session (log-off) writes the files back.
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RecoveryDeclined.h"
 #include "app/ReportFolder.h"
 #include "app/win32/impvndmain.h"
 #include "company/CompanySelectionRules.h"
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
   const bool may_start = ui::RunUtilitiesStartup();
   if (may_start) app::PrepareReportFolder();
 
-  ui::win32::Win32Ui win32_ui(filer::win32::ShowRecoveryDialog);
+  ui::win32::Win32Ui win32_ui(app::TellingNo(filer::win32::ShowRecoveryDialog));
   ui::ScopedUi installed(win32_ui);
   if (!may_start) {
     ui::ShowError(ui::GuardHeldText());
@@ -79,8 +82,12 @@ int main(int argc, char** argv) {
     case app::win32::TForm1::Start::kClosed:
       return 0;
   }
+  // Set again: a repair at the start may have closed the window once.
+  win32_ui.SetMainWindowCloser([&Form1] { Form1.Close(); });
+  Form1.SetCompanyName(company::SelectedName());
   Form1.Show();
-  const int code = win32_ui.RunMainLoop();
+  const int loop_code = win32_ui.RunMainLoop();
+  const int code = loop_code != 0 ? loop_code : Form1.ExitCode();
   const platform::InterruptKind interrupt = platform::InterruptRequested();
   return interrupt == platform::InterruptKind::kNone ? code : platform::InterruptExitStatus(interrupt);
 }

@@ -88,6 +88,45 @@ TEST(MainWindowRulesTest, TypedPaths) {
   EXPECT_TRUE(app::TypedPathProblem(fs::temp_directory_path().string())) << "a folder";
 }
 
+TEST(MainWindowRulesTest, ShownPathsHaveNoDotParts) {
+  using testing_support::NativePath;
+  const struct {
+    const char* path;
+    const char* normal;
+  } cases[] = {
+      {"/co/demo/../../../sheets/x.csv", "/sheets/x.csv"},
+      {"/co/./a//b/", "/co/a/b"},
+      {"/../x.csv", "/x.csv"},
+      {"/", "/"},
+      {"a/../../b", "../b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::NormalisedPath(NativePath(c.path)), NativePath(c.normal)) << c.path;
+  EXPECT_EQ(app::TypedSheetPath("../sheets/x.csv", NativePath("/co/demo")), NativePath("/co/sheets/x.csv"));
+  EXPECT_EQ(app::SheetDialogFolder(NativePath("/data/v.csv")), NativePath("/data"));
+  EXPECT_EQ(app::SheetDialogFolder(NativePath("/v.csv")), NativePath("/"));
+  EXPECT_EQ(app::SheetDialogFolder(""), "");
+#if defined(_WIN32)
+  EXPECT_EQ(app::NormalisedPath("C:\\co\\..\\x.csv"), "C:\\x.csv");
+  EXPECT_EQ(app::NormalisedPath("C:/co/../x.csv"), "C:/x.csv");
+  EXPECT_EQ(app::SheetDialogFolder("C:\\v.csv"), "C:\\");
+  EXPECT_EQ(app::NormalisedPath("\\\\server\\share\\..\\x.csv"), "\\\\server\\share\\x.csv");
+#endif
+}
+
+TEST(ImportOutcomeTest, CountsAndRowsAreShownAsPeopleReadThem) {
+  const struct {
+    std::int64_t n;
+    const char* text;
+  } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {42978, "42,978"}, {1234567, "1,234,567"}, {-1500, "-1,500"}};
+  for (const auto& c : cases) EXPECT_EQ(app::GroupedCount(c.n), c.text);
+  EXPECT_EQ(app::UserRowNumber(0), 1) << "the header line";
+  app::ImportCounts many;
+  many.rows = 42978;
+  many.added = 12345;
+  EXPECT_NE(platform::Cp874ToUtf8(app::ImportCountsText(many, false)).find("แถวข้อมูลในแฟ้ม 42,978 แถว\nเพิ่มเจ้าหนี้ 12,345 ราย"),
+            std::string::npos);
+}
+
 TEST(ImportReportTest, FieldsAreQuotedOnlyWhereNeeded) {
   EXPECT_EQ(app::CsvField("plain"), "plain");
   EXPECT_EQ(app::CsvField(""), "");
@@ -198,9 +237,9 @@ TEST(ImportRunTest, AnEngineFailureStopsAtTheRowInHandAndTheReportSaysSo) {
     std::ifstream in(report, std::ios::binary);  // closed before the removal: Windows keeps open files
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  EXPECT_NE(text.find("\r\n2,B2,two,refused,,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n3,B2,two,refused,,"), std::string::npos) << text;
   EXPECT_NE(text.find("10070: "), std::string::npos) << text;
-  EXPECT_NE(text.find("\r\n1,A1,one,added,1,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n2,A1,one,added,1,"), std::string::npos) << text;
   fs::remove_all(folder);
 }
 

@@ -481,14 +481,14 @@ TEST_F(SheetGridTest, CharacterOutsideCodePage874StopsTheLoad) {
   };
   const std::string header = "รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,2,3,4,5,6,ประเภทเจ้าหนี้,8,9,10,11\n";
   const Case cases[] = {
-      {"Chinese in row 2 column C", header + "A1,x\nA2,y,中\n",
-       "แฟ้ม UTF-8 แถว 2 คอลัมน์ C มีอักขระ U+4E2D ซึ่งรหัสภาษาไทย 874 ไม่มี"},
+      {"Chinese in row 3 column C", header + "A1,x\nA2,y,中\n",
+       "แฟ้ม UTF-8 แถว 3 คอลัมน์ C มีอักขระ U+4E2D ซึ่งรหัสภาษาไทย 874 ไม่มี"},
       {"emoji in UTF-16", Utf16(header + "A1,😀\n", false),
-       "แฟ้ม UTF-16 แถว 1 คอลัมน์ B มีอักขระ U+1F600 ซึ่งรหัสภาษาไทย 874 ไม่มี"},
+       "แฟ้ม UTF-16 แถว 2 คอลัมน์ B มีอักขระ U+1F600 ซึ่งรหัสภาษาไทย 874 ไม่มี"},
       {"broken UTF-8 after a mark", "\xEF\xBB\xBF" + header + "A1,\xE0\xB8\n",
-       "แฟ้ม UTF-8 แถว 1 คอลัมน์ B มีไบต์ที่ไม่ใช่ UTF-8"},
+       "แฟ้ม UTF-8 แถว 2 คอลัมน์ B มีไบต์ที่ไม่ใช่ UTF-8"},
       {"unpaired surrogate", Utf16(header, true) + std::string("\xD8\x00\x00,", 4),
-       "แฟ้ม UTF-16 แถว 1 คอลัมน์ A มีไบต์ที่ไม่ใช่ UTF-16"},
+       "แฟ้ม UTF-16 แถว 2 คอลัมน์ A มีไบต์ที่ไม่ใช่ UTF-16"},
   };
   Load(Sheet(12));
   for (const Case& c : cases) {
@@ -586,7 +586,7 @@ TEST_F(SheetGridTest, FloatsReadsACellWithTheUserSeparators) {
     ADD_FAILURE() << "no error";
   } catch (const app::SheetNumberError& e) {
     EXPECT_EQ(std::string(e.what()), "Cell does not contain a float value");
-    EXPECT_EQ(platform::Cp874ToUtf8(e.Detail()), "แถว 0 คอลัมน์ B: \"abc\" ไม่ใช่ตัวเลข");
+    EXPECT_EQ(platform::Cp874ToUtf8(e.Detail()), "แถว 1 คอลัมน์ B: \"abc\" ไม่ใช่ตัวเลข");
   }
   EXPECT_DOUBLE_EQ(grid_.Floats(2, 0), -7);
 }

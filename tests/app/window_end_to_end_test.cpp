@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -96,12 +97,18 @@ TEST(WindowEndToEndTest, CompanyDialogFileDialogEnterAndTheFinalMessage) {
   app::TForm1 form;
   qt_ui.SetMainWindowCloser([&form] { form.close(); });
   const std::string sheet = (root / "sheet.csv").string();
+  std::string question;
   ModalSteps steps({
       {"Form_OpenCompany", [](QWidget& d) { d.findChild<QPushButton*>("Btn_Select")->click(); }},
       {"", [&sheet](QWidget& d) {
          auto& dialog = dynamic_cast<QFileDialog&>(d);
          dialog.selectFile(QString::fromStdString(sheet));
          QMetaObject::invokeMethod(&dialog, "accept");
+       }},
+      // The question before writing: where, how many now, what the sheet holds.
+      {"Form_AskForYesNo", [&question](QWidget& d) {
+         question = d.findChild<QLabel*>("Label1")->text().toStdString();
+         QTest::keyClick(&d, Qt::Key_Return);  // "Yes" is the default
        }},
       {"Form_DisplayMessage", [](QWidget& d) { QTest::keyClick(&d, Qt::Key_Return); }},
   });
@@ -110,6 +117,7 @@ TEST(WindowEndToEndTest, CompanyDialogFileDialogEnterAndTheFinalMessage) {
               return company::SelectedDir();
             }),
             app::TForm1::Start::kReady);
+  form.SetCompanyName(company::SelectedName());
   EXPECT_EQ(platform::CurrentDirectory(), (root / "co").string());
   form.show();
   QApplication::setActiveWindow(&form);
@@ -125,6 +133,10 @@ TEST(WindowEndToEndTest, CompanyDialogFileDialogEnterAndTheFinalMessage) {
   QTest::keyClick(form.cxButton1, Qt::Key_Return);
   EXPECT_TRUE(steps.done()) << steps.seen.size();
   EXPECT_FALSE(form.isVisible());
+  for (const char* line : {"นำเข้าเจ้าหนี้จากแฟ้ม ", "เข้าบริษัท บริษัททดสอบ จำกัด (", "ขณะนี้บริษัทนี้มีเจ้าหนี้ 0 ราย",
+                           "แฟ้มมีแถวข้อมูล 2 แถว", "Yes: เริ่มนำเข้า"}) {
+    EXPECT_NE(question.find(line), std::string::npos) << line << " in " << question;
+  }
 
   const std::string fbcheck = IMPVND_BIN_DIR "/fbcheck";
   EXPECT_EQ(std::system((fbcheck + " " + (root / "co" / "APFILE01").string() + " >/dev/null").c_str()), 0);

@@ -9,6 +9,8 @@
 
 #include "app/CompanySession.h"
 #include "app/ImportJob.h"
+#include "app/ImportQuestion.h"
+#include "app/RecoveryDeclined.h"
 #include "app/MainWindowRules.h"
 #include "app/SheetLoading.h"
 #include "config/StartupFolders.h"
@@ -135,6 +137,41 @@ TEST_F(ImportJobTest, TheReportNeverReplacesAFileNorGoesIntoTheCompanyFolder) {
   EXPECT_EQ(second.end, ImportJobResult::End::kDone);
   EXPECT_FALSE(fs::exists(root_ / "co" / "w-result-20261215-093005.csv"));
   EXPECT_TRUE(fs::exists(root_ / "w-result-20261215-093005.csv")) << second.message;
+}
+
+TEST_F(ImportJobTest, TheSheetSummaryCountsWhatTheSheetAloneTells) {
+  Load({"A1,one", ",none", "ABCDEFGHIJK,long", "a1,repeat", "B2,two,,,,,,,,,,,1,000", "B2,again,,,,,,,,,,,-",
+        "C3,bad,,,,,,,,,,,12x", "D4,later bad,,,,,,,,,,,y"});
+  const app::SheetSummary s = app::SummariseSheet(grid_);
+  EXPECT_EQ(s.rows, 8);
+  EXPECT_EQ(s.empty_code, 1);
+  EXPECT_EQ(s.code_too_long, 1);
+  EXPECT_EQ(s.repeated_code, 2) << "a1 after A1 and B2 after B2";
+  EXPECT_EQ(s.first_not_a_number, 8) << "the first row whose column M is no number (\"12x\" reads 12)";
+  EXPECT_EQ(s.not_a_number_text, "y");
+  const std::string text = platform::Cp874ToUtf8(
+      app::ImportQuestionText({"/s/v.csv", platform::Utf8ToCp874("บริษัท ก"), "/co", 1234}, s));
+  EXPECT_NE(text.find("ขณะนี้บริษัทนี้มีเจ้าหนี้ 1,234 ราย"), std::string::npos) << text;
+  EXPECT_NE(text.find("คอลัมน์ M ของแถว 9 \"y\""), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.rfind('\n') + 1), "ต้องการนำเข้าหรือไม่?");
+}
+
+TEST(RecoveryDeclinedTest, NoIsFollowedByABoxSayingTheFilesWereLeftAndTheNextStartAsksAgain) {
+  ui::ScriptedUi ui;
+  ui::ScopedUi installed(ui);
+  bool answer = false;
+  const app::RecoveryDialog dialog = app::TellingNo([&answer](const ui::RecoveryOffer&) { return answer; });
+  const ui::RecoveryOffer offer{"APFILE01.SAV", "3,000 byte(s)", "2,000 byte(s)"};
+  answer = true;
+  EXPECT_TRUE(dialog(offer));
+  EXPECT_TRUE(ui.messages().empty()) << "Yes: no box";
+  answer = false;
+  EXPECT_FALSE(dialog(offer));
+  ASSERT_EQ(ui.messages().size(), 1u);
+  const std::string text = platform::Cp874ToUtf8(ui.messages()[0].text);
+  EXPECT_NE(text.find("APFILE01.SAV"), std::string::npos) << text;
+  EXPECT_NE(text.find("ถูกปล่อยไว้ตามเดิม"), std::string::npos) << text;
+  EXPECT_NE(text.find("โปรแกรมจะถามเรื่องแฟ้มนี้อีกครั้ง"), std::string::npos) << text;
 }
 
 }  // namespace

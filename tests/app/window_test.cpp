@@ -58,6 +58,11 @@ class WindowTest : public ::testing::Test {
     form_->SetSheetChooser([path](QWidget&) { return std::optional<std::string>(path); });
     form_->cxButtonEdit1PropertiesButtonClick();
   }
+  // "Import", answering the question before writing with `yes`.
+  void Import(bool yes = true) {
+    ui_.QueueAnswer(yes);
+    form_->cxButton1Click();
+  }
   std::uint8_t InUseMark() {
     std::ifstream in(root_ / "co" / "APFILE01.DAT", std::ios::binary);
     in.seekg(20);
@@ -167,8 +172,10 @@ TEST_F(WindowTest, ImportAddsTheRowsSaysSoWithTheCountsAndTheReportAndCloses) {
   form_->show();
   WriteSheet("good.csv", {Header(), "A1,one", "B2,two", ",no code", "a1,lower"});
   Load("good.csv");
-  form_->cxButton1Click();
+  Import();
   const std::string report = (root_ / "good-result-20261215-090507.csv").string();
+  ASSERT_EQ(ui_.questions().size(), 1u);
+  ui_.transcript.erase(ui_.transcript.begin());
   EXPECT_EQ(ui_.transcript,
             std::vector<std::string>{"message 1: " + Cp("การทำงานเสร็จเรียบร้อยแล้ว\n"
                                                          "แถวข้อมูลในแฟ้ม 4 แถว\n"
@@ -194,7 +201,7 @@ TEST_F(WindowTest, ARunThatAddsNothingSaysSo) {
   ASSERT_EQ(Create(Company()), app::TForm1::Start::kReady);
   WriteSheet("empty.csv", {Header()});
   Load("empty.csv");
-  form_->cxButton1Click();
+  Import();
   ASSERT_EQ(ui_.messages().size(), 1u);
   EXPECT_NE(ui_.messages()[0].text.find(Cp("แถวข้อมูลในแฟ้ม 0 แถว\nไม่ได้เพิ่มเจ้าหนี้เลย\n")), std::string::npos);
 }
@@ -250,7 +257,7 @@ TEST_F(WindowTest, ReportGoesToTheTemporaryFolderWhenTheSheetsFolderTakesNoFiles
   Load("readonly/sheet.csv");
   NoCreateIn refuse((root_ / "readonly").string());
   platform::Files* previous = platform::SetFiles(&refuse);
-  form_->cxButton1Click();
+  Import();
   platform::SetFiles(previous);
   config::paths().TempDir = temp_dir;
   const fs::path report = root_ / "temp" / "sheet-result-20270102-030405.csv";
@@ -265,11 +272,24 @@ TEST_F(WindowTest, NonNumberInColumnTwelveStopsTheRunAndKeepsTheWindow) {
   form_->show();
   WriteSheet("sheet.csv", {Header(), "A1,one,,,,,,,,,,,1", "A2,two,,,,,,,,,,,abc", "A3,three"});
   Load("sheet.csv");
-  form_->cxButton1Click();
-  EXPECT_EQ(ui_.transcript,
-            std::vector<std::string>{"message 2: Cell does not contain a float value\n" +
-                                     Cp("แถว 2 คอลัมน์ M: \"abc\" ไม่ใช่ตัวเลข\nรายงานผลการนำเข้าแต่ละแถว: ") +
-                                     (root_ / "sheet-result-20260102-030405.csv").string()});
+  Import();
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages()[0].kind, 2);
+  EXPECT_EQ(ui_.messages()[0].text,
+            "Cell does not contain a float value\n" +
+                Cp("แถว 3 คอลัมน์ M: \"abc\" ไม่ใช่ตัวเลข\n"
+                   "การนำเข้าหยุดที่แถว 3\n"
+                   "แถวข้อมูลในแฟ้ม 3 แถว\n"
+                   "เพิ่มเจ้าหนี้ 1 ราย\n"
+                   "ข้าม เพราะไม่มีรหัสเจ้าหนี้ 0 แถว\n"
+                   "ข้าม เพราะรหัสยาวเกิน 10 ไบต์ 0 แถว\n"
+                   "ข้าม เพราะมีรหัสนี้อยู่แล้ว 0 แถว\n"
+                   "ข้าม เพราะมีรหัสเดียวกันในตัวพิมพ์ใหญ่/เล็กต่างกันอยู่แล้ว 0 แถว\n"
+                   "หยุด เพราะคอลัมน์ M ไม่ใช่ตัวเลข 1 แถว\n"
+                   "ไม่ได้นำเข้า เพราะหยุดก่อนถึง 1 แถว\n"
+                   "รายงานผลการนำเข้าแต่ละแถว: ") +
+                (root_ / "sheet-result-20260102-030405.csv").string() +
+                Cp("\nทำต่อ: แก้ไขแถว 3 ของแฟ้มแล้วกด Import อีกครั้ง แถวที่เพิ่มไปแล้วจะถูกข้ามเพราะมีรหัสนี้อยู่แล้ว"));
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -331,7 +351,7 @@ TEST_F(WindowTest, WaitWindowIsPaintedBeforeTheFirstRowAndAgainDuringTheRun) {
     if (paints_at_first_row < 0) paints_at_first_row = paints.count;
     return now += 1000;
   });
-  form_->cxButton1Click();
+  Import();
   qApp->removeEventFilter(&paints);
   EXPECT_GE(paints_at_first_row, 1) << "painted before the first row";
   EXPECT_GE(paints.count, paints_at_first_row + 50) << "repainted during the run";
@@ -396,7 +416,10 @@ TEST_F(WindowKeysTest, ATypedPathIsImportedOnlyOnceLoaded) {
   Type("\"../second.csv\"");
   QTest::keyClick(form_->Inp_2, Qt::Key_Return);
   ASSERT_TRUE(form_->cxButton1->isEnabled());
+  // Shown without "..": the path as the user would write it.
+  EXPECT_EQ(form_->Inp_2->text().toStdString(), (root_ / "second.csv").string());
   // Enter again in the field, now loaded, presses "Import".
+  ui_.QueueAnswer(true);
   form_->Inp_2->setFocus();
   QTest::keyClick(form_->Inp_2, Qt::Key_Return);
   EXPECT_FALSE(form_->isVisible());

@@ -219,9 +219,11 @@ TEST_F(Win32MainWindowTest, ImportRunsToItsFinalMessageAndClosesTheWindow) {
   Pump();
   ASSERT_TRUE(ImportEnabled());
   HWND window = form_->Handle();
+  ui_.QueueAnswer(true);  // the question before writing
   ::PostMessageW(form_->cxButton1, BM_CLICK, 0, 0);
   Pump();
 
+  ASSERT_EQ(ui_.questions().size(), 1u);
   ASSERT_EQ(ui_.messages().size(), 1u);
   const std::string& final_text = ui_.messages()[0].text;
   EXPECT_EQ(ui_.messages()[0].kind, ui::kInformation);
@@ -232,6 +234,33 @@ TEST_F(Win32MainWindowTest, ImportRunsToItsFinalMessageAndClosesTheWindow) {
   EXPECT_FALSE(::IsWindow(window));
   EXPECT_EQ(InUseMark(), 0);
   EXPECT_EQ(platform::CurrentDirectory(), Company());
+}
+
+TEST_F(Win32MainWindowTest, AfterAColumnTwelveStopImportReadsTheMendedSheet) {
+  WriteSheet("v.csv", {Header(), "A1,one,,,,,,1,,,,,1,,", "A2,two,,,,,,1,,,,,abc,,", "A3,three"});
+  ASSERT_EQ(Create(Company()), TForm1::Start::kReady);
+  form_->Show();
+  const std::string sheet = SheetPath("v.csv");
+  form_->SetSheetChooser([sheet](HWND) { return std::optional<std::string>(sheet); });
+  ::PostMessageW(form_->Inp_2Button, BM_CLICK, 0, 0);
+  Pump();
+  ui_.QueueAnswer(true);
+  ::PostMessageW(form_->cxButton1, BM_CLICK, 0, 0);
+  Pump();
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_NE(ui_.messages()[0].text.find(Cp("ทำต่อ: แก้ไขแถว 3 ของแฟ้มแล้วกด Import อีกครั้ง")), std::string::npos)
+      << ui_.messages()[0].text;
+  ASSERT_TRUE(ImportEnabled());
+  EXPECT_EQ(::GetFocus(), form_->cxButton1);
+
+  WriteSheet("v.csv", {Header(), "A1,one,,,,,,1,,,,,1,,", "A2,two,,,,,,1,,,,,2,,", "A3,three"});
+  ui_.QueueAnswer(true);
+  ::PostMessageW(form_->cxButton1, BM_CLICK, 0, 0);
+  Pump();
+  ASSERT_EQ(ui_.messages().size(), 2u);
+  EXPECT_NE(ui_.messages()[1].text.find(Cp("เพิ่มเจ้าหนี้ 2 ราย")), std::string::npos) << ui_.messages()[1].text;
+  EXPECT_NE(ui_.messages()[1].text.find(Cp("ข้าม เพราะมีรหัสนี้อยู่แล้ว 1 แถว")), std::string::npos);
+  EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 4u * 2322u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "company/win32/QX_OpenCompany.h"
 #include "filer/win32/QX_FixRecov.h"
 #include "platform/text.h"
+#include "ui/win32/QX_AnswerYes.h"
 #include "ui/win32/QX_DisplayMessage.h"
 #include "ui/win32/WinText.h"
 #include "ui/win32/WindowPoll.h"
@@ -133,6 +134,15 @@ TEST_F(ProgramTest, WholeJobFromTheCompanyDialogToTheFinalMessage) {
   ASSERT_TRUE(WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }));
   ::PostMessageW(import, BM_CLICK, 0, 0);
 
+  // The question before writing: the company, what the sheet holds.
+  HWND question = Wait(kQuestionBoxClass);
+  ASSERT_NE(question, nullptr);
+  const std::wstring asked = LabelOf(question);
+  EXPECT_NE(asked.find(Thai("เข้าบริษัท บริษัทตัวอย่าง จำกัด (")), std::wstring::npos) << Narrow(asked);
+  EXPECT_NE(asked.find(Thai("แฟ้มมีแถวข้อมูล 3 แถว")), std::wstring::npos);
+  EXPECT_NE(asked.find(Thai("รหัสซ้ำกับแถวก่อนหน้าในแฟ้ม 1 แถว")), std::wstring::npos);
+  Enter(::GetDlgItem(question, TForm_AskForYesNo::kYesId));
+
   HWND done = Wait(kMessageBoxClass);
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(TextOf(done), L"Information");
@@ -173,6 +183,77 @@ TEST_F(ProgramTest, RefusedSheetSaysWhyAndImportStaysDisabled) {
   EXPECT_EQ(ExitCode(), 0);
 }
 
+// The control that has the keyboard focus in the program's window thread.
+HWND FocusIn(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+TEST_F(ProgramTest, AfterABoxTheKeyboardFocusIsWhereItWas) {
+  WriteSheet("vendors.csv", {Header(), "V001,one"});
+  Start();
+  ChooseCompany();
+  HWND main = LoadTypedSheet("missing.csv");
+  ASSERT_NE(main, nullptr);
+  HWND field = ::GetDlgItem(main, TForm1::kFieldId);
+  HWND refused = Wait(kMessageBoxClass);
+  ASSERT_NE(refused, nullptr);
+  Enter(::GetDlgItem(refused, TForm_DisplayMessage::kOkId));
+  ASSERT_TRUE(WaitForWindowGone(refused));
+  ASSERT_TRUE(WaitUntil([&] { return FocusIn(main) == field; })) << "the field had the focus before the box";
+
+  // The question before writing answered No: back on "Import", nothing written.
+  LoadTypedSheet("vendors.csv");
+  HWND import = ::GetDlgItem(main, TForm1::kImportId);
+  ASSERT_TRUE(WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }));
+  ASSERT_TRUE(WaitUntil([&] { return FocusIn(main) == import; }));
+  Enter(import);
+  HWND question = Wait(kQuestionBoxClass);
+  ASSERT_NE(question, nullptr);
+  ::PostMessageW(::GetDlgItem(question, TForm_AskForYesNo::kNoId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitForWindowGone(question));
+  ASSERT_TRUE(WaitUntil([&] { return FocusIn(main) == import; }));
+  // Up/Down and Enter work at once: Enter on "Import" asks again.
+  Enter(import);
+  question = Wait(kQuestionBoxClass);
+  ASSERT_NE(question, nullptr);
+  ::PostMessageW(::GetDlgItem(question, TForm_AskForYesNo::kNoId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitForWindowGone(question));
+  EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT") / 2322, 1u) << "no vendor written";
+  ::PostMessageW(::GetDlgItem(main, TForm1::kExitId), BM_CLICK, 0, 0);
+  EXPECT_EQ(ExitCode(), 0);
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    EXPECT_EQ(entry.path().filename().wstring().find(L"-result-"), std::wstring::npos) << "no report";
+  }
+}
+
+TEST_F(ProgramTest, AHeldSheetSaysWhy) {
+  WriteSheet("vendors.csv", {Header(), "V001,one"});
+  HANDLE held = ::CreateFileW((root_ / "vendors.csv").wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Start();
+  ChooseCompany();
+  HWND main = LoadTypedSheet("vendors.csv");
+  ASSERT_NE(main, nullptr);
+  HWND box = Wait(kMessageBoxClass);
+  ASSERT_NE(box, nullptr);
+  const std::wstring text = LabelOf(box);
+  EXPECT_EQ(text.rfind(L"Cannot open file ", 0), 0u) << Narrow(text);
+  EXPECT_NE(text.find(Thai("แฟ้มนี้เปิดอยู่ในโปรแกรมอื่น")), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(Thai("ปิดแฟ้มในโปรแกรมนั้นแล้วลองใหม่อีกครั้ง")), std::wstring::npos);
+  ::CloseHandle(held);
+  Enter(::GetDlgItem(box, TForm_DisplayMessage::kOkId));
+  ASSERT_TRUE(WaitForWindowGone(box));
+  // The field had the keyboard focus before the box and has it again.
+  HWND field = ::GetDlgItem(main, TForm1::kFieldId);
+  EXPECT_TRUE(WaitUntil([&] { return FocusIn(main) == field; }));
+  ::PostMessageW(::GetDlgItem(main, TForm1::kExitId), BM_CLICK, 0, 0);
+  EXPECT_EQ(ExitCode(), 0);
+}
+
 TEST_F(ProgramTest, RecoveryQuestionAnsweredNoEndsTheProgramWithTheFilesAsTheyWere) {
   std::ofstream(root_ / "co" / "APFILE01.SAV", std::ios::binary) << std::string(3000, 'S');
   std::ofstream(root_ / "co" / "APFILE01.DAT", std::ios::binary) << std::string(2000, 'D');
@@ -184,6 +265,14 @@ TEST_F(ProgramTest, RecoveryQuestionAnsweredNoEndsTheProgramWithTheFilesAsTheyWe
   EXPECT_NE(FindControl(question, L"Static", L"APFILE01.SAV"), nullptr);
   EXPECT_NE(FindControl(question, L"Static", L"3,000 byte(s)"), nullptr);
   ::PostMessageW(FindControl(question, L"Button", L"&No"), BM_CLICK, 0, 0);
+  // What was left as it was, and that the next start asks again.
+  HWND told = Wait(kMessageBoxClass);
+  ASSERT_NE(told, nullptr);
+  const std::wstring text = LabelOf(told);
+  EXPECT_NE(text.find(Thai("ท่านเลือก No: ไม่ได้เปลี่ยนแฟ้มใดเลย")), std::wstring::npos) << Narrow(text);
+  EXPECT_NE(text.find(L"APFILE01.SAV"), std::wstring::npos);
+  EXPECT_NE(text.find(Thai("โปรแกรมจะถามเรื่องแฟ้มนี้อีกครั้ง")), std::wstring::npos);
+  Enter(::GetDlgItem(told, TForm_DisplayMessage::kOkId));
   EXPECT_EQ(ExitCode(), 0);
   EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.SAV"), 3000u);
   EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 2000u);

@@ -1,7 +1,7 @@
 // impvnd_screens_driver.exe: walks impvnd.exe through every window it shows
 // so that scripts/windows-screens.sh can photograph each one.
 //
-//   impvnd_screens_driver.exe PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET
+//   impvnd_screens_driver.exe PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET STOP_SHEET
 //
 // For every window it prints "shot NAME LEFT TOP WIDTH HEIGHT" (the window's
 // outer rectangle on the screen) on standard output and waits for a line on
@@ -31,7 +31,7 @@ using app::win32::TForm1;
 using company::win32::TForm_OpenCompany;
 
 struct Walk {
-  std::wstring program, install, company, sheet, narrow;
+  std::wstring program, install, company, sheet, narrow, stop;
   PROCESS_INFORMATION process{};
 };
 
@@ -135,6 +135,9 @@ void ImportRun(Walk& walk) {
   Shot(open, "open_dialog");
   CloseAndWait(open);
   Click(main, TForm1::kImportId);
+  HWND question = Wait(walk, kQuestionBoxClass, "the question before writing");
+  Shot(question, "question_before_import");
+  Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
   HWND wait = Wait(walk, kWaitWindowClass, "the wait window");
   Shot(wait, "wait_window");
   HWND done = Wait(walk, kMessageBoxClass, "the final message");
@@ -164,8 +167,70 @@ void RecoveryQuestion(Walk& walk) {
   HWND question = Wait(walk, filer::win32::kRecoveryDialogClass, "the recovery dialog");
   Shot(question, "recovery_dialog");
   ::PostMessageW(FindControl(question, L"Button", L"&No"), BM_CLICK, 0, 0);
+  HWND told = Wait(walk, kMessageBoxClass, "the box after No");
+  Shot(told, "recovery_no");
+  Key(::GetDlgItem(told, TForm_DisplayMessage::kOkId), VK_RETURN);
   Finish(walk);
   ::DeleteFileW(saved.c_str());
+}
+
+// A sheet that stops at column 12: the question, then the stop's message.
+void ColumnTwelveStop(Walk& walk) {
+  Start(walk);
+  CompanyDialogs(walk, false);
+  HWND main = MainWindowWithSheet(walk, walk.stop);
+  HWND import = ::GetDlgItem(main, TForm1::kImportId);
+  if (!WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }, 60000)) Fail("an enabled Import");
+  Click(main, TForm1::kImportId);
+  HWND question = Wait(walk, kQuestionBoxClass, "the question before writing");
+  Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
+  HWND stopped = Wait(walk, kMessageBoxClass, "the column-12 stop");
+  Shot(stopped, "column12_stop");
+  Key(::GetDlgItem(stopped, TForm_DisplayMessage::kOkId), VK_RETURN);
+  WaitForWindowGone(stopped);
+  Click(main, TForm1::kExitId);
+  Finish(walk);
+}
+
+// The vendor file left with the in-use mark: the failure report, the repair
+// offered, what it did, and the main window ready again.
+void MarkedVendorFile(Walk& walk) {
+  const std::wstring data = walk.company + L"\\APFILE01.DAT";
+  HANDLE file = ::CreateFileW(data.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) Fail("the vendor file to mark");
+  ::SetFilePointer(file, 20, nullptr, FILE_BEGIN);
+  const BYTE mark = 1;
+  DWORD written = 0;
+  ::WriteFile(file, &mark, 1, &written, nullptr);
+  ::CloseHandle(file);
+  Start(walk);
+  CompanyDialogs(walk, false);
+  // The failure report's boxes, each confirmed, until the repair is offered.
+  for (;;) {
+    HWND question = nullptr;
+    HWND error = nullptr;
+    const DWORD id = walk.process.dwProcessId;
+    if (!WaitUntil([&] {
+          question = WaitForWindow(kQuestionBoxClass, nullptr, id, 0);
+          error = WaitForWindow(kMessageBoxClass, nullptr, id, 0);
+          return question != nullptr || error != nullptr;
+        }, 60000)) {
+      Fail("the repair question");
+    }
+    if (question != nullptr) {
+      Shot(question, "repair_question");
+      Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
+      break;
+    }
+    Key(::GetDlgItem(error, TForm_DisplayMessage::kOkId), VK_RETURN);
+    WaitForWindowGone(error);
+  }
+  HWND done = Wait(walk, kMessageBoxClass, "what the repair did");
+  Shot(done, "repair_done");
+  Key(::GetDlgItem(done, TForm_DisplayMessage::kOkId), VK_RETURN);
+  HWND main = Wait(walk, app::win32::kMainWindowClass, "the main window after the repair");
+  Click(main, TForm1::kExitId);
+  Finish(walk);
 }
 
 void HeldGuard(Walk& walk) {
@@ -184,13 +249,15 @@ void HeldGuard(Walk& walk) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: impvnd_screens_driver PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET\n");
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: impvnd_screens_driver PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET STOP_SHEET\n");
     return 2;
   }
-  Walk walk{argv[1], argv[2], argv[3], argv[4], argv[5]};
+  Walk walk{argv[1], argv[2], argv[3], argv[4], argv[5], argv[6]};
   ImportRun(walk);
   RefusedSheet(walk);
+  ColumnTwelveStop(walk);
+  MarkedVendorFile(walk);
   RecoveryQuestion(walk);
   HeldGuard(walk);
   std::printf("done\n");

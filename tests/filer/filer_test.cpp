@@ -282,11 +282,15 @@ std::string LockQuestion(std::int32_t code) {
   return "(" + std::to_string(code) + Thai(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง?");
 }
 
+// The question's first line (the rest names the file and says what Yes and
+// No do).
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 TEST_F(LockConflictTest, NoAfterNineHundredConflictsEndsTheProgram) {
   ui_.QueueAnswer(false);
   EXPECT_THROW(Add(fb_, "A2", "B2"), ui::OperationEnded);
   ASSERT_EQ(ui_.questions().size(), 1u);
-  EXPECT_EQ(ui_.questions()[0].text, LockQuestion(isam::kLockFailed));
+  EXPECT_EQ(FirstLine(ui_.questions()[0].text), LockQuestion(isam::kLockFailed));
   EXPECT_EQ(ui_.end_operation_calls(), 1);
   EXPECT_EQ(LastFilerStop(), FilerStop::kDeclined);
   EXPECT_FALSE(FilerOK);
@@ -310,7 +314,7 @@ TEST_F(LockConflictTest, YesKeepsTryingUntilTheLockIsFree) {
   Add(fb_, "A2", "B2");
   EXPECT_TRUE(FilerOK);
   ASSERT_EQ(ui_.questions().size(), 1u);
-  EXPECT_EQ(ui_.questions()[0].text, LockQuestion(isam::kLockFailed));
+  EXPECT_EQ(FirstLine(ui_.questions()[0].text), LockQuestion(isam::kLockFailed));
   EXPECT_TRUE(Find(fb_, 1, "A2"));
 }
 
@@ -351,7 +355,7 @@ TEST_F(HeldLockTest, QuestionComesAfterTheBoundOfWaitingNotAfterNineHundredRetri
   ui_.QueueAnswer(false);
   EXPECT_THROW(Add(fb_, "A2", "B2"), ui::OperationEnded);
   ASSERT_EQ(ui_.questions().size(), 1u);
-  EXPECT_EQ(ui_.questions()[0].text, LockQuestion(isam::kLockFailed));
+  EXPECT_EQ(FirstLine(ui_.questions()[0].text), LockQuestion(isam::kLockFailed));
   EXPECT_EQ(LastFilerStop(), FilerStop::kDeclined);
   // The question came once the waiting reached the bound, within one more
   // refused lock call.

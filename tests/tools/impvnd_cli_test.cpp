@@ -281,7 +281,7 @@ TEST_F(ImportCliTest, NonNumberInColumnTwelveStopsAtThatRow) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cell does not contain a float value"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0, 1, 2));
-  EXPECT_NE(run.err.find("แถว 2 คอลัมน์ M: \"abc\" ไม่ใช่ตัวเลข"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("แถว 3 คอลัมน์ M: \"abc\" ไม่ใช่ตัวเลข"), std::string::npos) << run.err;
   const Outcome keys = Run("fbcheck", {"--keys", "co/APFILE01", "1"});
   EXPECT_EQ(keys.out, "1\tA1\n");
   ExpectSound("APFILE01");
@@ -615,16 +615,17 @@ TEST_F(ImportCliTest, ReportTellsWhatHappenedToEveryRow) {
   const Table report = ReadReport(root_ / "report.csv");
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[0], (std::vector<std::string>{"row", "code", "name", "outcome", "record", "detail"}));
-  EXPECT_EQ(Outcomes(report), (Table{{"1", "A1", "แสงทอง", "added", "2"},
-                                     {"2", "", "no code", "empty-code", ""},
-                                     {"3", "ABCDEFGHIJK", "eleven bytes", "code-too-long", ""},
-                                     {"4", "A1", "again", "already-stored", ""},
-                                     {"5", "a1", "other case", "other-case-stored", ""},
-                                     {"6", "Z9", "in the file", "already-stored", ""},
-                                     {"7", "z9", "in the file, lower", "other-case-stored", ""},
-                                     {"8", "B2", "name, with \"quotes\"", "added", "3"},
-                                     {"9", "C3", "stops", "not-a-number", ""},
-                                     {"10", "D4", "not reached", "not-reached", ""}}));
+  // Rows as a spreadsheet numbers them: the header line is row 1.
+  EXPECT_EQ(Outcomes(report), (Table{{"2", "A1", "แสงทอง", "added", "2"},
+                                     {"3", "", "no code", "empty-code", ""},
+                                     {"4", "ABCDEFGHIJK", "eleven bytes", "code-too-long", ""},
+                                     {"5", "A1", "again", "already-stored", ""},
+                                     {"6", "a1", "other case", "other-case-stored", ""},
+                                     {"7", "Z9", "in the file", "already-stored", ""},
+                                     {"8", "z9", "in the file, lower", "other-case-stored", ""},
+                                     {"9", "B2", "name, with \"quotes\"", "added", "3"},
+                                     {"10", "C3", "stops", "not-a-number", ""},
+                                     {"11", "D4", "not reached", "not-reached", ""}}));
   EXPECT_NE(report[9][5].find("\"abc\""), std::string::npos) << report[9][5];
   for (std::size_t i = 1; i < report.size(); ++i) EXPECT_FALSE(report[i][5].empty()) << "detail of line " << i;
 }
@@ -663,10 +664,10 @@ TEST_F(ImportCliTest, DryRunOfACompanyWithoutFileblocksPredictsAnEmptyFileAndCre
   const Outcome dry = Import({"--dry-run", "--report", "dry.csv"});
   EXPECT_EQ(dry.status, 1) << dry.err;
   EXPECT_EQ(dry.out, Summary(3, 1, 0, 0, 0, 1, 1, 3));
-  EXPECT_EQ(Outcomes(ReadReport(root_ / "dry.csv")), (Table{{"1", "A1", "one", "added", ""},
-                                                           {"2", "a1", "one, lower", "other-case-stored", ""},
-                                                           {"3", "B2", "two", "not-a-number", ""},
-                                                           {"4", "C3", "not reached", "not-reached", ""}}));
+  EXPECT_EQ(Outcomes(ReadReport(root_ / "dry.csv")), (Table{{"2", "A1", "one", "added", ""},
+                                                           {"3", "a1", "one, lower", "other-case-stored", ""},
+                                                           {"4", "B2", "two", "not-a-number", ""},
+                                                           {"5", "C3", "not reached", "not-reached", ""}}));
   EXPECT_EQ(Snapshot(Company()).size(), 1u) << "only APINFO.DAT";
   EXPECT_EQ(ReadBytes(Company() / "APINFO.DAT"), Bytes(1487, 0));
 }
@@ -778,7 +779,7 @@ TEST_F(ImportCliTest, RefusedSheetSaysWhy) {
                                                               ",x,2,3,4,5,6,7,8,9,10,11\r\nA1,中\r\n";
   const Outcome chinese = Import();
   EXPECT_EQ(chinese.status, 1);
-  EXPECT_NE(chinese.err.find("แถว 1 คอลัมน์ B มีอักขระ U+4E2D"), std::string::npos) << chinese.err;
+  EXPECT_NE(chinese.err.find("แถว 2 คอลัมน์ B มีอักขระ U+4E2D"), std::string::npos) << chinese.err;
   EXPECT_EQ(Snapshot(Company()).size(), 1u);
 }
 

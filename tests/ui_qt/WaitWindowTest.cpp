@@ -86,6 +86,7 @@ TEST(WaitWindow, IsPaintedWhenShownAndRepaintedWithItsProgress) {
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->value(), 25);
   EXPECT_EQ(bar->maximum(), 100);
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Panel1"))->text(), Unicode("รอสักครู่... 25/100"));
   EXPECT_GE(paints.count, 1) << "repainted at once";
   EXPECT_LE(bar->geometry().bottom(), window->rect().bottom());
   EXPECT_EQ(window->size(), QSize(185, 40));

@@ -95,11 +95,17 @@ TForm_Wait::TForm_Wait()
 
 void TForm_Wait::SetProgress(int done, int total) {
   ProgressBar1->setRange(0, total > 0 ? total : 1);
-  ProgressBar1->setValue(done < 0 ? 0 : done > total ? total : done);
+  const int bounded = done < 0 ? 0 : done > total ? total : done;
+  ProgressBar1->setValue(bounded);
   ProgressBar1->show();
+  // "N/M" after the waiting text, as the other toolkit's window shows it.
+  Panel1->setText(ToLabelText(waiting_text_ + " " + std::to_string(bounded) + "/" + std::to_string(total)));
 }
 
-void TForm_Wait::SetWaitingText(const std::string& text) { Panel1->setText(ToLabelText(text)); }
+void TForm_Wait::SetWaitingText(const std::string& text) {
+  waiting_text_ = text;
+  Panel1->setText(ToLabelText(text));
+}
 
 void TForm_Wait::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -141,5 +147,20 @@ void CloseWaitWindow() {
 }
 
 TForm_Wait* CurrentWaitWindow() { return CurrentWindow().data(); }
+
+WaitWindowHidden::WaitWindowHidden() {
+  TForm_Wait* window = CurrentWindow();
+  if (window == nullptr || !window->isVisible()) return;
+  window->hide();
+  hidden_ = true;
+}
+
+WaitWindowHidden::~WaitWindowHidden() {
+  TForm_Wait* window = CurrentWindow();
+  if (!hidden_ || window == nullptr) return;
+  window->show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  PaintNow(*window);
+}
 
 }  // namespace ui

@@ -4,7 +4,8 @@
 //
 // Calls come in pairs: ShowWaitWindow, the long operation, CloseWaitWindow.
 // A long operation that counts its steps shows them with SetWaitProgress: a
-// thin bar under the text, repainted at once from the caller's loop.
+// thin bar under the text and "N/M" after it, repainted at once from the
+// caller's loop.
 //
 // Painting while the caller's loop runs: the window is painted before
 // ShowWaitWindow returns, also under a window manager, which maps a window
@@ -13,6 +14,8 @@
 // (exposure, a window moved away), never the user's input: the caller's work
 // stays modal.
 #pragma once
+
+#include <string>
 
 #include <QWidget>
 
@@ -41,6 +44,7 @@ class TForm_Wait : public QWidget {
 
   QLabel* Panel1;
   QProgressBar* ProgressBar1;
+  std::string waiting_text_;  // code page 874
 };
 
 // Creates the wait window 185 x 40, shows it in the middle of the screen
@@ -60,5 +64,19 @@ void CloseWaitWindow();
 
 // The current wait window, or nullptr (also after it was freed).
 TForm_Wait* CurrentWaitWindow();
+
+// Hides the current wait window, if one is shown, for the life of this
+// object and shows it again afterwards: a box asked during the long
+// operation is not covered by the window that stays on top.
+class WaitWindowHidden {
+ public:
+  WaitWindowHidden();
+  ~WaitWindowHidden();
+  WaitWindowHidden(const WaitWindowHidden&) = delete;
+  WaitWindowHidden& operator=(const WaitWindowHidden&) = delete;
+
+ private:
+  bool hidden_ = false;
+};
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "ui/qt/QX_AnswerYes.h"
 #include "ui/qt/QX_DisplayMessage.h"
+#include "ui/qt/QX_Wait.h"
 
 namespace ui {
 
@@ -11,11 +12,13 @@ QtUi::QtUi(RecoveryDialog recovery_dialog) : recovery_dialog_(std::move(recovery
 
 void QtUi::ShowMessageBox(std::int32_t kind, const std::string& text) {
   if (QuitRequested()) return;
+  const WaitWindowHidden no_wait_window;
   RunMessageBox(kind, text);
 }
 
 bool QtUi::AskQuestion(std::int32_t kind, const std::string& text) {
   if (QuitRequested()) return false;
+  const WaitWindowHidden no_wait_window;
   return RunQuestionBox(kind, text);
 }
 
@@ -40,7 +43,10 @@ void QtUi::EndOperation() {
   throw OperationEnded{};
 }
 
-void QtUi::SetMainWindowCloser(std::function<void()> closer) { main_window_closer_ = std::move(closer); }
+void QtUi::SetMainWindowCloser(std::function<void()> closer) {
+  main_window_closer_ = std::move(closer);
+  main_window_closed_ = false;  // a main window opened again (after a repair at the start) closes once more
+}
 
 int QtUi::RunMainLoop() {
   if (QuitRequested()) return 0;

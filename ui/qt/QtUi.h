@@ -37,6 +37,7 @@ class QtUi : public Ui {
 
   // How EndOperation closes the main window; the window program sets it when
   // its main window exists.
+  // Also after an earlier close: the window was opened again.
   void SetMainWindowCloser(std::function<void()> closer);
 
   // The application's main loop: returns 0 at once when the end of the

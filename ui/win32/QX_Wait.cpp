@@ -80,4 +80,19 @@ void CloseWaitWindow() { CurrentWindow().reset(); }
 
 TForm_Wait* CurrentWaitWindow() { return CurrentWindow().get(); }
 
+WaitWindowHidden::WaitWindowHidden() {
+  TForm_Wait* window = CurrentWaitWindow();
+  if (window == nullptr || !::IsWindowVisible(window->Handle())) return;
+  ::ShowWindow(window->Handle(), SW_HIDE);
+  hidden_ = true;
+}
+
+WaitWindowHidden::~WaitWindowHidden() {
+  TForm_Wait* window = CurrentWaitWindow();
+  if (!hidden_ || window == nullptr) return;
+  ::ShowWindow(window->Handle(), SW_SHOWNOACTIVATE);
+  ::UpdateWindow(window->Handle());
+  PaintPendingWindows();
+}
+
 }  // namespace ui::win32

@@ -48,4 +48,18 @@ void CloseWaitWindow();
 // The current wait window, or nullptr.
 TForm_Wait* CurrentWaitWindow();
 
+// Hides the current wait window, if one is shown, for the life of this
+// object and shows it again afterwards: a box asked during the long
+// operation is not covered by the window that stays on top.
+class WaitWindowHidden {
+ public:
+  WaitWindowHidden();
+  ~WaitWindowHidden();
+  WaitWindowHidden(const WaitWindowHidden&) = delete;
+  WaitWindowHidden& operator=(const WaitWindowHidden&) = delete;
+
+ private:
+  bool hidden_ = false;
+};
+
 }  // namespace ui::win32

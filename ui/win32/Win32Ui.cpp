@@ -3,23 +3,48 @@
 #include "ui/win32/Form.h"
 #include "ui/win32/QX_AnswerYes.h"
 #include "ui/win32/QX_DisplayMessage.h"
+#include "ui/win32/QX_Wait.h"
 
 namespace ui::win32 {
 
 Win32Ui::Win32Ui(RecoveryDialog recovery_dialog) : recovery_dialog_(std::move(recovery_dialog)) {}
 
+namespace {
+
+// For the life of a box: the wait window out of its way, and afterwards the
+// keyboard focus back on the control that had it (the system gives the
+// activation back to the window, not the focus to its control).
+class AroundABox {
+ public:
+  AroundABox() : focused_(::GetFocus()) {}
+  ~AroundABox() {
+    if (focused_ != nullptr && ::IsWindow(focused_) && ::IsWindowVisible(focused_)) ::SetFocus(focused_);
+  }
+  AroundABox(const AroundABox&) = delete;
+  AroundABox& operator=(const AroundABox&) = delete;
+
+ private:
+  HWND focused_;
+  WaitWindowHidden no_wait_window_;
+};
+
+}  // namespace
+
 void Win32Ui::ShowMessageBox(std::int32_t kind, const std::string& text) {
   if (QuitRequested()) return;
+  const AroundABox around;
   RunMessageBox(kind, text);
 }
 
 bool Win32Ui::AskQuestion(std::int32_t kind, const std::string& text) {
   if (QuitRequested()) return false;
+  const AroundABox around;
   return RunQuestionBox(kind, text);
 }
 
 bool Win32Ui::AskRecovery(const RecoveryOffer& offer) {
   if (QuitRequested() || !recovery_dialog_) return false;
+  const AroundABox around;
   return recovery_dialog_(offer);
 }
 
@@ -37,7 +62,10 @@ void Win32Ui::EndOperation() {
   throw OperationEnded{};
 }
 
-void Win32Ui::SetMainWindowCloser(std::function<void()> closer) { main_window_closer_ = std::move(closer); }
+void Win32Ui::SetMainWindowCloser(std::function<void()> closer) {
+  main_window_closer_ = std::move(closer);
+  main_window_closed_ = false;  // a main window opened again (after a repair at the start) closes once more
+}
 
 int Win32Ui::RunMainLoop() {
   if (QuitRequested()) return 0;

@@ -36,6 +36,7 @@ class Win32Ui : public Ui {
   // OperationEnded.
   [[noreturn]] void EndOperation() override;
 
+  // Also after an earlier close: the window was opened again.
   void SetMainWindowCloser(std::function<void()> closer);
 
   // The main loop: 0 at once when the end of the application was requested

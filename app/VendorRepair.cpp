@@ -1,0 +1,91 @@
+#include "app/VendorRepair.h"
+
+#include "app/ImportOutcome.h"
+#include "datasets/ApFile.h"
+#include "datasets/VendorRecord.h"
+#include "isam/isam.h"
+#include "isam/status.h"
+#include "platform/text.h"
+
+namespace app {
+namespace {
+
+std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
+
+// The page buffers of the import; the rebuild uses a private fileblock, so
+// the engine runs single-user.
+constexpr std::int32_t kRepairPageBuffers = 500;
+
+std::string VendorKey(std::span<const std::uint8_t> record, int key_number) {
+  return datasets::BuildVendorKey(record, key_number);
+}
+
+RepairTarget VendorFileTarget() {
+  const datasets::FileBlockSpec& vendors = datasets::kApFile01Spec;
+  RepairTarget target;
+  target.name = std::string(vendors.name);
+  target.record_length = vendors.record_length;
+  target.key_count = vendors.key_count();
+  target.keys = vendors.KeyLayout();
+  target.build_key = &VendorKey;
+  return target;
+}
+
+}  // namespace
+
+bool VendorFileNeedsRepair() {
+  return LastFilerStop() == FilerStop::kFailure && LastFilerFailureCode() == isam::kNeedsReindex &&
+         FilerOperationFileBlock() == kRepairableFileBlock;
+}
+
+std::string RepairQuestionText(const std::string& company_dir) {
+  return Thai("แฟ้มเจ้าหนี้ APFILE01 ของบริษัท (") + company_dir +
+         Thai(") ต้องซ่อมแซมก่อนใช้งาน\n"
+              "การซ่อมจะสร้างแฟ้มดัชนีใหม่จากข้อมูลเจ้าหนี้ที่มีอยู่ โดยไม่ลบข้อมูลใด "
+              "และทำสำเนา APFILE01.SAV และ APFILE01.IX~ ไว้ก่อน\n"
+              "ทุกโปรแกรมที่ใช้แฟ้มนี้ (ทุกเครื่อง) ต้องปิดก่อนซ่อม\n"
+              "Yes: ซ่อมตอนนี้ แล้วกลับมาที่หน้าต่างหลักเพื่อนำเข้าต่อ    No: ปิดโปรแกรมโดยไม่เปลี่ยนแฟ้มใด\n"
+              "ต้องการซ่อมแฟ้มเจ้าหนี้ตอนนี้หรือไม่?");
+}
+
+RepairReport RepairVendorFile() {
+  if (IsamInit(0, kRepairPageBuffers) == 0) {
+    RepairReport report;
+    report.problem = Thai("เริ่มระบบฐานข้อมูลไม่ได้: ") + std::to_string(IsamErrorCode) + ": " +
+                     IsamErrorText(IsamErrorCode);
+    return report;
+  }
+  const RepairReport report = RepairFileBlock(VendorFileTarget());
+  IsamExit();
+  return report;
+}
+
+std::string RepairOutcomeText(const RepairReport& report) {
+  std::string text;
+  if (report.result == RepairResult::kDone) {
+    text = Thai("ซ่อมแฟ้มเจ้าหนี้ APFILE01 เรียบร้อยแล้ว");
+  } else if (report.result == RepairResult::kInUse) {
+    text = Thai("ยังซ่อมแฟ้มเจ้าหนี้ APFILE01 ไม่ได้: โปรแกรมอื่นเปิดแฟ้มนี้อยู่ ไม่มีการเปลี่ยนแปลงแฟ้มใด\n"
+                "ให้ปิดทุกโปรแกรมที่ใช้แฟ้มนี้ (ทุกเครื่อง) ก่อน แล้วเปิดโปรแกรมนี้ใหม่เพื่อซ่อมอีกครั้ง");
+  } else {
+    text = Thai("ซ่อมแฟ้มเจ้าหนี้ APFILE01 ไม่ได้");
+  }
+  for (const std::string& line : report.found) text += "\n" + Thai("พบ: ") + line;
+  for (const std::string& line : report.done) text += "\n" + Thai("ทำแล้ว: ") + line;
+  if (!report.collisions.empty()) {
+    text += "\n" + Thai("ระเบียนที่ใช้รหัสซ้ำกับระเบียนอื่น (เก็บไว้ครบ แต่ไม่มีรหัสนั้นในดัชนี): ") +
+            GroupedCount(static_cast<std::int64_t>(report.collisions.size())) + Thai(" ระเบียน");
+  }
+  if (report.result == RepairResult::kDone) {
+    if (report.key1_after >= 0) {
+      text += "\n" + Thai("เจ้าหนี้ในแฟ้มหลังซ่อม ") + GroupedCount(report.key1_after) + Thai(" ราย");
+    }
+    text += "\n" + Thai("ทำต่อ: เลือกแฟ้มแล้วกด Import ได้ตามปกติ");
+  } else if (report.result != RepairResult::kInUse) {
+    if (!report.problem.empty()) text += "\n" + Thai("สาเหตุ: ") + report.problem;
+    text += "\n" + Thai("ไม่มีการเปลี่ยนแปลงแฟ้มใด โปรแกรมจะปิดตัวลง");
+  }
+  return text;
+}
+
+}  // namespace app

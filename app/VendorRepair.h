@@ -1,0 +1,36 @@
+// The repair of the vendor file offered from the window, when the company's
+// start-up stopped because "APFILE01" carries the in-use mark or its index
+// does not fit its records (10010): the same rebuild as
+// `impvnd-cli repair` (filer/FileBlockRepair.h: the suite's repair copies
+// first, every record kept), asked for in a question box and told in a
+// message box. The window shows the wait window while it runs.
+//
+// After "Yes": the engine is started on its own for the rebuild and stopped
+// again; the outcome says what was found and done, or why nothing changed
+// (another program has the vendor file open: the others must close it
+// first).
+#pragma once
+
+#include <string>
+
+#include "filer/FileBlockRepair.h"
+
+namespace app {
+
+// True when the failure report that ended the company's start-up was the
+// vendor file needing a rebuild.
+bool VendorFileNeedsRepair();
+
+// The question (code page 874): which file of which company folder, what
+// the repair does, what Yes and No do.
+std::string RepairQuestionText(const std::string& company_dir);
+
+// Rebuilds "APFILE01" in the current directory (the company's). The
+// company's session must be closed (the engine not running).
+RepairReport RepairVendorFile();
+
+// What the repair found and did, or why it did nothing, and what comes next
+// (code page 874).
+std::string RepairOutcomeText(const RepairReport& report);
+
+}  // namespace app

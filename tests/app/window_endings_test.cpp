@@ -1,0 +1,291 @@
+// The main window's endings other than "done", as a user meets them: the
+// question before writing, a column-12 stop and the mended sheet imported
+// with "Import", the lock question answered No while another workstation
+// holds the vendor file, a sheet held by another program.
+//
+// Real main window and real files; the boxes are the scripted Ui (the real
+// boxes are driven in window_end_to_end_test.cpp).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/VendorRepair.h"
+#include "app/qt/impvndmain.h"
+#include "config/StartupFolders.h"
+#include "isam/isam.h"
+#include "isam/locking.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tests/support/process.h"
+#include "ui/ScriptedUi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Cp(const char* utf8) { return platform::Utf8ToCp874(utf8); }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Has(const std::string& text, const char* utf8) { return text.find(Cp(utf8)) != std::string::npos; }
+
+// HoldVendorLock: another workstation opens "APFILE01" in the company folder
+// (args[0]), takes the fileblock lock and says 'L'; it lets go and ends
+// when the test closes the pipe.
+TEST_CHILD(HoldVendorLock) {
+  if (platform::ChangeDirectory(args.at(0)) != platform::kOk || IsamInit(2, 64) <= 0) return 2;
+  FileBlock* file = nullptr;
+  IsamOpenFileBlock(file, "APFILE01", false, false, false, true);
+  if (IsamSuccess) IsamLockFileBlock(file);
+  test_support::SendToParent(IsamSuccess ? 'L' : 'F');
+  test_support::ReceiveFromParent();
+  IsamUnlockFileBlock(file);
+  IsamCloseFileBlock(file);
+  IsamExit();
+  return 0;
+}
+
+// HoldSheet: another program holds the file args[0] open without sharing
+// (as a spreadsheet program does) and says 'H'; it lets go and ends when the
+// test closes the pipe.
+TEST_CHILD(HoldSheet) {
+  platform::FileHandle handle = platform::kNoHandle;
+  const std::uint32_t rc =
+      platform::files().Open(args.at(0), platform::Access::kReadWrite, platform::Share::kExclusive, handle);
+  test_support::SendToParent(rc == platform::kOk ? 'H' : 'F');
+  test_support::ReceiveFromParent();
+  platform::files().Close(handle);
+  return 0;
+}
+
+class WindowEndingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    root_ = fs::temp_directory_path() / ("ivn" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::create_directories(root_ / "co");
+    std::ofstream(root_ / "co" / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+    config::paths().UserSettingsPath = (root_ / "KTLGR.CFG").string();
+    start_dir_ = platform::CurrentDirectory();
+    installed_ = std::make_unique<ui::ScopedUi>(ui_);
+    form_ = std::make_unique<app::TForm1>();
+    ASSERT_EQ(form_->FormCreate([this] { return std::optional<std::string>((root_ / "co").string()); }),
+              app::TForm1::Start::kReady);
+    form_->SetCompanyName(Cp("บริษัททดสอบ"));
+    form_->SetClock([] { return platform::LocalClock{2026, 12, 15, 9, 5, 7}; });
+    form_->show();
+  }
+  void TearDown() override {
+    form_->close();
+    form_.reset();
+    installed_.reset();
+    platform::ChangeDirectory(start_dir_);
+    fs::remove_all(root_);
+  }
+  void WriteSheet(const std::vector<std::string>& lines) {
+    std::ofstream out(root_ / "sheet.csv", std::ios::binary | std::ios::trunc);
+    out << Cp("รหัสเจ้าหนี้,ชื่อเจ้าหนี้/ร้านค้า,2,3,4,5,6,ประเภทเจ้าหนี้,8,9,10,11,12,13,14") << "\r\n";
+    for (const std::string& line : lines) out << line << "\r\n";
+  }
+  void Load() {
+    const std::string path = Sheet();
+    form_->SetSheetChooser([path](QWidget&) { return std::optional<std::string>(path); });
+    form_->cxButtonEdit1PropertiesButtonClick();
+    ASSERT_TRUE(form_->cxButton1->isEnabled());
+  }
+  void Import(bool yes) {
+    ui_.QueueAnswer(yes);
+    form_->cxButton1Click();
+  }
+  std::string Sheet() const { return (root_ / "sheet.csv").string(); }
+  fs::path Report() const { return root_ / "sheet-result-20261215-090507.csv"; }
+  std::uintmax_t Vendors() const { return fs::file_size(root_ / "co" / "APFILE01.DAT") / 2322 - 1; }
+
+  fs::path root_;
+  std::string start_dir_;
+  ui::ScriptedUi ui_;
+  std::unique_ptr<ui::ScopedUi> installed_;
+  std::unique_ptr<app::TForm1> form_;
+};
+
+TEST_F(WindowEndingsTest, TheQuestionBeforeWritingSaysWhatAndWhereAndNoWritesNothing) {
+  WriteSheet({"A1,one", ",no code", "ABCDEFGHIJK,long", "a1,again", "B2,two,,,,,,,,,,,1 2", "C3,three,,,,,,,,,,,x"});
+  Load();
+  Import(false);
+  ASSERT_EQ(ui_.questions().size(), 1u);
+  const std::string question = ui_.questions()[0].text;
+  for (const char* line : {"นำเข้าเจ้าหนี้จากแฟ้ม ", "เข้าบริษัท บริษัททดสอบ (", "ขณะนี้บริษัทนี้มีเจ้าหนี้ 0 ราย",
+                           "แฟ้มมีแถวข้อมูล 6 แถว", "ไม่มีรหัสเจ้าหนี้ 1 แถว", "รหัสยาวเกิน 10 ไบต์ 1 แถว",
+                           "รหัสซ้ำกับแถวก่อนหน้าในแฟ้ม 1 แถว", "คอลัมน์ M ของแถว 7 \"x\" ไม่ใช่ตัวเลข",
+                           "Yes: เริ่มนำเข้า", "No: กลับไปหน้าต่างหลักโดยไม่บันทึกอะไรเลย"}) {
+    EXPECT_TRUE(Has(question, line)) << line << "\n" << platform::Cp874ToUtf8(question);
+  }
+  EXPECT_NE(question.find(Sheet()), std::string::npos);
+  // No: nothing written, the window as it was.
+  EXPECT_TRUE(ui_.messages().empty());
+  EXPECT_EQ(Vendors(), 0u);
+  EXPECT_FALSE(fs::exists(Report()));
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(form_->cxButton1->isEnabled());
+  EXPECT_EQ(form_->ExitCode(), 0);
+
+  // Yes imports; the next question counts the vendors stored now.
+  WriteSheet({"A1,one", "B2,two"});
+  Import(true);
+  EXPECT_EQ(Vendors(), 2u);
+  EXPECT_FALSE(form_->isVisible());
+}
+
+TEST_F(WindowEndingsTest, AfterAColumnTwelveStopImportReadsTheMendedSheetAndAddsOnlyTheMissingRows) {
+  WriteSheet({"A1,one,,,,,,,,,,,1", "A2,two,,,,,,,,,,,abc", "A3,three"});
+  Load();
+  Import(true);
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  const std::string stop = ui_.messages()[0].text;
+  EXPECT_TRUE(Has(stop, "การนำเข้าหยุดที่แถว 3")) << platform::Cp874ToUtf8(stop);
+  EXPECT_TRUE(Has(stop, "เพิ่มเจ้าหนี้ 1 ราย"));
+  EXPECT_TRUE(Has(stop, "ไม่ได้นำเข้า เพราะหยุดก่อนถึง 1 แถว"));
+  EXPECT_TRUE(Has(stop, "ทำต่อ: แก้ไขแถว 3 ของแฟ้มแล้วกด Import อีกครั้ง"));
+  // The report names rows as the spreadsheet does: the header line is row 1.
+  const std::string report = ReadFile(Report());
+  EXPECT_NE(report.find("\r\n2,A1,one,added,1,"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\n3,A2,two,not-a-number,,"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\n4,A3,three,not-reached,,"), std::string::npos) << report;
+  EXPECT_TRUE(form_->isVisible());
+  ASSERT_TRUE(form_->cxButton1->isEnabled());
+  EXPECT_EQ(Vendors(), 1u);
+
+  // The user mends row 3 in the sheet and presses Import again: the sheet is
+  // read as it is now.
+  WriteSheet({"A1,one,,,,,,,,,,,1", "A2,two,,,,,,,,,,,2", "A3,three"});
+  Import(true);
+  ASSERT_EQ(ui_.messages().size(), 2u);
+  const std::string done = ui_.messages()[1].text;
+  EXPECT_TRUE(Has(done, "การทำงานเสร็จเรียบร้อยแล้ว")) << platform::Cp874ToUtf8(done);
+  EXPECT_TRUE(Has(done, "เพิ่มเจ้าหนี้ 2 ราย"));
+  EXPECT_TRUE(Has(done, "ข้าม เพราะมีรหัสนี้อยู่แล้ว 1 แถว"));
+  EXPECT_EQ(Vendors(), 3u);
+  EXPECT_TRUE(Has(ui_.questions()[1].text, "ขณะนี้บริษัทนี้มีเจ้าหนี้ 1 ราย"));
+}
+
+TEST_F(WindowEndingsTest, ASheetChangedToAWrongHeaderIsRefusedBeforeTheQuestion) {
+  WriteSheet({"A1,one"});
+  Load();
+  std::ofstream(Sheet(), std::ios::binary | std::ios::trunc) << "code,name\r\nA1,one\r\n";
+  form_->cxButton1Click();
+  EXPECT_TRUE(ui_.questions().empty());
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages()[0].text.rfind("Can not load file.", 0), 0u);
+  EXPECT_FALSE(form_->cxButton1->isEnabled());
+  EXPECT_EQ(Vendors(), 0u);
+}
+
+TEST_F(WindowEndingsTest, AHeldSheetSaysWhyAndWhatToDo) {
+  WriteSheet({"A1,one"});
+  auto holder = test_support::StartChild("HoldSheet", {Sheet()});
+  ASSERT_TRUE(holder->started());
+  ASSERT_EQ(holder->Receive(), 'H');
+  form_->SetSheetChooser([this](QWidget&) { return std::optional<std::string>(Sheet()); });
+  form_->cxButtonEdit1PropertiesButtonClick();
+  holder->CloseInput();
+  EXPECT_EQ(holder->Wait(), 0);
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages()[0].text,
+            "Cannot open file " + Sheet() + "\n" +
+                Cp("แฟ้มนี้เปิดอยู่ในโปรแกรมอื่น (เช่น โปรแกรมตารางคำนวณ): ปิดแฟ้มในโปรแกรมนั้นแล้วลองใหม่อีกครั้ง"));
+  EXPECT_FALSE(form_->cxButton1->isEnabled());
+  // Closed there, the same choice loads.
+  form_->cxButtonEdit1PropertiesButtonClick();
+  EXPECT_TRUE(form_->cxButton1->isEnabled());
+}
+
+TEST_F(WindowEndingsTest, AMarkedVendorFileIsRepairedFromTheBoxAndThenImported) {
+  form_->close();
+  form_.reset();
+  {
+    std::fstream data(root_ / "co" / "APFILE01.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    data.seekp(20);
+    data.put('\x01');  // the in-use mark of a program that died in the middle of a change
+  }
+  ui_.QueueAnswer(true);  // repair now
+  form_ = std::make_unique<app::TForm1>();
+  ASSERT_EQ(form_->FormCreate([this] { return std::optional<std::string>((root_ / "co").string()); }),
+            app::TForm1::Start::kReady);
+  ASSERT_EQ(ui_.questions().size(), 1u);
+  const std::string& question = ui_.questions()[0].text;
+  EXPECT_TRUE(Has(question, "แฟ้มเจ้าหนี้ APFILE01 ของบริษัท (")) << platform::Cp874ToUtf8(question);
+  EXPECT_TRUE(Has(question, "Yes: ซ่อมตอนนี้"));
+  ASSERT_FALSE(ui_.messages().empty());
+  const std::string& told = ui_.messages().back().text;
+  EXPECT_EQ(ui_.messages().back().kind, 1);
+  EXPECT_TRUE(Has(told, "ซ่อมแฟ้มเจ้าหนี้ APFILE01 เรียบร้อยแล้ว")) << platform::Cp874ToUtf8(told);
+  EXPECT_TRUE(Has(told, "ทำต่อ: เลือกแฟ้มแล้วกด Import ได้ตามปกติ"));
+  EXPECT_FALSE(fs::exists(root_ / "co" / "APFILE01.SAV")) << "the repair's copies are gone when it is done";
+  // Ready to import.
+  form_->SetClock([] { return platform::LocalClock{2026, 12, 15, 9, 5, 7}; });
+  form_->show();
+  WriteSheet({"A1,one"});
+  Load();
+  Import(true);
+  EXPECT_EQ(Vendors(), 1u);
+  EXPECT_TRUE(Has(ui_.messages().back().text, "การทำงานเสร็จเรียบร้อยแล้ว"));
+}
+
+TEST(VendorRepairTest, AVendorFileHeldByAnotherProgramSaysTheOthersMustCloseItFirst) {
+  RepairReport held;
+  held.result = RepairResult::kInUse;
+  const std::string text = platform::Cp874ToUtf8(app::RepairOutcomeText(held));
+  EXPECT_NE(text.find("โปรแกรมอื่นเปิดแฟ้มนี้อยู่"), std::string::npos) << text;
+  EXPECT_NE(text.find("ให้ปิดทุกโปรแกรมที่ใช้แฟ้มนี้ (ทุกเครื่อง) ก่อน"), std::string::npos) << text;
+}
+
+// No isam pauses: the engine's waits between lock attempts take no time.
+void NoPause(unsigned) {}
+
+TEST_F(WindowEndingsTest, TheLockQuestionAnsweredNoEndsWithTheCountsTheReportAndExitCodeFour) {
+  WriteSheet({"A1,one", "B2,two", "C3,three"});
+  Load();
+  auto holder = test_support::StartChild("HoldVendorLock", {(root_ / "co").string()});
+  ASSERT_TRUE(holder->started());
+  ASSERT_EQ(holder->Receive(), 'L');
+  const isam::SleepFunction previous = isam::SetLockSleep(NoPause);
+  ui_.QueueAnswer(true);   // the question before writing
+  ui_.QueueAnswer(false);  // the lock question
+  form_->cxButton1Click();
+  isam::SetLockSleep(previous);
+  holder->CloseInput();
+  EXPECT_EQ(holder->Wait(), 0);
+
+  ASSERT_EQ(ui_.questions().size(), 2u);
+  const std::string lock = ui_.questions()[1].text;
+  EXPECT_EQ(lock.substr(0, lock.find('\n')),
+            "(" + std::to_string(IsamErrorCode) + Cp(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง?"));
+  EXPECT_TRUE(Has(lock, "แฟ้ม APFILE01 ของบริษัท ")) << platform::Cp874ToUtf8(lock);
+  EXPECT_TRUE(Has(lock, "Yes: รอให้โปรแกรมอื่นปลดล็อคอีกไม่เกิน 20 วินาที"));
+  EXPECT_TRUE(Has(lock, "No: หยุดที่นี่"));
+
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  EXPECT_EQ(ui_.messages()[0].kind, 3);
+  const std::string ending = ui_.messages()[0].text;
+  EXPECT_TRUE(Has(ending, "หยุดการนำเข้าที่แถว 2 ตามที่ตอบ No: แฟ้ม APFILE01")) << platform::Cp874ToUtf8(ending);
+  EXPECT_TRUE(Has(ending, "ไม่ได้เพิ่มเจ้าหนี้เลย"));
+  EXPECT_TRUE(Has(ending, "ไม่ได้นำเข้า เพราะหยุดก่อนถึง 3 แถว"));
+  EXPECT_NE(ending.find(Report().string()), std::string::npos);
+  EXPECT_TRUE(Has(ending, "ทำต่อ: "));
+  EXPECT_TRUE(fs::exists(Report()));
+  EXPECT_EQ(form_->ExitCode(), 4);
+  EXPECT_EQ(Vendors(), 0u);
+}
+
+}  // namespace
