@@ -30,7 +30,7 @@ struct RecoveryOffer {
   std::string regular_size;  // the size of the ".DAT" or ".IX" file beside it, same form
   // What each side holds (records, last change), one line per file, shown
   // after the question; empty when not known.
-  std::string details;
+  std::string details{};
 };
 
 // Thrown by `EndOperation` and caught at the event-handler boundary (or the

@@ -96,6 +96,34 @@ TEST(RecoveryDialog, TheWholeExplanationFitsAndNothingOverlapsIt) {
   EXPECT_EQ(height - buttons.top(), 345 - 310);
 }
 
+// What each side holds goes below the question; the form grows by as much
+// and the buttons keep their distance to the bottom edge.
+TEST(RecoveryDialog, DetailsOfBothFilesFollowTheQuestion) {
+  ui::RecoveryOffer offer = kGlFile01;
+  offer.details = "GLFILE01.SAV: 100 records, last changed 2026-12-01 10:00:00\n"
+                  "GLFILE01.DAT: 200 records, last changed 2026-12-15 09:00:00\n"
+                  "the saved file is older than the file in use";
+  QString shown;
+  QRect question, details, buttons;
+  int height = 0;
+  ModalDriver driver([&](QWidget& dialog) {
+    auto* label = static_cast<QLabel*>(Control(dialog, "Label_Details"));
+    shown = label->text();
+    details = label->geometry();
+    question = Control(dialog, "Label3")->geometry();
+    buttons = Control(dialog, "Panel1")->geometry();
+    height = dialog.height();
+    Click(dialog, "cxButton2");
+  });
+  filer::ShowRecoveryDialog(offer);
+  ASSERT_TRUE(driver.acted());
+  EXPECT_TRUE(shown.contains(QStringLiteral("GLFILE01.DAT: 200 records")));
+  EXPECT_GT(details.top(), question.bottom());
+  EXPECT_GT(buttons.top(), details.bottom());
+  EXPECT_GT(height, 345);
+  EXPECT_EQ(height - buttons.top(), 345 - 310);
+}
+
 TEST(RecoveryDialog, EnterOrYesAgreesNoAndTheCloseBoxRefuse) {
   struct Case {
     const char* name;
