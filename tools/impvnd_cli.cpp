@@ -33,6 +33,7 @@
 #include "app/SheetLoading.h"
 #include "app/DryRun.h"
 #include "app/ImportReport.h"
+#include "company/UtilitiesStartup.h"
 #include "tools/cli_progress.h"
 #include "app/VendorImport.h"
 #include "config/MyConfig.h"
@@ -47,7 +48,6 @@
 #include "tools/repair_command.h"
 #include "ui/ConsoleUi.h"
 #include "ui/Messages.h"
-#include "ui/StartupUtilities.h"
 
 namespace {
 
@@ -265,7 +265,7 @@ void PrintSummary(const app::ImportCounts& c) {
 int RunImport(const Arguments& args) {
   config::ResolveStartupFolders();
   config::SetUserLocale();
-  if (!ui::RunUtilitiesStartup()) {
+  if (!company::RunUtilitiesStartup()) {
     Report("Another program of the suite holds scpbat32.dat; try again when it has ended.");
     return kCompanyUnusable;
   }

@@ -17,6 +17,7 @@
 #include "app/ReportFolder.h"
 #include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
+#include "company/UtilitiesStartup.h"
 #include "company/qt/QX_OpenCompany.h"
 #include "config/StartupFolders.h"
 #include "filer/qt/QX_FixRecov.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   platform::InstallInterruptHandler();
   config::ResolveStartupFolders();
   config::SetUserLocale();
-  const bool may_start = ui::RunUtilitiesStartup();
+  const bool may_start = company::RunUtilitiesStartup();
   if (may_start) app::PrepareReportFolder();
 
   QApplication application(argc, argv);
