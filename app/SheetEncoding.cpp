@@ -22,24 +22,6 @@ bool IsUtf8Text(std::string_view bytes) {
   return wide;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 constexpr char kNotUtf8 = '\xFF';
 
 }  // namespace
@@ -65,7 +47,7 @@ std::string Utf16ToUtf8(std::string_view units, bool big_endian) {
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < units.size()) {
       const char32_t low = unit_at(i + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        platform::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         i += 2;
         continue;
       }
@@ -73,7 +55,7 @@ std::string Utf16ToUtf8(std::string_view units, bool big_endian) {
     if (unit >= 0xD800 && unit <= 0xDFFF) {
       out += kNotUtf8;
     } else {
-      AppendUtf8(out, unit);
+      platform::AppendUtf8(out, unit);
     }
   }
   if (i < units.size()) out += kNotUtf8;

@@ -105,6 +105,10 @@ struct Engine {
 
 Engine& TheEngine();
 
+// True when fb is a fileblock the engine holds open (a stale or foreign
+// pointer is never read).
+bool IsOpenFileBlock(const FileBlock* fb);
+
 // Offset of page p of key k in the index file.
 inline std::int64_t PageOffset(const FileBlock& fb, int k, std::int32_t p) {
   return static_cast<std::int64_t>(p) * fb.section_size + fb.desc[k].slot_offset;

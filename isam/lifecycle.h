@@ -1,26 +1,6 @@
-// The check that opens and the step that closes every public engine operation.
+// The engine's life cycle (lifecycle.cpp): initialisation, exit, create,
+// open, flush and close, declared in isam.h. The check and the step every
+// public operation runs are in entry.h.
 #pragma once
 
-#include "isam/fileblock.h"
-
-namespace isam {
-
-enum EntryFlags : unsigned {
-  kNoFlags = 0,
-  kWrite = 1,      // the fileblock must be writable
-  kLocked = 2,     // with shared use, the fileblock must be locked
-  kKeyNumber = 4,  // 1 <= k <= K
-  kReadLock = 8,   // take a temporary read lock when shared and not locked
-};
-
-// Resets the status and checks the engine, the fileblock and the flags; false
-// (status set) when the operation must not run. Pass fb = nullptr with
-// `needs_fileblock` false for create and open.
-bool EntryCheck(FileBlock* fb, unsigned flags, int k = 0, bool needs_fileblock = true);
-// Converts lock conflicts and releases the temporary read lock; runs after
-// every operation, also a failed one.
-void ExitStep(FileBlock* fb);
-
-bool IsOpenFileBlock(const FileBlock* fb);
-
-}  // namespace isam
+#include "isam/entry.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "isam/fileblock.h"
+#include "isam/status.h"
 
 namespace isam {
 
@@ -87,5 +88,21 @@ bool ReleaseTemporaryReadLock(FileBlock& fb);
 void PublishChanges(FileBlock& fb);
 // Reads the data file's in-use mark; false also when it cannot be read (status set).
 bool InUseMarkSet(FileBlock& fb);
+
+// Brings the cached headers and pages up to date after a lock was taken (a
+// reader: the temporary read lock; otherwise the write lock): applies the own
+// slot of the dialog table, or replays a save log found in its place.
+void Synchronise(FileBlock& fb, bool reader);
+
+// Runs a clean-up step (an unlock after a failure) and leaves the status as
+// the failure set it.
+template <typename Step>
+void KeepStatus(const Step& step) {
+  const bool success = IsamSuccess;
+  const std::int32_t code = IsamErrorCode;
+  step();
+  IsamSuccess = success;
+  IsamErrorCode = code;
+}
 
 }  // namespace isam

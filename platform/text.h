@@ -29,5 +29,8 @@ inline constexpr char32_t kMalformedUtf8 = 0x110000;
 // cut short) gives kMalformedUtf8 and moves past its longest well-formed
 // beginning, at least one byte.
 char32_t NextUtf8Char(std::string_view text, std::size_t& i);
+// Appends the UTF-8 form of one character. REQUIRES: code <= U+10FFFF and not
+// a surrogate (U+D800-U+DFFF).
+void AppendUtf8(std::string& out, char32_t code);
 
 }  // namespace platform

@@ -39,6 +39,7 @@
 #include "app/SheetTemplate.h"
 #include "app/DryRun.h"
 #include "app/ImportReport.h"
+#include "company/UtilitiesStartup.h"
 #include "tools/cli_progress.h"
 #include "app/VendorImport.h"
 #include "config/MyConfig.h"
@@ -54,7 +55,6 @@
 #include "ui/CommandLineTexts.h"
 #include "ui/ConsoleUi.h"
 #include "ui/Messages.h"
-#include "ui/StartupUtilities.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ void PrintSummary(const app::ImportCounts& c) {
 int RunImport(const Arguments& args) {
   config::ResolveStartupFolders();
   config::SetUserLocale();
-  if (!ui::RunUtilitiesStartup()) {
+  if (!company::RunUtilitiesStartup()) {
     std::cerr << Say(Text::kGuardHeld) << std::endl;
     return kCompanyUnusable;
   }

@@ -1,8 +1,5 @@
 #include "ui/StartupUtilities.h"
 
-#include <cstdlib>
-
-#include "company/CompanyList.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -26,24 +23,13 @@ bool IsFileHeldByOther(const std::string& name) {
   return false;
 }
 
-bool RunUtilitiesStartup() {
-  if (IsFileHeldByOther(kSingleRunGuardFile)) return false;
-  company::SetListFolder(platform::CurrentDirectory());
-  company::ApplyListRedirect();
-  NewerWindowsFlag() = true;
-  return true;
-}
-
-void InitialiseUtilities() {
-  if (!RunUtilitiesStartup()) std::exit(0);
-}
-
 std::string GuardHeldText() {
   return platform::Utf8ToCp874("เริ่มโปรแกรมไม่ได้ เพราะโปรแกรมอื่นของชุดโปรแกรมบัญชีกำลังใช้แฟ้ม ") +
          kSingleRunGuardFile + "\n" + platform::Utf8ToCp874("กรุณาปิดโปรแกรมนั้นก่อน แล้วเริ่มโปรแกรมนี้ใหม่");
 }
 
 bool NewerWindows() { return NewerWindowsFlag(); }
+void SetNewerWindows(bool newer) { NewerWindowsFlag() = newer; }
 
 DialogPlacement PlaceDialog(int screen_width, int screen_height, int width, int height, bool newer_windows) {
   DialogPlacement p;

@@ -1,6 +1,6 @@
-// Start-up utilities without windows: the single-run guard, the utilities'
-// initialisation, the arithmetic of dialog placement and the newer-Windows
-// flag.
+// Start-up utilities without windows: the single-run guard, the arithmetic of
+// dialog placement and the newer-Windows flag. The utilities' initialisation,
+// which also settles the company list folder, is company/UtilitiesStartup.h.
 //
 // Single-run guard: while another process holds "scpbat32.dat" (in the start
 // directory) open without sharing, this program must not start; it then ends
@@ -19,27 +19,15 @@ bool IsFileHeldByOther(const std::string& name);
 
 inline constexpr const char* kSingleRunGuardFile = "scpbat32.dat";
 
-// The utilities' initialisation, in this order (after the start-up folders
-// are resolved, before the report folder and the main window):
-//   1. the single-run guard on "scpbat32.dat" in the current directory;
-//   2. the company list folder := the current directory;
-//   3. the company list redirect ("USERDRV.DIR");
-//   4. the newer-Windows flag.
-// Returns false when the guard file is held: the program must end at once
-// with exit code 0, and steps 2 to 4 have not run.
-bool RunUtilitiesStartup();
-
-// RunUtilitiesStartup for the program's initialisation: ends the process with
-// exit code 0, silently, when the guard file is held.
-void InitialiseUtilities();
-
 // Why the program does not start while the guard file is held (code page
 // 874, two lines): shown in an error box by the window program.
 std::string GuardHeldText();
 
 // True on a platform of the newer generation (on the suite's home platform:
-// the NT family above major version 5). This platform reports a current system.
+// the NT family above major version 5). This platform reports a current system
+// once the utilities' initialisation (company/UtilitiesStartup.h) has set it.
 bool NewerWindows();
+void SetNewerWindows(bool newer);
 
 struct DialogPlacement {
   int left;

@@ -83,6 +83,7 @@ class TForm1 : public QWidget {
   void CloseOnInterrupt() {
     if (!importing_) close();
   }
+  bool Importing() const { return importing_; }
 
   const SheetGrid& Grid() const { return AdvStringGrid1; }
 

@@ -8,12 +8,20 @@
 // folder; then the application object and the main window, whose creation
 // runs the company selection and opens the company's files. The program ends
 // when the main window closes (exit code 0, or 4 after an import ended by a
-// No to the lock question and 3 after one ended by a failure report). A
-// request to terminate or a hang-up (the end
-// of the session) closes the main window as "Exit" does, or, during the
-// import, stops it between two rows first; the exit status is then 128 + the
-// signal's number.
+// No to the lock question and 3 after one ended by a failure report).
+//
+// A request to end the program (an interrupt, a request to terminate, a
+// hang-up at the end of the session) is looked for every kInterruptWatchMs by
+// whichever event loop runs: the main window's or that of a box or dialog
+// open at the time (the company selection, the recovery dialog, the guard's
+// error box). During the import the run stops between two rows itself and
+// then closes the window. Otherwise the end of the application is requested
+// (every box and dialog answers "cancel" from then on without being shown),
+// the boxes and dialogs open now close as by "Cancel", and the main window,
+// when it is up, closes as by "Exit", so that every file is written back. The
+// exit status is then 128 + the signal's number.
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include <iostream>
@@ -22,6 +30,7 @@
 #include "app/ReportFolder.h"
 #include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
+#include "company/UtilitiesStartup.h"
 #include "company/qt/QX_OpenCompany.h"
 #include "config/StartupFolders.h"
 #include "filer/qt/QX_FixRecov.h"
@@ -53,17 +62,39 @@ std::optional<int> AnswerInformationRequest(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace
-
-// How often the main loop looks for a request to end the program.
+// How often the event loops look for a request to end the program.
 constexpr int kInterruptWatchMs = 200;
+
+// The main window once it is shown, nullptr before: while it is being created
+// its company session is being opened and must not be closed under it.
+app::TForm1* g_shown_main_window = nullptr;
+
+void EndOnInterrupt() {
+  if (platform::InterruptRequested() == platform::InterruptKind::kNone) return;
+  if (g_shown_main_window != nullptr && g_shown_main_window->Importing()) return;
+  ui::RequestApplicationEnd();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog != nullptr && dialog->isVisible()) dialog->reject();
+  }
+  if (g_shown_main_window != nullptr) g_shown_main_window->CloseOnInterrupt();
+}
+
+// The exit status of a program that ends with `code`: 128 + the signal's
+// number after a request to end it.
+int EndStatus(int code) {
+  const platform::InterruptKind interrupt = platform::InterruptRequested();
+  return interrupt == platform::InterruptKind::kNone ? code : platform::InterruptExitStatus(interrupt);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerInformationRequest(argc, argv)) return *answered;
   platform::InstallInterruptHandler();
   config::ResolveStartupFolders();
   config::SetUserLocale();
-  const bool may_start = ui::RunUtilitiesStartup();
+  const bool may_start = company::RunUtilitiesStartup();
   if (may_start) app::PrepareReportFolder();
 
   QApplication application(argc, argv);
@@ -72,9 +103,13 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   ui::QtUi qt_ui(app::TellingNo(filer::ShowRecoveryDialog));
   ui::ScopedUi installed(qt_ui);
+  // The handler only records a request; the event loops look for it.
+  QTimer interrupt_watch;
+  QObject::connect(&interrupt_watch, &QTimer::timeout, EndOnInterrupt);
+  interrupt_watch.start(kInterruptWatchMs);
   if (!may_start) {
     ui::ShowError(ui::GuardHeldText());
-    return 0;
+    return EndStatus(0);
   }
   app::TForm1 Form1;
   qt_ui.SetMainWindowCloser([&Form1] { Form1.close(); });
@@ -83,21 +118,19 @@ int main(int argc, char** argv) {
       break;
     case app::TForm1::Start::kExit:
     case app::TForm1::Start::kClosed:
-      return 0;
+      return EndStatus(0);
+  }
+  if (platform::InterruptRequested() != platform::InterruptKind::kNone) {
+    Form1.CloseOnInterrupt();  // the company's files are open: they are written back as by "Exit"
+    return EndStatus(0);
   }
   // Set again: a repair at the start may have closed the window once.
   qt_ui.SetMainWindowCloser([&Form1] { Form1.close(); });
   Form1.SetCompanyName(company::SelectedName());
   ui::CentreOnScreen(Form1);
   Form1.show();
-  // The handler only records a request; the main loop looks for it.
-  QTimer interrupt_watch;
-  QObject::connect(&interrupt_watch, &QTimer::timeout, [&Form1] {
-    if (platform::InterruptRequested() != platform::InterruptKind::kNone) Form1.CloseOnInterrupt();
-  });
-  interrupt_watch.start(kInterruptWatchMs);
+  g_shown_main_window = &Form1;
   const int loop_code = qt_ui.RunMainLoop();
-  const int code = loop_code != 0 ? loop_code : Form1.ExitCode();
-  const platform::InterruptKind interrupt = platform::InterruptRequested();
-  return interrupt == platform::InterruptKind::kNone ? code : platform::InterruptExitStatus(interrupt);
+  g_shown_main_window = nullptr;
+  return EndStatus(loop_code != 0 ? loop_code : Form1.ExitCode());
 }

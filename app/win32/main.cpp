@@ -27,6 +27,7 @@
 #include "app/ReportFolder.h"
 #include "app/win32/impvndmain.h"
 #include "company/CompanySelectionRules.h"
+#include "company/UtilitiesStartup.h"
 #include "company/win32/OpenCompanyDialog.h"
 #include "config/StartupFolders.h"
 #include "filer/win32/QX_FixRecov.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   platform::InstallInterruptHandler();
   config::ResolveStartupFolders();
   config::SetUserLocale();
-  const bool may_start = ui::RunUtilitiesStartup();
+  const bool may_start = company::RunUtilitiesStartup();
   if (may_start) app::PrepareReportFolder();
 
   ui::win32::Win32Ui win32_ui(app::TellingNo(filer::win32::ShowRecoveryDialog));

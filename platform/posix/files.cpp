@@ -37,6 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/lock_table.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -45,21 +46,12 @@ namespace {
 constexpr std::int64_t kMaxOffset = INT64_MAX;
 constexpr std::size_t kIoChunk = std::size_t{1} << 30;  // below SSIZE_MAX everywhere
 
-// A locked range [offset, offset + length) of one handle.
-struct Range {
-  std::int64_t offset;
-  std::int64_t length;
-  bool Overlaps(std::int64_t o, std::int64_t n) const {
-    return o < offset + length && offset < o + n;  // no overflow: both ends are <= 2^63-1
-  }
-};
-
 struct OpenFile {
   int fd = -1;
   bool write_allowed = false;  // opened read-write by the caller
   bool fd_writable = false;    // the descriptor itself may write (needed for write locks)
   bool sole = false;           // holds the sentinel's write lock: no other description has the file open
-  std::vector<Range> ranges;   // held by this handle, in the order taken
+  LockTable locks;             // the ranges held by this handle
 };
 
 // ---------------------------------------------------------------------------
@@ -209,12 +201,6 @@ std::uint32_t CheckOtherLocks(int fd, std::int64_t offset, std::uint64_t n) {
   if (e == 0 && !locked && end > from) e = AskOtherLock(fd, from, end - from, locked);  // a length 0 would mean "to the end"
   if (e != 0) return FromErrno(e);
   return locked ? kLockViolation : kOk;
-}
-
-bool ValidRange(std::int64_t offset, std::int64_t length) {
-  if (offset < 0 || length <= 0 || length - 1 > kMaxOffset - offset) return false;
-  const std::int64_t last = offset + (length - 1);
-  return !(offset <= kShareSentinel && kShareSentinel <= last);
 }
 
 // ---------------------------------------------------------------------------
@@ -389,28 +375,22 @@ class RealFilesImpl final : public Files {
   std::uint32_t Lock(FileHandle h, std::int64_t offset, std::int64_t length) override {
     OpenFile* f = Find(h);
     if (f == nullptr) return kInvalidHandle;
-    if (!ValidRange(offset, length)) return kInvalidParameter;
-    // OFD locks of one descriptor merge silently; Windows refuses the overlap.
-    for (const Range& r : f->ranges) {
-      if (r.Overlaps(offset, length)) return kLockViolation;
-    }
+    // OFD locks of one descriptor merge silently; the table refuses the overlap.
+    if (const std::uint32_t refused = f->locks.CheckLock(offset, length); refused != kOk) return refused;
     const int e = SetOfdLock(f->fd, f->fd_writable ? F_WRLCK : F_RDLCK, offset, length);
     if (e != 0) return FromLockErrno(e, kLockViolation);
-    f->ranges.push_back({offset, length});
+    f->locks.Add(offset, length);
     return kOk;
   }
 
   std::uint32_t Unlock(FileHandle h, std::int64_t offset, std::int64_t length) override {
     OpenFile* f = Find(h);
     if (f == nullptr) return kInvalidHandle;
-    const auto it = std::find_if(f->ranges.begin(), f->ranges.end(), [&](const Range& r) {
-      return r.offset == offset && r.length == length;
-    });
     // OFD unlocks of unlocked bytes succeed silently; Windows refuses them.
-    if (it == f->ranges.end()) return kNotLocked;
+    if (!f->locks.Holds(offset, length)) return kNotLocked;
     const int e = SetOfdLock(f->fd, F_UNLCK, offset, length);
     if (e != 0) return FromErrno(e);
-    f->ranges.erase(it);
+    f->locks.Remove(offset, length);
     return kOk;
   }
 

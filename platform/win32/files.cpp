@@ -8,9 +8,9 @@
 // handle, so no file pointer is shared between calls. Locks are LockFileEx
 // exclusive and non-waiting, UnlockFileEx to release; the system drops them
 // when the handle is closed or the process ends. As on Linux, the layer keeps
-// the ranges of each handle: Windows itself refuses an overlapping lock on one
-// handle, but some implementations of the calls answer an inexact unlock with
-// 33 instead of 158, so the table gives the answer.
+// the ranges of each handle (lock_table.h): Windows itself refuses an
+// overlapping lock on one handle, but some implementations of the calls answer
+// an inexact unlock with 33 instead of 158, so the table gives the answer.
 //
 // Handles are numbers of our own, never reused, so that a closed handle is
 // refused with 6 even after the system has reused its HANDLE value. Error
@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
-#include <vector>
 
+#include "platform/lock_table.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -36,16 +36,10 @@ using win32::ToSystemPath;
 constexpr std::int64_t kMaxOffset = INT64_MAX;
 constexpr std::size_t kIoChunk = std::size_t{1} << 30;  // below the DWORD limit of one call
 
-struct Range {
-  std::int64_t offset;
-  std::int64_t length;
-  bool Overlaps(std::int64_t o, std::int64_t n) const { return o < offset + length && offset < o + n; }
-};
-
 struct OpenFile {
   HANDLE handle = INVALID_HANDLE_VALUE;
   bool write_allowed = false;
-  std::vector<Range> ranges;
+  LockTable locks;  // the ranges held by this handle
 };
 
 std::uint32_t LastError() {
@@ -58,12 +52,6 @@ OVERLAPPED At(std::int64_t offset) {
   o.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
   o.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
   return o;
-}
-
-bool ValidRange(std::int64_t offset, std::int64_t length) {
-  if (offset < 0 || length <= 0 || length - 1 > kMaxOffset - offset) return false;
-  const std::int64_t last = offset + (length - 1);
-  return !(offset <= kShareSentinel && kShareSentinel <= last);
 }
 
 DWORD Low(std::int64_t v) { return static_cast<DWORD>(static_cast<std::uint64_t>(v) & 0xFFFFFFFFu); }
@@ -185,30 +173,24 @@ class RealFilesImpl final : public Files {
   std::uint32_t Lock(FileHandle h, std::int64_t offset, std::int64_t length) override {
     OpenFile* f = Find(h);
     if (f == nullptr) return kInvalidHandle;
-    if (!ValidRange(offset, length)) return kInvalidParameter;
-    for (const Range& r : f->ranges) {
-      if (r.Overlaps(offset, length)) return kLockViolation;
-    }
+    if (const std::uint32_t refused = f->locks.CheckLock(offset, length); refused != kOk) return refused;
     OVERLAPPED at = At(offset);
     if (!::LockFileEx(f->handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, Low(length), High(length),
                       &at)) {
       const DWORD e = ::GetLastError();
       return e == ERROR_IO_PENDING ? kLockViolation : static_cast<std::uint32_t>(e);
     }
-    f->ranges.push_back({offset, length});
+    f->locks.Add(offset, length);
     return kOk;
   }
 
   std::uint32_t Unlock(FileHandle h, std::int64_t offset, std::int64_t length) override {
     OpenFile* f = Find(h);
     if (f == nullptr) return kInvalidHandle;
-    const auto it = std::find_if(f->ranges.begin(), f->ranges.end(), [&](const Range& r) {
-      return r.offset == offset && r.length == length;
-    });
-    if (it == f->ranges.end()) return kNotLocked;
+    if (!f->locks.Holds(offset, length)) return kNotLocked;
     OVERLAPPED at = At(offset);
     if (!::UnlockFileEx(f->handle, 0, Low(length), High(length), &at)) return LastError();
-    f->ranges.erase(it);
+    f->locks.Remove(offset, length);
     return kOk;
   }
 

@@ -20,13 +20,13 @@
 
 #include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
+#include "company/UtilitiesStartup.h"
 #include "company/qt/QX_OpenCompany.h"
 #include "config/MyConfig.h"
 #include "config/StartupFolders.h"
 #include "filer/qt/QX_FixRecov.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "ui/StartupUtilities.h"
 #include "ui/qt/QtUi.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST(WindowEndToEndTest, CompanyDialogFileDialogEnterAndTheFinalMessage) {
   ASSERT_EQ(platform::ChangeDirectory((root / "install").string()), platform::kOk);
   config::ResolveStartupFolders({(root / "install").string(), false, (root / "appdata").string(),
                                  (root / "temp").string() + "/"});
-  ASSERT_TRUE(ui::RunUtilitiesStartup());
+  ASSERT_TRUE(company::RunUtilitiesStartup());
 
   ui::QtUi qt_ui(filer::ShowRecoveryDialog);
   ui::ScopedUi installed(qt_ui);

@@ -137,3 +137,30 @@ TEST(Cp874Test, AnyBytesConvertSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// The longest and shortest character of each UTF-8 length: written as the
+// bytes shown and read back as the same character.
+TEST(Utf8Test, EachLengthAtItsBoundaries) {
+  struct Case {
+    char32_t code;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x01, "\x01"},                           {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},                       {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},                  {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},            {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    platform::AppendUtf8(out, c.code);
+    EXPECT_EQ(out, c.utf8) << std::hex << static_cast<std::uint32_t>(c.code);
+    std::size_t i = 0;
+    EXPECT_EQ(platform::NextUtf8Char(out, i), c.code);
+    EXPECT_EQ(i, out.size());
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "company/CompanyList.h"
+#include "company/UtilitiesStartup.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "tests/config/TempFolder.h"
@@ -80,7 +81,7 @@ TEST_F(GuardTest, FileHeldByAnotherProcess) {
     Holder holder("scpbat32.dat");
     ASSERT_TRUE(holder.held());
     EXPECT_TRUE(ui::IsFileHeldByOther("scpbat32.dat"));
-    EXPECT_FALSE(ui::RunUtilitiesStartup());
+    EXPECT_FALSE(company::RunUtilitiesStartup());
   }
   EXPECT_FALSE(ui::IsFileHeldByOther("scpbat32.dat"));  // released with the other process
   EXPECT_FALSE(ui::IsFileHeldByOther("absent.dat"));
@@ -93,7 +94,7 @@ TEST_F(GuardTest, HeldGuardEndsTheProgramSilentlyWithExitCodeZero) {
   ASSERT_TRUE(holder.held());
   EXPECT_EXIT(
       {
-        ui::InitialiseUtilities();
+        company::InitialiseUtilities();
         std::exit(3);
       },
       ::testing::ExitedWithCode(0), "^$");
@@ -104,7 +105,7 @@ TEST_F(GuardTest, FreeGuardGoesOn) {
   testing_support::WriteFile(folder_ / "scpbat32.dat", "x");
   EXPECT_EXIT(
       {
-        ui::InitialiseUtilities();
+        company::InitialiseUtilities();
         std::exit(3);
       },
       ::testing::ExitedWithCode(3), "^$");
@@ -112,13 +113,13 @@ TEST_F(GuardTest, FreeGuardGoesOn) {
 
 TEST_F(GuardTest, StartupRecordsTheListFolderThenAppliesTheRedirect) {
   const std::string saved_ini = config::paths().InstallSettingsPath;
-  EXPECT_TRUE(ui::RunUtilitiesStartup());
+  EXPECT_TRUE(company::RunUtilitiesStartup());
   EXPECT_EQ(company::ListFolder(), folder_.str());
   EXPECT_TRUE(ui::NewerWindows());
 
   fs::create_directory(folder_.path() / "shared");
   testing_support::WriteLines(folder_ / "USERDRV.DIR", {folder_ / "shared"});
-  EXPECT_TRUE(ui::RunUtilitiesStartup());
+  EXPECT_TRUE(company::RunUtilitiesStartup());
   EXPECT_EQ(company::ListFolder(), folder_ / "shared");
   EXPECT_EQ(config::paths().InstallSettingsPath, folder_ / "shared/KTLGR.INI");
   EXPECT_EQ(fs::current_path(), folder_.path());
