@@ -1,11 +1,13 @@
 #include "app/VendorRepair.h"
 
+#include "app/CompanySession.h"
 #include "app/ImportOutcome.h"
 #include "datasets/ApFile.h"
 #include "datasets/VendorRecord.h"
 #include "isam/isam.h"
 #include "isam/status.h"
 #include "platform/text.h"
+#include "ui/Messages.h"
 
 namespace app {
 namespace {
@@ -20,7 +22,9 @@ std::string VendorKey(std::span<const std::uint8_t> record, int key_number) {
   return datasets::BuildVendorKey(record, key_number);
 }
 
-RepairTarget VendorFileTarget() {
+}  // namespace
+
+RepairTarget VendorRepairTarget() {
   const datasets::FileBlockSpec& vendors = datasets::kApFile01Spec;
   RepairTarget target;
   target.name = std::string(vendors.name);
@@ -30,8 +34,6 @@ RepairTarget VendorFileTarget() {
   target.build_key = &VendorKey;
   return target;
 }
-
-}  // namespace
 
 bool VendorFileNeedsRepair() {
   return LastFilerStop() == FilerStop::kFailure && LastFilerFailureCode() == isam::kNeedsReindex &&
@@ -55,7 +57,7 @@ RepairReport RepairVendorFile() {
                      IsamErrorText(IsamErrorCode);
     return report;
   }
-  const RepairReport report = RepairFileBlock(VendorFileTarget());
+  const RepairReport report = RepairFileBlock(VendorRepairTarget());
   IsamExit();
   return report;
 }
@@ -86,6 +88,20 @@ std::string RepairOutcomeText(const RepairReport& report) {
     text += "\n" + Thai("ไม่มีการเปลี่ยนแปลงแฟ้มใด โปรแกรมจะปิดตัวลง");
   }
   return text;
+}
+
+bool OfferVendorRepair(const std::string& company_dir, const std::function<void()>& show_waiting,
+                       const std::function<void()>& end_waiting) {
+  if (!VendorFileNeedsRepair() || !ui::AskYesNo(RepairQuestionText(company_dir))) return false;
+  show_waiting();
+  const RepairReport report = RepairVendorFile();
+  end_waiting();
+  if (report.result != RepairResult::kDone) {
+    ui::ShowError(RepairOutcomeText(report));
+    return false;
+  }
+  ui::ShowInformation(RepairOutcomeText(report));
+  return OpenCompanySession(company_dir) == SessionStart::kReady;
 }
 
 }  // namespace app

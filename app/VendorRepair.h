@@ -11,6 +11,7 @@
 // first).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "filer/FileBlockRepair.h"
@@ -25,6 +26,10 @@ bool VendorFileNeedsRepair();
 // the repair does, what Yes and No do.
 std::string RepairQuestionText(const std::string& company_dir);
 
+// The vendor file "APFILE01" as the rebuild sees it: its record, its keys and
+// how a record gives each key (the import's own key builder).
+RepairTarget VendorRepairTarget();
+
 // Rebuilds "APFILE01" in the current directory (the company's). The
 // company's session must be closed (the engine not running).
 RepairReport RepairVendorFile();
@@ -32,5 +37,14 @@ RepairReport RepairVendorFile();
 // What the repair found and did, or why it did nothing, and what comes next
 // (code page 874).
 std::string RepairOutcomeText(const RepairReport& report);
+
+// The offer after a start-up that stopped on the vendor file (the window's
+// part: `show_waiting` and `end_waiting` put up and take down its wait window
+// around the rebuild): asks, rebuilds, tells the outcome and opens the
+// company in `company_dir` again. True when the company is then open and the
+// window ready to import; false when the failure was another, the answer was
+// No, or the repair or the new start failed (each told).
+bool OfferVendorRepair(const std::string& company_dir, const std::function<void()>& show_waiting,
+                       const std::function<void()>& end_waiting);
 
 }  // namespace app

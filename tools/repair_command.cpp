@@ -2,8 +2,8 @@
 
 #include <iostream>
 
+#include "app/VendorRepair.h"
 #include "datasets/ApFile.h"
-#include "datasets/VendorRecord.h"
 #include "filer/FileBlockRepair.h"
 #include "isam/isam.h"
 #include "platform/files.h"
@@ -18,21 +18,6 @@ enum ExitCode : int { kDone = 0, kUsage = 1, kCompanyUnusable = 2, kRefused = 3 
 // The page buffers of the import; the rebuild uses a private fileblock, so
 // the engine runs single-user.
 constexpr std::int32_t kPageBuffers = 500;
-
-std::string VendorKey(std::span<const std::uint8_t> record, int key_number) {
-  return datasets::BuildVendorKey(record, key_number);
-}
-
-RepairTarget VendorFileTarget() {
-  const datasets::FileBlockSpec& vendors = datasets::kApFile01Spec;
-  RepairTarget target;
-  target.name = std::string(vendors.name);
-  target.record_length = vendors.record_length;
-  target.key_count = vendors.key_count();
-  target.keys = vendors.KeyLayout();
-  target.build_key = &VendorKey;
-  return target;
-}
 
 void Print(const std::string& cp874) { std::cout << platform::Cp874ToUtf8(cp874) << "\n"; }
 
@@ -80,7 +65,7 @@ int RunRepairCommand(const std::vector<std::string>& args) {
     std::cerr << Say(Text::kRepairEngineFailed, {std::to_string(IsamErrorCode)}) << std::endl;
     return kRefused;
   }
-  const RepairTarget target = VendorFileTarget();
+  const RepairTarget target = app::VendorRepairTarget();
   const RepairReport report = RepairFileBlock(target);
   IsamExit();
   PrintReport(target, report);

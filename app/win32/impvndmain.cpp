@@ -68,18 +68,7 @@ void TForm1::BuildControls() {
 // rebuilds it (the wait window while it runs), tells what was found and
 // done, and opens the company again. True when the window is then ready.
 bool TForm1::RepairOffered(const std::string& directory) {
-  if (!VendorFileNeedsRepair() || !ui::AskYesNo(RepairQuestionText(directory))) return false;
-  ui::win32::ShowWaitWindow();
-  const RepairReport report = RepairVendorFile();
-  ui::win32::CloseWaitWindow();
-  const bool repaired = report.result == RepairResult::kDone;
-  if (repaired) {
-    ui::ShowInformation(RepairOutcomeText(report));
-  } else {
-    ui::ShowError(RepairOutcomeText(report));
-    return false;
-  }
-  if (OpenCompanySession(directory) != SessionStart::kReady) return false;
+  if (!OfferVendorRepair(directory, [] { ui::win32::ShowWaitWindow(); }, [] { ui::win32::CloseWaitWindow(); })) return false;
   closed_ = false;
   return true;
 }
