@@ -100,7 +100,9 @@ TEST_F(WindowsProgramsTest, AThaiFolderNameOnTheCommandLine) {
   const Outcome check = Fbcheck({OnZ(company / "APFILE01")});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_NE(check.out.find("บริษัท ทดสอบ"), std::string::npos) << check.out;
-  EXPECT_NE(WithoutCr(check.out).find("\nsound\n"), std::string::npos) << check.out;
+  // The verdict line: "sound", or under a Thai locale "ถูกต้อง (sound)".
+  const std::string out = WithoutCr(check.out);
+  EXPECT_TRUE(out.find("\nsound\n") != std::string::npos || out.find(" (sound)\n") != std::string::npos) << check.out;
 }
 
 // Another Windows program holds the vendor data file without sharing. The
