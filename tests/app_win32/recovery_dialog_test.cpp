@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "filer/SavedFileRecovery.h"
+#include "isam/isam.h"
 #include "filer/win32/QX_FixRecov.h"
 #include "platform/files.h"
 #include "ui/Messages.h"
@@ -89,6 +90,33 @@ TEST(Win32RecoveryDialogTest, ShowsTheOfferAndAnswersOnlyYesWithOne) {
   }
 }
 
+// The data and index file of a sound fileblock of `records` records (length
+// 40, one unique key: the record number), made by the engine in the current
+// folder: a restore puts back only a pair that fits together.
+std::pair<std::string, std::string> SoundFileBlock(int records) {
+  EXPECT_GT(IsamInit(0, 16), 0);
+  KeySpecification keys;
+  keys.Set(1, 10, false);
+  IsamCreateFileBlock("MADE", 40, 1, keys);
+  FileBlock* fb = nullptr;
+  IsamOpenFileBlock(fb, "MADE", false, false, false, false);
+  for (int i = 1; i <= records; ++i) {
+    std::vector<std::uint8_t> record(40, 0);
+    std::int32_t n = 0;
+    IsamAddRecord(fb, n, record.data(), record.size());
+    IsamAddKey(fb, 1, n, std::to_string(n));
+  }
+  IsamCloseFileBlock(fb);
+  IsamExit();
+  auto read = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::pair<std::string, std::string> files{read("MADE.DAT"), read("MADE.IX")};
+  for (const char* name : {"MADE.DAT", "MADE.IX", "MADE.DIA"}) fs::remove(name);
+  return files;
+}
+
 class Win32RecoveryQuestionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,8 +124,13 @@ class Win32RecoveryQuestionTest : public ::testing::Test {
     fs::create_directories(folder_);
     start_dir_ = platform::CurrentDirectory();
     platform::ChangeDirectory(Narrow(folder_.wstring()));
-    std::ofstream(folder_ / "APFILE01.SAV", std::ios::binary) << std::string(100000, 'S');
-    std::ofstream(folder_ / "APFILE01.DAT", std::ios::binary) << std::string(50000, 'D');
+    // 2,500 saved records (100,040 bytes) and 1,250 in use (50,040 bytes).
+    const auto saved = SoundFileBlock(2500);
+    const auto in_use = SoundFileBlock(1250);
+    std::ofstream(folder_ / "APFILE01.SAV", std::ios::binary) << saved.first;
+    std::ofstream(folder_ / "APFILE01.IX~", std::ios::binary) << saved.second;
+    std::ofstream(folder_ / "APFILE01.DAT", std::ios::binary) << in_use.first;
+    std::ofstream(folder_ / "APFILE01.IX", std::ios::binary) << in_use.second;
   }
   void TearDown() override {
     platform::ChangeDirectory(start_dir_);
@@ -111,20 +144,20 @@ class Win32RecoveryQuestionTest : public ::testing::Test {
 };
 
 TEST_F(Win32RecoveryQuestionTest, YesPutsTheSavedFileBack) {
-  const ui::RecoveryOffer offer{"APFILE01.SAV", "100,000 byte(s)", "50,000 byte(s)"};
+  const ui::RecoveryOffer offer{"APFILE01.SAV", "100,040 byte(s)", "50,040 byte(s)"};
   const Seen seen = Drive(offer, [] { ::CheckSavedDataFile("APFILE01"); }, [](HWND d) { Key(d, VK_RETURN); });
   EXPECT_TRUE(seen.shows_name && seen.shows_saved && seen.shows_regular);
   EXPECT_FALSE(fs::exists(folder_ / "APFILE01.SAV"));
-  EXPECT_EQ(fs::file_size(folder_ / "APFILE01.DAT"), 100000u);
+  EXPECT_EQ(fs::file_size(folder_ / "APFILE01.DAT"), 100040u);
   EXPECT_FALSE(ui::ApplicationEndRequested());
 }
 
 TEST_F(Win32RecoveryQuestionTest, NoKeepsTheFilesAndEndsTheApplication) {
-  const ui::RecoveryOffer offer{"APFILE01.SAV", "100,000 byte(s)", "50,000 byte(s)"};
+  const ui::RecoveryOffer offer{"APFILE01.SAV", "100,040 byte(s)", "50,040 byte(s)"};
   Drive(offer, [] { ::CheckSavedDataFile("APFILE01"); },
         [](HWND d) { ::PostMessageW(FindControl(d, L"Button", L"&No"), BM_CLICK, 0, 0); });
   EXPECT_TRUE(fs::exists(folder_ / "APFILE01.SAV"));
-  EXPECT_EQ(fs::file_size(folder_ / "APFILE01.DAT"), 50000u);
+  EXPECT_EQ(fs::file_size(folder_ / "APFILE01.DAT"), 50040u);
   EXPECT_TRUE(ui::ApplicationEndRequested());
   // The index check that follows is answered No at once, without a dialog.
   std::ofstream(folder_ / "APFILE01.IX~", std::ios::binary) << "x";
