@@ -156,11 +156,19 @@ std::vector<std::uint8_t> PlainRecordFile::Image(std::size_t count) const {
   return image;
 }
 
+// Windows refuses to move a file into the place of one that another program
+// has open at that moment with "access denied", not a sharing violation: a
+// writable file that exists is then busy, not forbidden.
+static bool ReplaceRefusedWhileOpen(std::uint32_t code, const std::string& name) {
+  return code == platform::kAccessDenied && platform::FileExists(name) && !platform::IsReadOnlyFile(name);
+}
+
 std::uint32_t PlainRecordFile::Rewrite(std::size_t count, RetryPolicy retry) const {
   const std::vector<std::uint8_t> image = Image(count);
   for (int attempt = 1;; ++attempt) {
     const std::uint32_t code = WriteWholeFile(name_, image, true);
-    if (code == platform::kOk || !IsBusy(code) || attempt >= retry.attempts) return code;
+    const bool busy = IsBusy(code) || ReplaceRefusedWhileOpen(code, name_);
+    if (code == platform::kOk || !busy || attempt >= retry.attempts) return code;
     if (retry.pause_milliseconds > 0) platform::SleepMilliseconds(retry.pause_milliseconds);
   }
 }
