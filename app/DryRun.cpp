@@ -31,11 +31,11 @@ DryRunStart PredictedVendorStore::Open(const std::string& directory) {
   engine_started_ = true;
   for (const datasets::AccountFileStep& step : datasets::OpenOrder()) {
     if (step.action != datasets::StepAction::kOpenFileBlock) continue;
-    const datasets::FileBlockSpec& spec = datasets::FileBlockOf(step.file);
+    const datasets::FileBlockSpec& block = datasets::FileBlockOf(step.file);
     FileBlock* handle = nullptr;
-    if (!FilerOpenReadOnly(handle, std::string(spec.name), spec.record_length, spec.key_count(), spec.KeyLayout())) {
+    if (!FilerOpenReadOnly(handle, std::string(block.name), block.record_length, block.key_count(), block.KeyLayout())) {
       failure_code_ = IsamErrorCode;
-      failure_name_ = std::string(spec.name);
+      failure_name_ = std::string(block.name);
       return DryRunStart::kFailed;
     }
     if (handle == nullptr) continue;  // the import would create it empty
