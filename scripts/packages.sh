@@ -7,7 +7,7 @@ IMPVND_PACKAGES=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev qt6-base
 # manager (openbox) and a Thai face for Tahoma to link to; the screenshots
 # also a screen grabber (scripts/windows-screens.sh installs it).
 IMPVND_WINDOWS_PACKAGES=(cmake ninja-build ccache libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 locales
-                         xvfb fonts-thai-tlwg openbox)
+                         xvfb x11-utils fonts-thai-tlwg openbox)
 
 # ensure_packages [PACKAGE...]: the given packages, or the project's list.
 ensure_packages() {

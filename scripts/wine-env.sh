@@ -11,8 +11,10 @@ export LC_ALL=th_TH.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # The window program's tests draw on an X display of their own (Xvfb), so
-# that they neither need nor disturb a desktop.
-IMPVND_WINE_DISPLAY=${IMPVND_WINE_DISPLAY:-:73}
+# that they neither need nor disturb a desktop. IMPVND_WINE_DISPLAY names a
+# display to use instead (one that answers); by default Xvfb picks a free
+# number itself.
+IMPVND_WINE_DISPLAY=${IMPVND_WINE_DISPLAY:-}
 
 # start_wine: makes the prefix when missing, leaves a persistent server up
 # with the prefix's services running, links Tahoma to a Thai face and starts
@@ -46,25 +48,55 @@ link_thai_font() {
     /v Tahoma /t REG_MULTI_SZ /d 'Loma.ttf,Loma' /f >/dev/null 2>&1 && touch "$WINEPREFIX/.thai-font-linked" || true
 }
 
-# start_display: an Xvfb of our own on IMPVND_WINE_DISPLAY, unless one runs.
+# start_display: DISPLAY set to a display that answers: IMPVND_WINE_DISPLAY
+# when given and alive, else an Xvfb of our own on a free number, with a
+# window manager. A display is judged by asking it (xdpyinfo), never by its
+# socket or lock file: those outlive a server that was killed (a session's
+# processes end before CI runs on the same machine), and a test run on such a
+# dead display meets nothing but windows that never show. Fails, saying why,
+# when no display can be had.
 start_display() {
-  export DISPLAY=$IMPVND_WINE_DISPLAY
-  local number=${DISPLAY#:}
-  if [ ! -e "/tmp/.X11-unix/X$number" ]; then
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    IMPVND_XVFB_PID=$!
-    local tries=0
-    while [ ! -e "/tmp/.X11-unix/X$number" ] && ((tries < 200)); do
-      sleep 0.05
-      tries=$((tries + 1))
-    done
-    # A window manager, as on a desktop: without one Wine waits about two
-    # seconds for each window it hides to be withdrawn.
-    if command -v openbox >/dev/null; then
-      openbox >/dev/null 2>&1 &
-      IMPVND_OPENBOX_PID=$!
-    fi
+  if [ -n "$IMPVND_WINE_DISPLAY" ] && display_answers "$IMPVND_WINE_DISPLAY"; then
+    export DISPLAY=$IMPVND_WINE_DISPLAY
+    return 0
   fi
+  local number_file
+  number_file=$(mktemp)
+  if [ -n "$IMPVND_WINE_DISPLAY" ]; then
+    echo "${IMPVND_WINE_DISPLAY#:}" >"$number_file"
+    Xvfb "$IMPVND_WINE_DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  else
+    # -displayfd: the server takes the first free number (a stale lock of a
+    # dead server is taken over) and writes it to the descriptor once it
+    # accepts connections.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  fi
+  IMPVND_XVFB_PID=$!
+  local tries=0 number=""
+  while ((tries < 400)); do
+    number=$(tr -dc '0-9' <"$number_file")
+    [ -n "$number" ] && display_answers ":$number" && break
+    kill -0 "$IMPVND_XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+    tries=$((tries + 1))
+  done
+  rm -f "$number_file"
+  if [ -z "$number" ] || ! display_answers ":$number"; then
+    echo "no X display for the Windows tests: Xvfb did not start (is the xvfb package installed?)" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
+  # A window manager, as on a desktop: without one Wine waits about two
+  # seconds for each window it hides to be withdrawn.
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    IMPVND_OPENBOX_PID=$!
+  fi
+}
+
+# display_answers DISPLAY: true when an X server answers on DISPLAY.
+display_answers() {
+  xdpyinfo -display "$1" >/dev/null 2>&1
 }
 
 # stop_wine: ends the server started by start_wine and with it every program
