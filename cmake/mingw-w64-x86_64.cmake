@@ -19,8 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Test programs run under Wine (see scripts/build-windows.sh for the prefix).
+# Test programs run under Wine (see scripts/build-windows.sh for the prefix),
+# through run-under-wine.sh: their output kept apart from ctest's pipe, and a
+# start that Wine failed tried again.
 find_program(IMPVND_WINE NAMES wine wine64)
 if(IMPVND_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${IMPVND_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh ${IMPVND_WINE})
 endif()

@@ -33,7 +33,4 @@ ls -l build-win/bin/impvnd.exe build-win/bin/impvnd-cli.exe build-win/bin/fbchec
 source scripts/wine-env.sh
 start_wine
 trap stop_wine EXIT
-# Wine now and then fails to start a test program at all (it ends within
-# milliseconds without a line of output, before its main runs): such a case
-# is run once more. A case that fails twice fails the leg.
-ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
+ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 900

@@ -60,12 +60,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 leg_done "sanitizer tests"
 
 if ((windows)); then
-  # Wine now and then fails to start a test program at all (it ends within
-  # milliseconds without a line of output, before its main runs): such a case
-  # is run once more. A case that fails twice fails the leg.
   # The display started with Wine must still answer: without it every window
   # test would wait out its time limit.
   display_answers "$DISPLAY" || { echo "the X display $DISPLAY of the Windows tests no longer answers" >&2; exit 1; }
-  LANG=th_TH.UTF-8 LC_ALL=th_TH.UTF-8 ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2
+  LANG=th_TH.UTF-8 LC_ALL=th_TH.UTF-8 ctest --test-dir build-win --output-on-failure -j "$jobs" --timeout 900
   leg_done "windows tests"
 fi
