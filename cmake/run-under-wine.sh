@@ -14,13 +14,17 @@ set -u
 wine=$1
 shift
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
 status=0
 for attempt in 1 2 3; do
-  "$wine" "$@" >"$out" 2>&1
+  "$wine" "$@" >"$out" 2>"$err"
   status=$?
-  if [ "$status" -eq 0 ] || [ -s "$out" ]; then break; fi
-  echo "Wine did not start $(basename "$1") (attempt $attempt: status $status, no output)"
+  if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ]; then break; fi
+  echo "Wine did not start $(basename "$1") (attempt $attempt: status $status, no output)" >&2
 done
+# Apart, as the program wrote them: ctest reads the list of a program's cases
+# from its standard output alone.
 cat "$out"
+cat "$err" >&2
 exit "$status"
