@@ -88,9 +88,17 @@ start_display() {
   export DISPLAY=":$number"
   # A window manager, as on a desktop: without one Wine waits about two
   # seconds for each window it hides to be withdrawn.
+  # The tests start once it manages the screen: a window manager that comes
+  # while a window is up activates that window again, late.
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     IMPVND_OPENBOX_PID=$!
+    tries=0
+    while ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && ((tries < 200)); do
+      kill -0 "$IMPVND_OPENBOX_PID" 2>/dev/null || break
+      sleep 0.05
+      tries=$((tries + 1))
+    done
   fi
 }
 

@@ -98,6 +98,7 @@ TForm1::Start TForm1::FormCreate(const CompanyChooser& choose_company) {
 
 void TForm1::Show() {
   ui::win32::CentreOnScreen(Handle());
+  SetInitialFocus(Inp_2);
   ::ShowWindow(Handle(), SW_SHOW);
   ::SetForegroundWindow(Handle());
   ::SetFocus(Inp_2);
@@ -189,12 +190,11 @@ bool TForm1::KeyPreview(const MSG& message) {
     ::SetWindowTextW(Label2, ui::win32::ReadWideText(Label2).empty() ? kIncludeFix : L"");
     return true;
   }
-  if (message.wParam == VK_RETURN && message.message == WM_KEYDOWN) return EnterKeyDown(ctrl);
+  if (message.wParam == VK_RETURN && message.message == WM_KEYDOWN) return EnterKeyDown(ctrl, message.hwnd);
   return false;
 }
 
-MainWindowFocus TForm1::Focus() const {
-  HWND focused = ::GetFocus();
+MainWindowFocus TForm1::FocusOn(HWND focused) const {
   if (focused == Inp_2) return MainWindowFocus::kFileField;
   if (focused == Inp_2Button) return MainWindowFocus::kEllipsisButton;
   if (focused == cxButton1) return MainWindowFocus::kImportButton;
@@ -202,8 +202,8 @@ MainWindowFocus TForm1::Focus() const {
   return MainWindowFocus::kOther;
 }
 
-bool TForm1::EnterKeyDown(bool ctrl) {
-  const MainWindowState state{Focus(), field_edited_, ::IsWindowEnabled(cxButton1) != FALSE};
+bool TForm1::EnterKeyDown(bool ctrl, HWND target) {
+  const MainWindowState state{FocusOn(target), field_edited_, ::IsWindowEnabled(cxButton1) != FALSE};
   switch (EnterKeyAction(state, ctrl)) {
     case EnterAction::kNothing:
       return true;  // no beep, no default button: nothing to do here

@@ -91,8 +91,11 @@ class TForm1 : public ui::win32::Form {
 
  private:
   void BuildControls();
-  bool EnterKeyDown(bool ctrl);
-  MainWindowFocus Focus() const;
+  // Enter on `target`, the control the key was sent to: the one that had the
+  // focus when the key was pressed (the focus may have moved since, when the
+  // window manager activates the window late).
+  bool EnterKeyDown(bool ctrl, HWND target);
+  MainWindowFocus FocusOn(HWND control) const;
   void cxButtonEdit1PropertiesButtonClick();
   void cxButton1Click();
   void LoadTypedPath();

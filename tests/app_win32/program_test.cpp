@@ -107,11 +107,16 @@ class ProgramTest : public ::testing::Test {
     ASSERT_NE(dialog, nullptr);
     ::PostMessageW(::GetDlgItem(dialog, company::win32::TForm_OpenCompany::kSelectId), BM_CLICK, 0, 0);
   }
-  // The main window with `sheet` typed into its field and loaded by Enter.
+  // The main window with `sheet` typed into its field and loaded by Enter,
+  // as a user types it: once the window is up with the focus in the field.
   HWND LoadTypedSheet(const std::string& sheet) {
     HWND main = Wait(app::win32::kMainWindowClass);
     if (main == nullptr) return nullptr;
     HWND field = ::GetDlgItem(main, TForm1::kFieldId);
+    if (!WaitUntil([&] { return FocusInThreadOf(main) == field; })) {
+      ADD_FAILURE() << "the sheet's field never had the keyboard focus";
+      return nullptr;
+    }
     const std::wstring path = (root_ / sheet).wstring();
     ::SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     Enter(field);
@@ -183,14 +188,6 @@ TEST_F(ProgramTest, RefusedSheetSaysWhyAndImportStaysDisabled) {
   EXPECT_EQ(ExitCode(), 0);
 }
 
-// The control that has the keyboard focus in the program's window thread.
-HWND FocusIn(HWND window) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
-  return info.hwndFocus;
-}
-
 TEST_F(ProgramTest, AfterABoxTheKeyboardFocusIsWhereItWas) {
   WriteSheet("vendors.csv", {Header(), "V001,one"});
   Start();
@@ -202,19 +199,19 @@ TEST_F(ProgramTest, AfterABoxTheKeyboardFocusIsWhereItWas) {
   ASSERT_NE(refused, nullptr);
   Enter(::GetDlgItem(refused, TForm_DisplayMessage::kOkId));
   ASSERT_TRUE(WaitForWindowGone(refused));
-  ASSERT_TRUE(WaitUntil([&] { return FocusIn(main) == field; })) << "the field had the focus before the box";
+  ASSERT_TRUE(WaitUntil([&] { return FocusInThreadOf(main) == field; })) << "the field had the focus before the box";
 
   // The question before writing answered No: back on "Import", nothing written.
   LoadTypedSheet("vendors.csv");
   HWND import = ::GetDlgItem(main, TForm1::kImportId);
   ASSERT_TRUE(WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }));
-  ASSERT_TRUE(WaitUntil([&] { return FocusIn(main) == import; }));
+  ASSERT_TRUE(WaitUntil([&] { return FocusInThreadOf(main) == import; }));
   Enter(import);
   HWND question = Wait(kQuestionBoxClass);
   ASSERT_NE(question, nullptr);
   ::PostMessageW(::GetDlgItem(question, TForm_AskForYesNo::kNoId), BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitForWindowGone(question));
-  ASSERT_TRUE(WaitUntil([&] { return FocusIn(main) == import; }));
+  ASSERT_TRUE(WaitUntil([&] { return FocusInThreadOf(main) == import; }));
   // Up/Down and Enter work at once: Enter on "Import" asks again.
   Enter(import);
   question = Wait(kQuestionBoxClass);
@@ -249,7 +246,7 @@ TEST_F(ProgramTest, AHeldSheetSaysWhy) {
   ASSERT_TRUE(WaitForWindowGone(box));
   // The field had the keyboard focus before the box and has it again.
   HWND field = ::GetDlgItem(main, TForm1::kFieldId);
-  EXPECT_TRUE(WaitUntil([&] { return FocusIn(main) == field; }));
+  EXPECT_TRUE(WaitUntil([&] { return FocusInThreadOf(main) == field; }));
   ::PostMessageW(::GetDlgItem(main, TForm1::kExitId), BM_CLICK, 0, 0);
   EXPECT_EQ(ExitCode(), 0);
 }

@@ -24,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ui::win32;
 
-HWND FocusOf(HWND form) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &info);
-  return info.hwndFocus;
-}
-
 struct Seen {
   bool found = false;
   std::wstring caption, focused;
@@ -46,7 +39,7 @@ Seen Drive(const ui::RecoveryOffer& offer, const std::function<void()>& ask, con
     if (dialog == nullptr) return;
     seen.found = true;
     seen.caption = ReadWideText(dialog);
-    seen.focused = ReadWideText(FocusOf(dialog));
+    seen.focused = ReadWideText(WaitForFocusInside(dialog));
     seen.shows_name = FindControl(dialog, L"Static", Widen(offer.file_name)) != nullptr;
     seen.shows_saved = FindControl(dialog, L"Static", Widen(offer.saved_size)) != nullptr;
     seen.shows_regular = FindControl(dialog, L"Static", Widen(offer.regular_size)) != nullptr;
@@ -57,7 +50,7 @@ Seen Drive(const ui::RecoveryOffer& offer, const std::function<void()>& ask, con
   return seen;
 }
 
-void Key(HWND dialog, WPARAM key) { ::PostMessageW(FocusOf(dialog), WM_KEYDOWN, key, 0); }
+void Key(HWND dialog, WPARAM key) { ::PostMessageW(WaitForFocusInside(dialog), WM_KEYDOWN, key, 0); }
 
 TEST(Win32RecoveryDialogTest, ShowsTheOfferAndAnswersOnlyYesWithOne) {
   const ui::RecoveryOffer offer{"APFILE01.SAV", "100,000 byte(s)", "50,000 byte(s)"};
@@ -77,7 +70,7 @@ TEST(Win32RecoveryDialogTest, ShowsTheOfferAndAnswersOnlyYesWithOne) {
          Key(d, VK_RETURN);
        },
        true},
-      {"Alt+N", [](HWND d) { ::PostMessageW(FocusOf(d), WM_SYSCHAR, L'n', 1 << 29); }, false},
+      {"Alt+N", [](HWND d) { ::PostMessageW(WaitForFocusInside(d), WM_SYSCHAR, L'n', 1 << 29); }, false},
   };
   for (const Case& c : cases) {
     bool answer = !c.answer;

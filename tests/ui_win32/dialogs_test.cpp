@@ -35,13 +35,6 @@ struct Seen {
   RECT client{};
 };
 
-HWND FocusOf(HWND form) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &info);
-  return info.hwndFocus;
-}
-
 Seen Look(HWND box) {
   Seen seen;
   seen.caption = ReadWideText(box);
@@ -57,7 +50,7 @@ Seen Look(HWND box) {
       seen.default_button = ReadWideText(button);
     }
   }
-  if (HWND focus = FocusOf(box)) seen.focused = ReadWideText(focus);
+  if (HWND focus = WaitForFocusInside(box)) seen.focused = ReadWideText(focus);
   ::GetClientRect(box, &seen.client);
   return seen;
 }
@@ -81,12 +74,12 @@ Seen Drive(const wchar_t* box_class, const std::function<void()>& show, const st
 }
 
 void PressKey(HWND box, WPARAM key) {
-  HWND target = FocusOf(box);
+  HWND target = WaitForFocusInside(box);
   ::PostMessageW(target != nullptr ? target : box, WM_KEYDOWN, key, 0);
 }
 
 void TypeChar(HWND box, wchar_t letter) {
-  HWND target = FocusOf(box);
+  HWND target = WaitForFocusInside(box);
   ::PostMessageW(target != nullptr ? target : box, WM_CHAR, letter, 0);
 }
 
@@ -153,7 +146,7 @@ TEST_F(Win32DialogsTest, QuestionBoxAnswersByButtonKeyAndKind) {
       {"Tab then Enter presses No", kQuestion,
        [](HWND b) {
          PressKey(b, VK_TAB);
-         WaitUntil([b] { return ReadWideText(FocusOf(b)) == L"&No"; });
+         WaitUntil([b] { return ReadWideText(FocusInThreadOf(b)) == L"&No"; });
          PressKey(b, VK_RETURN);
        },
        false, L"&Yes"},

@@ -188,7 +188,8 @@ bool Form::HandleKey(const MSG& message) {
     return true;
   }
   if (message.wParam != VK_RETURN) return false;
-  HWND focused = ::GetFocus();
+  // The control the key was sent to had the focus when it was pressed.
+  HWND focused = ::IsChild(window_, message.hwnd) ? message.hwnd : ::GetFocus();
   if (focused != nullptr && ::IsChild(window_, focused) && IsPushButton(focused)) {
     if (::IsWindowEnabled(focused)) Press(window_, focused);
     return true;
@@ -214,6 +215,9 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       OnCloseBox();
       return 0;
+    case WM_ACTIVATE:
+      if (KeepFocusOnActivation(wparam)) return 0;
+      break;
     case WM_CTLCOLORSTATIC: {
       const COLORREF colour = LabelColour(reinterpret_cast<HWND>(lparam));
       if (colour == CLR_INVALID) break;
@@ -226,6 +230,28 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return ::DefWindowProcW(window_, message, wparam, lparam);
+}
+
+bool Form::IsFocusable(HWND control) const {
+  return control != nullptr && ::IsWindow(control) && ::IsChild(window_, control) && ::IsWindowVisible(control) &&
+         ::IsWindowEnabled(control);
+}
+
+bool Form::KeepFocusOnActivation(WPARAM wparam) {
+  HWND focused = ::GetFocus();
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    if (focused != nullptr && ::IsChild(window_, focused)) last_focus_ = focused;
+    return false;
+  }
+  if (HIWORD(wparam) != 0) return false;  // minimised: the system's way
+  if (focused != nullptr && ::IsChild(window_, focused)) return true;  // already on one of ours
+  for (HWND control : {last_focus_, initial_focus_}) {
+    if (IsFocusable(control)) {
+      ::SetFocus(control);
+      return true;
+    }
+  }
+  return false;
 }
 
 Form* FormOf(HWND window) {

@@ -9,14 +9,23 @@
 // Keys, for every form (DispatchThreadMessage):
 //   1. the form's KeyPreview sees WM_KEYDOWN / WM_SYSKEYDOWN / WM_CHAR first
 //      and may consume them;
-//   2. Enter presses the focused push button, or else the form's default
-//      button (SetDefaultButton) when it is enabled;
+//   2. Enter presses the focused push button (the control the key was sent
+//      to), or else the form's default button (SetDefaultButton) when it is
+//      enabled;
 //   3. Esc calls OnEscape (modal dialogs: closed with kCancelResult);
 //   4. Tab / Shift+Tab move through the controls with WS_TABSTOP in their
 //      creation order, and Alt+letter (or the plain letter while the focus is
 //      on a button) presses the button whose caption has "&" before that
 //      letter (the system's dialog keyboard handling);
 //   5. anything else is translated and dispatched as usual.
+//
+// Focus, for every form: as in a dialog, the control that had the keyboard
+// focus when the form lost the activation has it again when the form is
+// active again (else the initial focus); the system's default would put it on
+// the form's frame, where Enter, Tab and the arrows do nothing. An
+// activation that finds the focus already on one of the form's controls
+// (set while the activation was on its way, as under a window manager that
+// activates late) leaves it there.
 //
 // Modal run (ShowModal): answers kCancelResult at once, without showing the
 // form, once the end of the application has been requested (ui::Messages.h).
@@ -108,7 +117,12 @@ class Form {
 
  private:
   HWND window_ = nullptr;
+  // WM_ACTIVATE: true when the form placed the focus itself (see above).
+  bool KeepFocusOnActivation(WPARAM wparam);
+  bool IsFocusable(HWND control) const;
+
   HWND initial_focus_ = nullptr;
+  HWND last_focus_ = nullptr;
   int default_button_ = 0;
   int modal_result_ = kNoResultYet;
   bool in_modal_run_ = false;

@@ -44,6 +44,24 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM data) {
 
 }  // namespace
 
+HWND FocusInThreadOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+HWND WaitForFocusInside(HWND form, DWORD timeout_ms) {
+  HWND focused = nullptr;
+  const bool inside = WaitUntil(
+      [form, &focused] {
+        focused = FocusInThreadOf(form);
+        return focused != nullptr && ::IsChild(form, focused);
+      },
+      timeout_ms);
+  return inside ? focused : nullptr;
+}
+
 std::wstring ClassOf(HWND window) {
   wchar_t name[256] = {};
   ::GetClassNameW(window, name, 256);

@@ -34,6 +34,16 @@ bool WaitUntil(Test test, DWORD timeout_ms = kDefaultWindowWait) {
   }
 }
 
+// The window that has the keyboard focus in the thread of `window` (any
+// process), or nullptr.
+HWND FocusInThreadOf(HWND window);
+// The control of `form` that has the keyboard focus, once one has it;
+// nullptr when none had it within `timeout_ms`. A form shows first and places
+// its focus a moment later, and under X a window manager may take the
+// activation away and give it back later still (the focus is nowhere
+// meanwhile), so a test reads the focus, or sends a key to it, this way.
+HWND WaitForFocusInside(HWND form, DWORD timeout_ms = kDefaultWindowWait);
+
 // The child control of `form` of the class `control_class` (nullptr: any)
 // whose text is `text`, or nullptr.
 HWND FindControl(HWND form, const wchar_t* control_class, const std::wstring& text);
