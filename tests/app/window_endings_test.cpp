@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/support/process.h"
+#include "tests/support/vendor_index_damage.h"
 #include "ui/ScriptedUi.h"
 
 namespace {
@@ -284,29 +285,6 @@ TEST_CHILD(HoldVendorFile) {
   return 0;
 }
 
-// The index of "APFILE01" holds a page of each key per section: key 1's page
-// (10-byte keys) first, then key 2's. A page starts with its item count (2
-// bytes) and its leftmost child (4 bytes), then items of record (4), child
-// (4), length (1) and the key's 10 bytes. Empties the rightmost leaf of key
-// 1's tree: codes above every stored one lead there; the others do not. The
-// start-up's checks of the headers do not read it.
-constexpr std::int64_t kVendorIndexSection = 1184 + 2424;
-void EmptyLastLeafOfKey1(const fs::path& ix) {
-  std::string bytes = ReadFile(ix);
-  const auto i32 = [&bytes](std::int64_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<unsigned char>(bytes.at(static_cast<std::size_t>(at + i)))} << (8 * i);
-    return static_cast<std::int64_t>(v);
-  };
-  const std::int64_t root = i32(16) * kVendorIndexSection;
-  const std::int64_t count = static_cast<unsigned char>(bytes.at(static_cast<std::size_t>(root)));
-  const std::int64_t leaf = i32(root + 6 + (count - 1) * 19 + 4) * kVendorIndexSection;
-  ASSERT_GT(leaf, 0) << "key 1 of two levels";
-  bytes.at(static_cast<std::size_t>(leaf)) = 0;
-  bytes.at(static_cast<std::size_t>(leaf + 1)) = 0;
-  std::ofstream(ix, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 class ImportMeetsDamageTest : public WindowEndingsTest {
  protected:
   // 300 vendors D1000 .. D1299 (key 1 of two levels), then the rightmost
@@ -322,7 +300,7 @@ class ImportMeetsDamageTest : public WindowEndingsTest {
     ASSERT_TRUE(Has(ui_.messages().back().text, "การทำงานเสร็จเรียบร้อยแล้ว"));
     form_.reset();
     fs::remove(Report());  // the next run's report takes its name
-    EmptyLastLeafOfKey1(root_ / "co" / "APFILE01.IX");
+    ASSERT_TRUE(test_support::EmptyLastLeafOfKey1(root_ / "co" / "APFILE01.IX"));
     ui_.Forget();
     form_ = std::make_unique<app::TForm1>();
     ui_.SetCloser([this] { form_->close(); });
