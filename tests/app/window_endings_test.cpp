@@ -343,6 +343,10 @@ TEST_F(ImportMeetsDamageTest, TheRepairFromTheBoxMendsTheVendorFileAndTheWindowI
   EXPECT_EQ(ui_.messages().back().kind, 1);
   EXPECT_TRUE(Has(told, "ซ่อมแฟ้มเจ้าหนี้ APFILE01 เรียบร้อยแล้ว")) << platform::Cp874ToUtf8(told);
   EXPECT_TRUE(Has(told, "เจ้าหนี้ในแฟ้มหลังซ่อม 303 ราย"));
+  // The repair's own lines in Thai.
+  EXPECT_TRUE(Has(told, "พบ: การตรวจแฟ้มพบข้อผิดพลาด 2 ข้อ"));
+  EXPECT_TRUE(Has(told, "ทำแล้ว: สร้างแฟ้มดัชนี APFILE01.IX ใหม่จากระเบียนที่ใช้อยู่ 303 ระเบียน"));
+  EXPECT_EQ(told.find("rebuilt"), std::string::npos);
   // Back to the window, ready to import; the exit code is that of a window
   // that goes on.
   EXPECT_TRUE(form_->isVisible());
@@ -399,6 +403,15 @@ TEST(VendorRepairTest, AVendorFileHeldByAnotherProgramSaysTheOthersMustCloseItFi
   const std::string text = platform::Cp874ToUtf8(app::RepairOutcomeText(held));
   EXPECT_NE(text.find("โปรแกรมอื่นเปิดแฟ้มนี้อยู่"), std::string::npos) << text;
   EXPECT_NE(text.find("ให้ปิดทุกโปรแกรมที่ใช้แฟ้มนี้ (ทุกเครื่อง) ก่อน"), std::string::npos) << text;
+
+  // A repair that refused: the cause in the box is the Thai wording.
+  RepairReport damaged;
+  damaged.result = RepairResult::kDamaged;
+  damaged.problem = "APFILE01.DAT: header cut short";
+  damaged.problem_thai = Cp("หัวแฟ้ม APFILE01.DAT ขาดหาย");
+  const std::string refused = platform::Cp874ToUtf8(app::RepairOutcomeText(damaged));
+  EXPECT_NE(refused.find("สาเหตุ: หัวแฟ้ม APFILE01.DAT ขาดหาย"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("header cut short"), std::string::npos) << refused;
 }
 
 // No isam pauses: the engine's waits between lock attempts take no time.
