@@ -4,6 +4,7 @@
 #include "app/ImportOutcome.h"
 #include "app/ImportReport.h"
 #include "app/ProgressPace.h"
+#include "app/VendorRepair.h"
 #include "app/VendorImport.h"
 #include "filer/MyFiler.h"
 #include "isam/status.h"
@@ -65,6 +66,12 @@ std::string FailureText(const ImportLog& log, const std::string& report_line) {
   std::string first = Thai("การนำเข้าหยุด");
   if (stop.reason == ImportStopReason::kEngineFailure) first += Thai("ที่แถว ") + RowText(stop.row);
   first += Thai(" เพราะเกิดข้อผิดพลาด ") + std::to_string(code) + ": " + IsamErrorText(code);
+  // The vendor file needing a rebuild: the repair's question comes next.
+  if (VendorFileNeedsRepair()) {
+    return Ending(first, log, report_line,
+                  Thai("ทำต่อ: ซ่อมแฟ้มเจ้าหนี้ ") + kRepairableFileBlock +
+                      Thai(" (คำถามถัดไป) แล้วกด Import อีกครั้ง") + AgainLine());
+  }
   return Ending(first, log, report_line,
                 Thai("ทำต่อ: แก้ไขสาเหตุตามข้อความก่อนหน้านี้ แล้วเปิดโปรแกรมนี้และนำเข้าแฟ้มเดิมอีกครั้ง") +
                     AgainLine());

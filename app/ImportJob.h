@@ -31,7 +31,9 @@
 //                done with the file
 //   failure      after the wrapper's failure report: the row it stopped at and
 //                the engine's code, the counts, the report, and: mend the
-//                cause told before, then import the same sheet again
+//                cause told before, then import the same sheet again (when
+//                the vendor file needs a rebuild: repair it in the question
+//                that follows, app/ImportEnding.h, then press Import again)
 //   not saved    a file could not be written back at the end: the files, the
 //                counts, the report, and: mend the cause, import again
 //   interrupt    the row it stopped at, the counts, the report, and: import

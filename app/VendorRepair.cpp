@@ -53,8 +53,9 @@ std::string RepairQuestionText(const std::string& company_dir) {
 RepairReport RepairVendorFile() {
   if (IsamInit(0, kRepairPageBuffers) == 0) {
     RepairReport report;
-    report.problem = Thai("เริ่มระบบฐานข้อมูลไม่ได้: ") + std::to_string(IsamErrorCode) + ": " +
-                     IsamErrorText(IsamErrorCode);
+    report.problem = "engine start failed: " + std::to_string(IsamErrorCode) + ": " + IsamErrorText(IsamErrorCode);
+    report.problem_thai = Thai("เริ่มระบบฐานข้อมูลไม่ได้: ") + std::to_string(IsamErrorCode) + ": " +
+                          IsamErrorText(IsamErrorCode);
     return report;
   }
   const RepairReport report = RepairFileBlock(VendorRepairTarget());
@@ -68,12 +69,14 @@ std::string RepairOutcomeText(const RepairReport& report) {
     text = Thai("ซ่อมแฟ้มเจ้าหนี้ APFILE01 เรียบร้อยแล้ว");
   } else if (report.result == RepairResult::kInUse) {
     text = Thai("ยังซ่อมแฟ้มเจ้าหนี้ APFILE01 ไม่ได้: โปรแกรมอื่นเปิดแฟ้มนี้อยู่ ไม่มีการเปลี่ยนแปลงแฟ้มใด\n"
-                "ให้ปิดทุกโปรแกรมที่ใช้แฟ้มนี้ (ทุกเครื่อง) ก่อน แล้วเปิดโปรแกรมนี้ใหม่เพื่อซ่อมอีกครั้ง");
+                "ให้ปิดทุกโปรแกรมที่ใช้แฟ้มนี้ (ทุกเครื่อง) ก่อน แล้วซ่อมอีกครั้ง: เปิดโปรแกรมนี้และนำเข้าใหม่ "
+                "(โปรแกรมจะถามอีกเมื่อพบว่าแฟ้มต้องซ่อม) หรือใช้คำสั่ง impvnd-cli repair");
   } else {
     text = Thai("ซ่อมแฟ้มเจ้าหนี้ APFILE01 ไม่ได้");
   }
-  for (const std::string& line : report.found) text += "\n" + Thai("พบ: ") + line;
-  for (const std::string& line : report.done) text += "\n" + Thai("ทำแล้ว: ") + line;
+  // The repair's own lines in Thai (the English ones are the command line's).
+  for (const std::string& line : report.found_thai) text += "\n" + Thai("พบ: ") + line;
+  for (const std::string& line : report.done_thai) text += "\n" + Thai("ทำแล้ว: ") + line;
   if (!report.collisions.empty()) {
     text += "\n" + Thai("ระเบียนที่ใช้รหัสซ้ำกับระเบียนอื่น (เก็บไว้ครบ แต่ไม่มีรหัสนั้นในดัชนี): ") +
             GroupedCount(static_cast<std::int64_t>(report.collisions.size())) + Thai(" ระเบียน");
@@ -84,7 +87,7 @@ std::string RepairOutcomeText(const RepairReport& report) {
     }
     text += "\n" + Thai("ทำต่อ: เลือกแฟ้มแล้วกด Import ได้ตามปกติ");
   } else if (report.result != RepairResult::kInUse) {
-    if (!report.problem.empty()) text += "\n" + Thai("สาเหตุ: ") + report.problem;
+    if (!report.problem_thai.empty()) text += "\n" + Thai("สาเหตุ: ") + report.problem_thai;
     text += "\n" + Thai("ไม่มีการเปลี่ยนแปลงแฟ้มใด โปรแกรมจะปิดตัวลง");
   }
   return text;

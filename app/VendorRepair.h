@@ -35,7 +35,7 @@ RepairTarget VendorRepairTarget();
 RepairReport RepairVendorFile();
 
 // What the repair found and did, or why it did nothing, and what comes next
-// (code page 874).
+// (code page 874), with the repair's own lines in their Thai wording.
 std::string RepairOutcomeText(const RepairReport& report);
 
 // The offer after a start-up that stopped on the vendor file (the window's

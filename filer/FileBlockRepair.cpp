@@ -35,6 +35,8 @@ void PutI32(std::uint8_t* p, std::int32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
+
 std::string OsText(std::uint32_t code) {
   switch (code) {
     case platform::kFileNotFound: return "not found";
@@ -43,6 +45,17 @@ std::string OsText(std::uint32_t code) {
     case platform::kLockViolation: return "locked by another program";
     case platform::kDiskFull: return "disk full";
     default: return "error " + std::to_string(code);
+  }
+}
+
+std::string OsThai(std::uint32_t code) {
+  switch (code) {
+    case platform::kFileNotFound: return Thai("ไม่พบแฟ้ม");
+    case platform::kAccessDenied: return Thai("ไม่มีสิทธิ์ใช้แฟ้ม");
+    case platform::kSharingViolation: return Thai("โปรแกรมอื่นเปิดแฟ้มไว้");
+    case platform::kLockViolation: return Thai("โปรแกรมอื่นล็อคแฟ้มไว้");
+    case platform::kDiskFull: return Thai("ดิสก์เต็ม");
+    default: return Thai("ข้อผิดพลาด ") + std::to_string(code);
   }
 }
 
@@ -65,7 +78,7 @@ class Repair {
 
   RepairReport Run() {
     if (Take() && CheckDialog() && ReadFiles() && NoSavedFiles() && ScanData() && CollectKeys() && BuildIndex() &&
-        BuildDataImage() && ResultChecks(new_data_, new_index_, "the rebuilt files") && SaveCopies() &&
+        BuildDataImage() && ResultChecks(new_data_, new_index_, "the rebuilt files", Thai("แฟ้มที่สร้างใหม่")) && SaveCopies() &&
         WriteIndex() && WriteDataFile() && WrittenFilesCheck() && RemoveCopies()) {
       report_.result = RepairResult::kDone;
     }
@@ -73,12 +86,23 @@ class Repair {
   }
 
  private:
-  bool Stop(RepairResult result, std::string why) {
+  bool Stop(RepairResult result, std::string why, std::string why_thai) {
     report_.result = result;
     report_.problem = std::move(why);
+    report_.problem_thai = std::move(why_thai);
     return false;
   }
-  bool Failed(const std::string& what, std::uint32_t code) { return Stop(RepairResult::kFailed, what + ": " + OsText(code)); }
+  bool Failed(const std::string& what, const std::string& what_thai, std::uint32_t code) {
+    return Stop(RepairResult::kFailed, what + ": " + OsText(code), what_thai + ": " + OsThai(code));
+  }
+  void Found(std::string line, std::string thai) {
+    report_.found.push_back(std::move(line));
+    report_.found_thai.push_back(std::move(thai));
+  }
+  void Did(std::string line, std::string thai) {
+    report_.done.push_back(std::move(line));
+    report_.done_thai.push_back(std::move(thai));
+  }
 
   // ---- 1. hold the fileblock
 
@@ -87,26 +111,35 @@ class Repair {
     std::uint32_t code = fs.Open(dia_, platform::Access::kReadWrite, platform::Share::kShared, hold_.dialog);
     if (code == platform::kOk) {
       if (!TakeOpenGuard())
-        return Stop(RepairResult::kInUse, "another program is opening or changing " + target_.name +
-                                              " (it holds the open guard of " + dia_ + ")");
+        return Stop(RepairResult::kInUse,
+                    "another program is opening or changing " + target_.name + " (it holds the open guard of " +
+                        dia_ + ")",
+                    Thai("โปรแกรมอื่นกำลังเปิดหรือเปลี่ยนแฟ้ม ") + target_.name + Thai(" อยู่ (ล็อคที่ ") + dia_ + ")");
       if (fs.Lock(hold_.dialog, kNumbersOffset, kNumbersLength) != platform::kOk)
-        return Stop(RepairResult::kInUse, "another program has " + target_.name +
-                                              " open (a workstation number is held on " + dia_ + ")");
+        return Stop(RepairResult::kInUse,
+                    "another program has " + target_.name + " open (a workstation number is held on " + dia_ + ")",
+                    Thai("โปรแกรมอื่นเปิดแฟ้ม ") + target_.name + Thai(" อยู่ (มีเครื่องที่ใช้แฟ้มนี้ใน ") + dia_ + ")");
       fs.Unlock(hold_.dialog, kNumbersOffset, kNumbersLength);
     } else if (code != platform::kFileNotFound) {
       return Stop(code == platform::kSharingViolation ? RepairResult::kInUse : RepairResult::kFailed,
-                  dia_ + " cannot be opened: " + OsText(code));
+                  dia_ + " cannot be opened: " + OsText(code), Thai("เปิดแฟ้ม ") + dia_ + Thai(" ไม่ได้: ") + OsThai(code));
     }
     code = fs.Open(dat_, platform::Access::kReadWrite, platform::Share::kExclusive, hold_.data);
-    if (code == platform::kFileNotFound) return Stop(RepairResult::kNotFound, dat_ + " does not exist: nothing to repair");
-    if (code == platform::kSharingViolation) return Stop(RepairResult::kInUse, dat_ + " is held open by another program");
-    if (code != platform::kOk) return Failed(dat_ + " cannot be opened", code);
+    if (code == platform::kFileNotFound)
+      return Stop(RepairResult::kNotFound, dat_ + " does not exist: nothing to repair",
+                  Thai("ไม่มีแฟ้ม ") + dat_ + Thai(": ไม่มีอะไรให้ซ่อม"));
+    if (code == platform::kSharingViolation)
+      return Stop(RepairResult::kInUse, dat_ + " is held open by another program",
+                  Thai("โปรแกรมอื่นเปิดแฟ้ม ") + dat_ + Thai(" ไว้"));
+    if (code != platform::kOk) return Failed(dat_ + " cannot be opened", Thai("เปิดแฟ้ม ") + dat_ + Thai(" ไม่ได้"), code);
     code = fs.Open(ix_, platform::Access::kReadWrite, platform::Share::kExclusive, hold_.index);
-    if (code == platform::kSharingViolation) return Stop(RepairResult::kInUse, ix_ + " is held open by another program");
+    if (code == platform::kSharingViolation)
+      return Stop(RepairResult::kInUse, ix_ + " is held open by another program",
+                  Thai("โปรแกรมอื่นเปิดแฟ้ม ") + ix_ + Thai(" ไว้"));
     if (code == platform::kFileNotFound) {
-      report_.found.push_back(ix_ + " is missing");
+      Found(ix_ + " is missing", Thai("ไม่มีแฟ้ม ") + ix_);
     } else if (code != platform::kOk) {
-      return Failed(ix_ + " cannot be opened", code);
+      return Failed(ix_ + " cannot be opened", Thai("เปิดแฟ้ม ") + ix_ + Thai(" ไม่ได้"), code);
     }
     return true;
   }
@@ -123,17 +156,21 @@ class Repair {
   bool CheckDialog() {
     if (hold_.dialog == platform::kNoHandle) return true;
     std::int64_t size = 0;
-    if (const std::uint32_t code = platform::files().Size(hold_.dialog, size)) return Failed(dia_, code);
+    if (const std::uint32_t code = platform::files().Size(hold_.dialog, size)) return Failed(dia_, dia_, code);
     if (size <= 1) return true;
     std::uint8_t head[3] = {};
     std::size_t done = 0;
-    if (const std::uint32_t code = platform::files().ReadAt(hold_.dialog, 0, head, 3, done)) return Failed(dia_, code);
+    if (const std::uint32_t code = platform::files().ReadAt(hold_.dialog, 0, head, 3, done)) return Failed(dia_, dia_, code);
     const int slot_size = (target_.key_count + 1) / 8 + 1;
     const bool table = done == 3 && (head[1] | head[2] << 8) == kTableMarker && (size - 3) % slot_size == 0;
     if (table) return true;
-    return Stop(RepairResult::kDamaged, dia_ + " holds a save log or is damaged (" + std::to_string(size) +
-                                            " bytes, no workstation table): open " + target_.name +
-                                            " once with a program of the suite, then repair it");
+    return Stop(RepairResult::kDamaged,
+                dia_ + " holds a save log or is damaged (" + std::to_string(size) +
+                    " bytes, no workstation table): open " + target_.name +
+                    " once with a program of the suite, then repair it",
+                Thai("แฟ้ม ") + dia_ + Thai(" มีบันทึกการเปลี่ยนแปลงค้างอยู่หรือเสียหาย (") + std::to_string(size) +
+                    Thai(" ไบต์ ไม่ใช่ตารางเครื่องที่ใช้แฟ้ม): ให้เปิด ") + target_.name +
+                    Thai(" ด้วยโปรแกรมของชุดโปรแกรมหนึ่งครั้งก่อน แล้วจึงซ่อม"));
   }
 
   // A ".SAV" may hold the user's data: the start-up recovery must be answered
@@ -145,7 +182,10 @@ class Repair {
     if (platform::FileExists(sav))
       return Stop(RepairResult::kSavedFilesPresent,
                   sav + " is left from an interrupted repair; start the import and answer the question about "
-                        "it first (it may hold the newer data)");
+                        "it first (it may hold the newer data)",
+                  Thai("มีแฟ้ม ") + sav +
+                      Thai(" ค้างจากการซ่อมที่ไม่เสร็จ: ให้เริ่มโปรแกรมนำเข้าและตอบคำถามเรื่องแฟ้มนี้ก่อน "
+                           "(แฟ้มนี้อาจมีข้อมูลที่ใหม่กว่า)"));
     if (!platform::FileExists(ixs)) return true;
     platform::FileHandle h = platform::kNoHandle;
     Bytes saved_index;
@@ -154,17 +194,21 @@ class Repair {
       code = ReadWhole(h, saved_index);
       platform::files().Close(h);
     }
-    if (code != platform::kOk) return Failed(ixs + " cannot be read", code);
+    if (code != platform::kOk) return Failed(ixs + " cannot be read", Thai("อ่านแฟ้ม ") + ixs + Thai(" ไม่ได้"), code);
     const isam::CheckReport fit = isam::CheckFileBlockBytes(
         target_.name, std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()),
         std::string_view(reinterpret_cast<const char*>(saved_index.data()), saved_index.size()), isam::kKeysNotKnown);
     if (fit.readable && fit.misfit_count == 0)
       return Stop(RepairResult::kSavedFilesPresent,
                   ixs + " is left from an interrupted repair and fits " + dat_ +
-                      "; start the import and answer Yes to put it back");
+                      "; start the import and answer Yes to put it back",
+                  Thai("มีแฟ้ม ") + ixs + Thai(" ค้างจากการซ่อมที่ไม่เสร็จ และตรงกับแฟ้ม ") + dat_ +
+                      Thai(": ให้เริ่มโปรแกรมนำเข้าแล้วตอบ Yes เพื่อนำแฟ้มนี้กลับมาใช้"));
     stale_saved_index_ = true;
-    report_.found.push_back(ixs + " is left from an interrupted repair and does not fit " + dat_ +
-                            "; the index is rebuilt from the data file and it is replaced by the repair's copy");
+    Found(ixs + " is left from an interrupted repair and does not fit " + dat_ +
+              "; the index is rebuilt from the data file and it is replaced by the repair's copy",
+          Thai("แฟ้ม ") + ixs + Thai(" ค้างจากการซ่อมที่ไม่เสร็จ และไม่ตรงกับแฟ้ม ") + dat_ +
+              Thai(": สร้างดัชนีใหม่จากแฟ้มข้อมูล และแทนแฟ้มนี้ด้วยสำเนาของการซ่อมครั้งนี้"));
     return true;
   }
 
@@ -180,20 +224,26 @@ class Repair {
   }
 
   bool ReadFiles() {
-    if (const std::uint32_t code = ReadWhole(hold_.data, data_)) return Failed(dat_ + " cannot be read", code);
+    if (const std::uint32_t code = ReadWhole(hold_.data, data_))
+      return Failed(dat_ + " cannot be read", Thai("อ่านแฟ้ม ") + dat_ + Thai(" ไม่ได้"), code);
     if (hold_.index != platform::kNoHandle) {
-      if (const std::uint32_t code = ReadWhole(hold_.index, index_)) return Failed(ix_ + " cannot be read", code);
+      if (const std::uint32_t code = ReadWhole(hold_.index, index_))
+        return Failed(ix_ + " cannot be read", Thai("อ่านแฟ้ม ") + ix_ + Thai(" ไม่ได้"), code);
     }
     const isam::CheckReport check = isam::CheckFileBlockBytes(
         target_.name, std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()),
         std::string_view(reinterpret_cast<const char*>(index_.data()), index_.size()));
     if (!check.keys.empty()) report_.key1_before = check.keys.front().keys_stored;
-    if (check.in_use_mark) report_.found.push_back("in-use mark set: a program stopped in the middle of a change");
+    if (check.in_use_mark)
+      Found("in-use mark set: a program stopped in the middle of a change",
+            Thai("แฟ้มมีเครื่องหมายว่ากำลังใช้งาน: มีโปรแกรมหยุดทำงานกลางการเปลี่ยนแปลงข้อมูล"));
     if (check.Sound()) {
-      report_.found.push_back("the checker finds the files sound");
+      Found("the checker finds the files sound", Thai("การตรวจแฟ้มไม่พบข้อผิดพลาด"));
     } else {
-      report_.found.push_back("the checker finds " + std::to_string(check.fault_count) + " fault(s)");
-      for (std::size_t i = 0; i < check.faults.size() && i < 5; ++i) report_.found.push_back("  " + check.faults[i]);
+      Found("the checker finds " + std::to_string(check.fault_count) + " fault(s)",
+            Thai("การตรวจแฟ้มพบข้อผิดพลาด ") + std::to_string(check.fault_count) + Thai(" ข้อ"));
+      // The checker's own words name the place (file, key, page).
+      for (std::size_t i = 0; i < check.faults.size() && i < 5; ++i) Found("  " + check.faults[i], "  " + check.faults[i]);
     }
     return true;
   }
@@ -211,33 +261,50 @@ class Repair {
   // reaches in its order, then the others (a chain cut by a writer that
   // stopped after reusing its head, or looping) in record order.
   bool ScanData() {
-    if (data_.size() < kDataHeaderSize) return Stop(RepairResult::kDamaged, dat_ + ": header cut short");
+    if (data_.size() < kDataHeaderSize)
+      return Stop(RepairResult::kDamaged, dat_ + ": header cut short", Thai("หัวแฟ้ม ") + dat_ + Thai(" ขาดหาย"));
     const std::uint8_t* h = data_.data();
     const std::int32_t header_free = I32(h + 4);
     const std::int32_t header_slots = I32(h + 8);
     const std::int32_t length = I32(h + 12);
     if (length != target_.record_length)
-      return Stop(RepairResult::kDamaged, dat_ + ": record length " + std::to_string(length) + " where " +
-                                              target_.name + " has " + std::to_string(target_.record_length));
+      return Stop(RepairResult::kDamaged,
+                  dat_ + ": record length " + std::to_string(length) + " where " + target_.name + " has " +
+                      std::to_string(target_.record_length),
+                  dat_ + Thai(": ความยาวระเบียน ") + std::to_string(length) + Thai(" แต่ ") + target_.name +
+                      Thai(" ใช้ ") + std::to_string(target_.record_length));
     if (h[16] != target_.key_count)
-      return Stop(RepairResult::kDamaged, dat_ + ": " + std::to_string(h[16]) + " keys where " + target_.name +
-                                              " has " + std::to_string(target_.key_count));
+      return Stop(RepairResult::kDamaged,
+                  dat_ + ": " + std::to_string(h[16]) + " keys where " + target_.name + " has " +
+                      std::to_string(target_.key_count),
+                  dat_ + Thai(": จำนวนคีย์ ") + std::to_string(h[16]) + Thai(" แต่ ") + target_.name + Thai(" ใช้ ") +
+                      std::to_string(target_.key_count));
     const auto whole = static_cast<std::int64_t>(data_.size() / static_cast<std::size_t>(length)) - 1;
-    if (whole < 0) return Stop(RepairResult::kDamaged, dat_ + ": header slot cut short");
-    if (whole > 0x7FFFFFFF - 1) return Stop(RepairResult::kDamaged, dat_ + ": more record slots than numbers");
+    if (whole < 0)
+      return Stop(RepairResult::kDamaged, dat_ + ": header slot cut short", Thai("หัวแฟ้ม ") + dat_ + Thai(" ขาดหาย"));
+    if (whole > 0x7FFFFFFF - 1)
+      return Stop(RepairResult::kDamaged, dat_ + ": more record slots than numbers",
+                  dat_ + Thai(": มีช่องระเบียนมากเกินเลขระเบียนที่ใช้ได้"));
     slots_ = static_cast<std::int32_t>(whole);
     if (slots_ != header_slots)
-      report_.found.push_back("the header counts " + std::to_string(header_slots) + " record slots, the file holds " +
-                              std::to_string(slots_) + " whole ones; each is judged by its own bytes");
+      Found("the header counts " + std::to_string(header_slots) + " record slots, the file holds " +
+                std::to_string(slots_) + " whole ones; each is judged by its own bytes",
+            Thai("หัวแฟ้มนับช่องระเบียนได้ ") + std::to_string(header_slots) + Thai(" ช่อง แต่แฟ้มมีครบ ") +
+                std::to_string(slots_) + Thai(" ช่อง: ตัดสินแต่ละช่องจากข้อมูลในช่องนั้นเอง"));
     const std::int64_t extra = static_cast<std::int64_t>(data_.size()) - (std::int64_t{slots_} + 1) * length;
-    if (extra > 0) report_.found.push_back(std::to_string(extra) + " byte(s) after the last whole record slot");
+    if (extra > 0)
+      Found(std::to_string(extra) + " byte(s) after the last whole record slot",
+            Thai("มีข้อมูลเกิน ") + std::to_string(extra) + Thai(" ไบต์ต่อจากช่องระเบียนสุดท้าย"));
     ReadOldIndex();
     if (!ClassifySlots()) return false;
     BuildFreeChain(I32(h));
     if (chain_length_ != header_free || chain_rebuilt_)
-      report_.found.push_back("the header counts " + std::to_string(header_free) + " freed record(s), " +
-                              std::to_string(chain_length_) + " are freed" +
-                              (chain_rebuilt_ ? "; their chain is rebuilt from the records" : ""));
+      Found("the header counts " + std::to_string(header_free) + " freed record(s), " +
+                std::to_string(chain_length_) + " are freed" +
+                (chain_rebuilt_ ? "; their chain is rebuilt from the records" : ""),
+            Thai("หัวแฟ้มนับระเบียนที่ลบแล้วได้ ") + std::to_string(header_free) + Thai(" ระเบียน ที่จริงมี ") +
+                std::to_string(chain_length_) + Thai(" ระเบียน") +
+                (chain_rebuilt_ ? Thai(": สร้างสายระเบียนที่ลบแล้วใหม่จากตัวระเบียน") : std::string()));
     return true;
   }
 
@@ -259,8 +326,10 @@ class Repair {
       }
     }
     if (beyond > 0)
-      report_.found.push_back(std::to_string(beyond) + " old index entr" + (beyond == 1 ? "y names" : "ies name") +
-                              " a record outside the data file's whole slots; such a record cannot be read");
+      Found(std::to_string(beyond) + " old index entr" + (beyond == 1 ? "y names" : "ies name") +
+                " a record outside the data file's whole slots; such a record cannot be read",
+            Thai("ดัชนีเดิม ") + std::to_string(beyond) +
+                Thai(" รายการชี้ไปที่ระเบียนนอกช่องระเบียนของแฟ้มข้อมูล: อ่านระเบียนเหล่านั้นไม่ได้"));
   }
 
   bool LooksFreed(std::int32_t r) const {
@@ -277,7 +346,10 @@ class Repair {
         return Stop(RepairResult::kDamaged,
                     dat_ + ": record " + std::to_string(r) + " starts with " + std::to_string(first) +
                         ", neither a record (0) nor a freed record's link, and no index entry names it: the repair "
-                        "cannot tell whether it holds a vendor; nothing changed");
+                        "cannot tell whether it holds a vendor; nothing changed",
+                    dat_ + Thai(": ระเบียนที่ ") + std::to_string(r) + Thai(" ขึ้นต้นด้วย ") + std::to_string(first) +
+                        Thai(" ซึ่งไม่ใช่ระเบียนที่ใช้อยู่ (0) หรือระเบียนที่ลบแล้ว และไม่มีดัชนีชี้ถึง: "
+                             "บอกไม่ได้ว่าเป็นข้อมูลเจ้าหนี้หรือไม่ ไม่มีการเปลี่ยนแปลงแฟ้มใด"));
       freed_[static_cast<std::size_t>(r)] = true;
     }
     return true;
@@ -319,8 +391,9 @@ class Repair {
       entries_.push_back({r, std::move(keys)});
     }
     report_.records_in_use = static_cast<std::int32_t>(entries_.size());
-    report_.found.push_back(std::to_string(entries_.size()) + " record(s) in use, " + std::to_string(chain_length_) +
-                            " freed");
+    Found(std::to_string(entries_.size()) + " record(s) in use, " + std::to_string(chain_length_) + " freed",
+          Thai("ระเบียนที่ใช้อยู่ ") + std::to_string(entries_.size()) + Thai(" ระเบียน ลบแล้ว ") +
+              std::to_string(chain_length_) + Thai(" ระเบียน"));
     return true;
   }
 
@@ -332,7 +405,7 @@ class Repair {
     fs.Delete(making);
     platform::FileHandle h = platform::kNoHandle;
     std::uint32_t code = fs.Create(making, h);
-    if (code != platform::kOk) return Failed(making + " cannot be created", code);
+    if (code != platform::kOk) return Failed(making + " cannot be created", Thai("สร้างแฟ้ม ") + making + Thai(" ไม่ได้"), code);
     std::size_t done = 0;
     code = fs.WriteAt(h, 0, content.data(), content.size(), done);
     if (code == platform::kOk && done != content.size()) code = platform::kDiskFull;
@@ -342,7 +415,7 @@ class Repair {
     if (code == platform::kOk) code = fs.Rename(making, target);
     if (code != platform::kOk) {
       fs.Delete(making);
-      return Failed(target + " cannot be written", code);
+      return Failed(target + " cannot be written", Thai("เขียนแฟ้ม ") + target + Thai(" ไม่ได้"), code);
     }
     return true;
   }
@@ -350,34 +423,38 @@ class Repair {
   bool SaveCopies() {
     if (stale_saved_index_) {
       if (const std::uint32_t code = platform::files().Delete(target_.name + ".IX~"))
-        return Failed(target_.name + ".IX~ cannot be replaced", code);
+        return Failed(target_.name + ".IX~ cannot be replaced",
+                      Thai("แทนที่แฟ้ม ") + target_.name + Thai(".IX~ ไม่ได้"), code);
     }
     if (!WriteCopy(data_, target_.name + ".SAV")) return false;
     if (hold_.index != platform::kNoHandle && !WriteCopy(index_, target_.name + ".IX~")) return false;
-    report_.done.push_back("saved copies: " + target_.name + ".SAV" +
-                           (hold_.index != platform::kNoHandle ? " and " + target_.name + ".IX~" : std::string()));
+    const bool index_copied = hold_.index != platform::kNoHandle;
+    Did("saved copies: " + target_.name + ".SAV" + (index_copied ? " and " + target_.name + ".IX~" : std::string()),
+        Thai("ทำสำเนาไว้: ") + target_.name + ".SAV" +
+            (index_copied ? Thai(" และ ") + target_.name + ".IX~" : std::string()));
     return true;
   }
 
   // ---- 4. the new index
 
-  bool EngineFailed(const std::string& what, std::int32_t code = IsamErrorCode) {
-    return Stop(RepairResult::kFailed, what + ": " + std::to_string(code) + " " + IsamErrorText(code));
+  bool EngineFailed(const std::string& what, const std::string& what_thai, std::int32_t code = IsamErrorCode) {
+    const std::string engine = ": " + std::to_string(code) + " " + IsamErrorText(code);
+    return Stop(RepairResult::kFailed, what + engine, what_thai + engine);
   }
 
   bool BuildIndex() {
     const std::string base = target_.name + "$RB";
     for (const char* ext : {".DAT", ".IX", ".DIA"}) platform::files().Delete(base + ext);
     IsamCreateFileBlock(base, target_.record_length, target_.key_count, target_.keys);
-    if (!IsamSuccess) return EngineFailed("the new index cannot be created");
+    if (!IsamSuccess) return EngineFailed("the new index cannot be created", Thai("สร้างดัชนีใหม่ไม่ได้"));
     FileBlock* fb = nullptr;
     IsamOpenFileBlock(fb, base, false, false, false, false);
-    if (!IsamSuccess) return EngineFailed("the new index cannot be opened");
+    if (!IsamSuccess) return EngineFailed("the new index cannot be opened", Thai("เปิดดัชนีใหม่ไม่ได้"));
     const bool added = AddAllKeys(fb);
     const std::int32_t code = IsamErrorCode;
     IsamCloseFileBlock(fb);
-    if (!added) return EngineFailed("a key cannot be added to the new index", code);
-    if (!IsamSuccess) return EngineFailed("the new index cannot be written");
+    if (!added) return EngineFailed("a key cannot be added to the new index", Thai("เพิ่มคีย์ในดัชนีใหม่ไม่ได้"), code);
+    if (!IsamSuccess) return EngineFailed("the new index cannot be written", Thai("เขียนดัชนีใหม่ไม่ได้"));
     platform::FileHandle h = platform::kNoHandle;
     std::uint32_t os = platform::files().Open(base + ".IX", platform::Access::kReadOnly, platform::Share::kExclusive, h);
     if (os == platform::kOk) {
@@ -385,7 +462,7 @@ class Repair {
       platform::files().Close(h);
     }
     for (const char* ext : {".DAT", ".IX", ".DIA"}) platform::files().Delete(base + ext);
-    if (os != platform::kOk) return Failed("the new index cannot be read", os);
+    if (os != platform::kOk) return Failed("the new index cannot be read", Thai("อ่านดัชนีใหม่ไม่ได้"), os);
     return true;
   }
 
@@ -415,15 +492,18 @@ class Repair {
     if (target_.key_count == 0) return true;
     platform::Files& fs = platform::files();
     if (hold_.index == platform::kNoHandle) {
-      if (const std::uint32_t code = fs.Create(ix_, hold_.index)) return Failed(ix_ + " cannot be created", code);
+      if (const std::uint32_t code = fs.Create(ix_, hold_.index))
+        return Failed(ix_ + " cannot be created", Thai("สร้างแฟ้ม ") + ix_ + Thai(" ไม่ได้"), code);
     }
     std::size_t done = 0;
     std::uint32_t code = fs.WriteAt(hold_.index, 0, new_index_.data(), new_index_.size(), done);
     if (code == platform::kOk && done != new_index_.size()) code = platform::kDiskFull;
     if (code == platform::kOk) code = fs.Truncate(hold_.index, static_cast<std::int64_t>(new_index_.size()));
     if (code == platform::kOk) code = fs.Flush(hold_.index);
-    if (code != platform::kOk) return Failed(ix_ + " cannot be written", code);
-    report_.done.push_back("rebuilt " + ix_ + " from the " + std::to_string(entries_.size()) + " record(s) in use");
+    if (code != platform::kOk) return Failed(ix_ + " cannot be written", Thai("เขียนแฟ้ม ") + ix_ + Thai(" ไม่ได้"), code);
+    Did("rebuilt " + ix_ + " from the " + std::to_string(entries_.size()) + " record(s) in use",
+        Thai("สร้างแฟ้มดัชนี ") + ix_ + Thai(" ใหม่จากระเบียนที่ใช้อยู่ ") + std::to_string(entries_.size()) +
+            Thai(" ระเบียน"));
     return true;
   }
 
@@ -448,7 +528,7 @@ class Repair {
   // The result checked as fbcheck checks it, in both directions; the only
   // faults allowed are the records left without a key another record holds
   // (listed as collisions).
-  bool ResultChecks(const Bytes& data, const Bytes& index, const std::string& what) {
+  bool ResultChecks(const Bytes& data, const Bytes& index, const std::string& what, const std::string& what_thai) {
     const FilerKeyBuilder build = target_.build_key;
     const isam::RecordKeyBuilder keys = [build](std::string_view record, int k) -> std::optional<std::string> {
       std::string key = build(std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()), k);
@@ -468,12 +548,14 @@ class Repair {
         allowed == static_cast<std::int64_t>(report_.collisions.size()))
       return true;
     std::string why = what + " do not check sound";
+    std::string why_thai = what_thai + Thai(" ตรวจแล้วไม่ถูกต้อง");
     for (const std::string& fault : check.faults)
       if (fault.find("no entry of key") == std::string::npos) {
         why += " (" + fault + ")";
+        why_thai += " (" + fault + ")";
         break;
       }
-    return Stop(RepairResult::kFailed, why + "; nothing changed");
+    return Stop(RepairResult::kFailed, why + "; nothing changed", why_thai + Thai(" ไม่มีการเปลี่ยนแปลงแฟ้มใด"));
   }
 
   bool WriteDataFile() {
@@ -493,11 +575,14 @@ class Repair {
     const bool cut = data_.size() > new_data_.size();
     if (code == platform::kOk && cut) code = fs.Truncate(hold_.data, static_cast<std::int64_t>(new_data_.size()));
     if (code == platform::kOk) code = fs.Flush(hold_.data);
-    if (code != platform::kOk) return Failed(dat_ + " cannot be written", code);
-    report_.done.push_back("data header: " + std::to_string(slots_) + " record slots, " +
-                           std::to_string(chain_length_) + " freed, in-use mark cleared" +
-                           (chain_rebuilt_ ? "; chain of freed records rebuilt" : "") +
-                           (cut ? "; the part of a slot at the end cut off" : ""));
+    if (code != platform::kOk) return Failed(dat_ + " cannot be written", Thai("เขียนแฟ้ม ") + dat_ + Thai(" ไม่ได้"), code);
+    Did("data header: " + std::to_string(slots_) + " record slots, " + std::to_string(chain_length_) +
+            " freed, in-use mark cleared" + (chain_rebuilt_ ? "; chain of freed records rebuilt" : "") +
+            (cut ? "; the part of a slot at the end cut off" : ""),
+        Thai("หัวแฟ้มข้อมูล: ช่องระเบียน ") + std::to_string(slots_) + Thai(" ช่อง ลบแล้ว ") +
+            std::to_string(chain_length_) + Thai(" ระเบียน ล้างเครื่องหมายกำลังใช้งานแล้ว") +
+            (chain_rebuilt_ ? Thai(" สร้างสายระเบียนที่ลบแล้วใหม่") : std::string()) +
+            (cut ? Thai(" ตัดเศษช่องระเบียนท้ายแฟ้มออก") : std::string()));
     return true;
   }
 
@@ -509,18 +594,28 @@ class Repair {
     std::uint32_t code = ReadWhole(hold_.data, data);
     if (code == platform::kOk && target_.key_count > 0) code = ReadWhole(hold_.index, index);
     if (code == platform::kOk && data == new_data_ && (target_.key_count == 0 || index == new_index_) &&
-        ResultChecks(data, index, "the written files"))
+        ResultChecks(data, index, "the written files", Thai("แฟ้มที่เขียนแล้ว")))
       return true;
-    const std::string problem = code != platform::kOk ? "the written files cannot be read back: " + OsText(code)
-                                                      : report_.problem.empty() ? "the written files differ from what was written"
-                                                                                : report_.problem;
+    std::string problem = report_.problem, problem_thai = report_.problem_thai;
+    if (code != platform::kOk) {
+      problem = "the written files cannot be read back: " + OsText(code);
+      problem_thai = Thai("อ่านแฟ้มที่เขียนแล้วกลับมาตรวจไม่ได้: ") + OsThai(code);
+    } else if (problem.empty()) {
+      problem = "the written files differ from what was written";
+      problem_thai = Thai("แฟ้มที่เขียนแล้วไม่ตรงกับสิ่งที่เขียน");
+    }
     if (PutOldContentsBack()) {
       RemoveCopies();
       report_.done.clear();
-      return Stop(RepairResult::kFailed, problem + "; the old contents are back, nothing changed");
+      report_.done_thai.clear();
+      return Stop(RepairResult::kFailed, problem + "; the old contents are back, nothing changed",
+                  problem_thai + Thai(": เขียนข้อมูลเดิมกลับแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มใด"));
     }
-    return Stop(RepairResult::kFailed, problem + "; the old files are in " + target_.name + ".SAV and " +
-                                           target_.name + ".IX~: start the import and answer Yes to put them back");
+    return Stop(RepairResult::kFailed,
+                problem + "; the old files are in " + target_.name + ".SAV and " + target_.name +
+                    ".IX~: start the import and answer Yes to put them back",
+                problem_thai + Thai(": แฟ้มเดิมอยู่ใน ") + target_.name + Thai(".SAV และ ") + target_.name +
+                    Thai(".IX~ ให้เริ่มโปรแกรมนำเข้าแล้วตอบ Yes เพื่อนำกลับมาใช้"));
   }
 
   bool PutOldContentsBack() {
@@ -542,9 +637,10 @@ class Repair {
     for (const std::string& saved : {target_.name + ".IX~", target_.name + ".SAV"}) {
       if (!platform::FileExists(saved)) continue;
       if (const std::uint32_t code = platform::files().Delete(saved))
-        return Failed("the repair is complete but " + saved + " cannot be removed (remove it by hand)", code);
+        return Failed("the repair is complete but " + saved + " cannot be removed (remove it by hand)",
+                      Thai("ซ่อมเสร็จแล้ว แต่ลบแฟ้ม ") + saved + Thai(" ไม่ได้ (ให้ลบเอง)"), code);
     }
-    report_.done.push_back("removed the saved copies");
+    Did("removed the saved copies", Thai("ลบสำเนาที่ทำไว้แล้ว"));
     return true;
   }
 

@@ -92,6 +92,12 @@ struct RepairReport {
   std::vector<std::string> found;  // what the repair found, one line each
   std::vector<std::string> done;   // what it did, one line each
   std::string problem;             // why it stopped, when not done
+  // The same in Thai (code page 874), for the window's box: one line for
+  // each line of `found` and `done`, and `problem`. The command line keeps
+  // the English lines above.
+  std::vector<std::string> found_thai;
+  std::vector<std::string> done_thai;
+  std::string problem_thai;
   std::int64_t key1_before = -1;   // entries of key 1 the old index header counted (-1: unknown)
   std::int64_t key1_after = -1;    // entries of key 1 in the new index
   std::int32_t records_in_use = 0;

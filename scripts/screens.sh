@@ -12,7 +12,16 @@
 #   repair_done.png     what the repair found and did
 #   column12_stop.png   a column-12 stop with its counts and what to do next
 #   recovery_no.png     the box after "No" to the recovery question
-# Usage: scripts/screens.sh [OUTPUT_FOLDER]  (default docs/screens; needs build/bin/impvnd)
+#   held_sheet.png      a sheet held open without sharing by another program
+#   lock_question.png   the lock question while another workstation holds the vendor file
+#   lock_no.png         the ending after "No" to it, with the counts
+#   import_failure_ending.png         an import that met a damaged vendor index: what was stored
+#   repair_question_after_import.png  the repair offered after that ending
+#   repair_done_after_import.png      what the repair found and did, in Thai
+#   main_window_after_repair.png      the main window back, ready to import
+# Usage: scripts/screens.sh [OUTPUT_FOLDER]  (default docs/screens; needs build/bin/impvnd,
+# and build/tests/app_window_test, whose parts hold a file or the vendor file's lock as
+# another program would)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -21,6 +30,8 @@ out="$(realpath -m "${1:-docs/screens}")"
 mkdir -p "$out"
 program="${IMPVND_PROGRAM:-$PWD/build/bin/impvnd}"
 [ -x "$program" ] || { echo "build/bin/impvnd is missing: build first" >&2; exit 1; }
+holder="$PWD/build/tests/app_window_test"
+[ -x "$holder" ] || { echo "build/tests/app_window_test is missing: build it first" >&2; exit 1; }
 
 work="$(mktemp -d)"
 display="${IMPVND_SCREENS_DISPLAY:-:$((90 + RANDOM % 100))}"
@@ -231,5 +242,99 @@ told="$(wait_for "Information")"
 shoot "$told" recovery_no.png
 confirm_until_ended "Information"
 rm -f "$work/company/APFILE05.SAV"
+
+# hold PART ARGS...: the test program's part PART (another program) holds a
+# file until release; it says one byte once it holds.
+hold() {
+  coproc HOLDER { exec "$holder" --child "$@" 2>/dev/null; }
+  pids+=("$HOLDER_PID")
+  local said=""
+  IFS= read -r -n 1 said <&"${HOLDER[0]}" || true
+  [ -n "$said" ] || { echo "the part $1 did not hold its file" >&2; return 1; }
+}
+release() {
+  exec {HOLDER[1]}>&-
+  wait "$HOLDER_PID" 2>/dev/null || true
+}
+
+# 8. A sheet held open without sharing by another program (a spreadsheet).
+hold HoldSheet "$work/sheets/stop.csv"
+start_program
+sleep 2
+type_path "$main" "$work/sheets/stop.csv"
+held="$(wait_for "Error")"
+shoot "$held" held_sheet.png
+press "$held" Return
+release
+sleep 1
+press "$main" alt+F4
+confirm_until_ended "Error"
+
+# 9. Another workstation holds the vendor file's lock: after the wait the lock
+# question, over the hidden wait window; No ends the import with its counts.
+start_program
+sleep 2
+type_path "$main" "$work/sheets/stop.csv"
+sleep 1
+hold HoldVendorLock "$work/company"  # once the program has opened the company
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key Return
+question="$(wait_for "Confirm")"
+press "$question" Return
+for _ in $(seq 300); do  # the wait of 20 s before the question
+  lock="$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | tail -n 1 || true)"
+  [ -n "$lock" ] && break
+  sleep 0.1
+done
+lock="$(wait_for "Confirm")"
+shoot "$lock" lock_question.png
+press "$lock" alt+n
+ended="$(wait_for "Warning")"
+shoot "$ended" lock_no.png
+confirm_until_ended "Warning"
+release
+
+# 10. The vendor index damaged where the start-up does not look (the page
+# right of the root emptied): the import adds the rows below it, meets 10010,
+# tells what it stored, and offers the repair.
+python3 - "$work/company/APFILE01.IX" <<'PY'
+import struct, sys
+section = 1184 + 2424  # a page of key 1, then one of key 2
+path = sys.argv[1]
+index = bytearray(open(path, "rb").read())
+root = struct.unpack_from("<i", index, 16)[0] * section
+count = struct.unpack_from("<H", index, root)[0]
+child = struct.unpack_from("<i", index, root + 6 + (count - 1) * 19 + 4)[0]
+struct.pack_into("<H", index, child * section, 0)
+open(path, "wb").write(index)
+PY
+{
+  printf '%s\n' "$header"
+  printf 'A0001,First\r\nA0002,Second\r\nA0003,Third\r\nZZ001,Fourth\r\nZZ002,Fifth\r\n'
+} >"$work/sheets/damage.csv"
+start_program
+sleep 2
+type_path "$main" "$work/sheets/damage.csv"
+sleep 1
+xdotool key Return
+question="$(wait_for "Confirm")"
+press "$question" Return
+# The failure report's two boxes, then the ending.
+for n in 1 2 3; do
+  error="$(wait_for "Error")"
+  [ "$n" = 3 ] && shoot "$error" import_failure_ending.png
+  press "$error" Return
+  sleep 0.5
+done
+repair="$(wait_for "Confirm")"
+shoot "$repair" repair_question_after_import.png
+press "$repair" Return
+repaired="$(wait_for "Information")"
+shoot "$repaired" repair_done_after_import.png
+press "$repaired" Return
+main="$(wait_for "$work/company")"
+shoot "$main" main_window_after_repair.png
+press "$main" alt+F4
+confirm_until_ended "Error"
 
 echo "done"

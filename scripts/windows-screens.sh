@@ -8,8 +8,11 @@
 # build-win/tests/impvnd_screens_driver.exe walks the program through its
 # windows on the demo installation (a sheet large enough for the wait window
 # to stay up, a refused sheet, a left-over repair file, a held single-run
-# guard, a column-12 stop, a vendor file left marked and repaired from the
-# box) and stops at each one until its picture has been taken.
+# guard, a sheet held by another program, a column-12 stop, the vendor file's
+# lock held by another workstation and answered No, a vendor file left marked
+# and repaired from the box, an import that meets a damaged vendor index and
+# repairs it from the box) and stops at each one until its picture has been
+# taken.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -39,6 +42,12 @@ printf 'a,b,c,d,e,f,g,h,i,j,k\r\n1,2,3,4,5,6,7,8,9,10,11\r\n' >"$root/narrow.csv
   head -n 1 demo/vendors.csv
   printf 'T901,Stop one,,,,,,1,,,,,1,,\r\nT902,Stop two,,,,,,1,,,,,abc,,\r\nT903,Stop three,,,,,,1,,,,,0,,\r\n'
 } >"$root/stop.csv"
+# Codes below every stored one, then above: the import meets the damaged page.
+{
+  head -n 1 demo/vendors.csv
+  printf 'A0001,First,,,,,,1,,,,,0,,\r\nA0002,Second,,,,,,1,,,,,0,,\r\nA0003,Third,,,,,,1,,,,,0,,\r\n'
+  printf 'ZZ001,Fourth,,,,,,1,,,,,0,,\r\nZZ002,Fifth,,,,,,1,,,,,0,,\r\n'
+} >"$root/damage.csv"
 
 export APPDATA TEMP
 APPDATA="$(windows_path "$root/appdata")"
@@ -47,7 +56,8 @@ margin=8
 coproc DRIVER {
   wine build-win/tests/impvnd_screens_driver.exe "$(windows_path "$PWD/build-win/bin/impvnd.exe")" \
     "$(windows_path "$root/install")" "$(windows_path "$root/company")" \
-    "$(windows_path "$root/large.csv")" "$(windows_path "$root/narrow.csv")" "$(windows_path "$root/stop.csv")" 2>&1
+    "$(windows_path "$root/large.csv")" "$(windows_path "$root/narrow.csv")" "$(windows_path "$root/stop.csv")" \
+    "$(windows_path "$root/damage.csv")" 2>&1
 }
 taken=0
 while IFS=$' \r' read -r word name left top width height _ <&"${DRIVER[0]}"; do

@@ -40,7 +40,10 @@ void PrintReport(const RepairTarget& target, const RepairReport& report) {
   if (report.result == RepairResult::kDone) {
     std::cout << Say(Text::kRepairDone) << std::endl;
   } else {
-    std::cerr << Say(Text::kRepairNotDone, {platform::Cp874ToUtf8(target.name), platform::Cp874ToUtf8(report.problem)})
+    // Why, in the language of the line that carries it.
+    const bool thai = ui::cli::UserLanguage() == ui::cli::Language::kThai && !report.problem_thai.empty();
+    const std::string& why = thai ? report.problem_thai : report.problem;
+    std::cerr << Say(Text::kRepairNotDone, {platform::Cp874ToUtf8(target.name), platform::Cp874ToUtf8(why)})
               << std::endl;
   }
 }

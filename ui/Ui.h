@@ -56,6 +56,10 @@ class Ui {
   // Closes the main window once (its close steps write the files back), then
   // throws OperationEnded.
   virtual void EndOperation() = 0;
+  // The main window that EndOperation closed is open again (the vendor file
+  // repaired from the box after a failed import): the next EndOperation
+  // closes it once more.
+  virtual void MainWindowOpenedAgain() {}
   // False when the answers are given in advance rather than by somebody
   // watching (the command line): a question asked again and again then needs
   // a bound of its own.

@@ -1,7 +1,5 @@
 #include "app/qt/impvndmain.h"
 
-#include <iostream>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/CompanySession.h"
+#include "app/ImportEnding.h"
 #include "app/ImportJob.h"
 #include "app/ImportQuestion.h"
 #include "app/VendorRepair.h"
@@ -312,29 +311,22 @@ void TForm1::cxButton1Click() {
     QApplication::restoreOverrideCursor();
   };
   const ImportJobResult result = RunImportJob(AdvStringGrid1, setup);
-  exit_code_ = result.exit_code;
-  switch (result.end) {
-    case ImportJobResult::End::kNumberError:
-      ReportUnexpected(result.message);
+  const RepairWaiting waiting{[] { ui::ShowWaitWindow(); }, [] { ui::CloseWaitWindow(); }};
+  switch (TellImportEnding(result, company_dir_, waiting, exit_code_)) {
+    case AfterImport::kStay:
       cxButton1->setFocus();
       break;
-    case ImportJobResult::End::kDeclined:
-      ui::ShowMessageBox(ui::kWarning, result.message);
-      break;
-    case ImportJobResult::End::kFailure:
-      ui::ShowError(result.message);
-      break;
-    case ImportJobResult::End::kInterrupted:
-      std::cerr << platform::Cp874ToUtf8(result.message) << std::endl;
+    case AfterImport::kClose:
       close();
       break;
-    case ImportJobResult::End::kNotSaved:
-      ui::ShowError(result.message);
-      close();
+    case AfterImport::kClosed:
       break;
-    case ImportJobResult::End::kDone:
-      ui::ShowInformation(result.message);
-      close();
+    case AfterImport::kReopened:
+      // The failure's close hid the window; the company is open again.
+      closed_ = false;
+      show();
+      activateWindow();
+      cxButton1->setFocus();
       break;
   }
   EndImportHandler();

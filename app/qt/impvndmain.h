@@ -19,7 +19,8 @@
 // closing the window, whatever closes it, runs the close steps once and ends
 // the program (the main loop), but only once the import's handler has shown
 // its last box when the close came during an import (a No to the lock
-// question, a failure report).
+// question, a failure report). After a failure that the vendor file's repair
+// from the box mended (app/ImportEnding.h) the window is shown again instead.
 #pragma once
 
 #include <functional>

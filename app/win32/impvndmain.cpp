@@ -2,9 +2,8 @@
 
 #include <commdlg.h>
 
-#include <cstdio>
-
 #include "app/CompanySession.h"
+#include "app/ImportEnding.h"
 #include "app/ImportJob.h"
 #include "app/ImportQuestion.h"
 #include "app/VendorRepair.h"
@@ -107,6 +106,13 @@ void TForm1::Show() {
 
 void TForm1::Close() {
   FormClose();
+  // During the import's handler the window is only hidden: its last boxes
+  // come first, and a repair from the box may bring it back
+  // (EndImportHandler destroys it when it stays closed).
+  if (in_import_handler_) {
+    ::ShowWindow(Handle(), SW_HIDE);
+    return;
+  }
   // A window never shown (a start-up that a failure report ended) stays
   // until the program ends: its going would end the main loop before the
   // boxes that may still follow (the repair offered at the start).
@@ -139,13 +145,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_DESTROY:
       ::KillTimer(Handle(), kInterruptTimer);
-      // A box still to come (the import's last) would meet the quit message
-      // and close at once: the quit waits for the handler's end.
-      if (in_import_handler_) {
-        quit_pending_ = true;
-      } else {
-        ::PostQuitMessage(0);
-      }
+      ::PostQuitMessage(0);
       return 0;
     default:
       return Form::HandleMessage(message, wparam, lparam);
@@ -300,29 +300,22 @@ void TForm1::cxButton1Click() {
     ::SetCursor(previous);
   };
   const ImportJobResult result = RunImportJob(AdvStringGrid1, setup);
-  exit_code_ = result.exit_code;
-  switch (result.end) {
-    case ImportJobResult::End::kNumberError:
-      ui::ShowError(result.message);
+  const RepairWaiting waiting{[] { ui::win32::ShowWaitWindow(); }, [] { ui::win32::CloseWaitWindow(); }};
+  switch (TellImportEnding(result, company_dir_, waiting, exit_code_)) {
+    case AfterImport::kStay:
       ::SetFocus(cxButton1);
       break;
-    case ImportJobResult::End::kDeclined:
-      ui::ShowMessageBox(ui::kWarning, result.message);
-      break;
-    case ImportJobResult::End::kFailure:
-      ui::ShowError(result.message);
-      break;
-    case ImportJobResult::End::kInterrupted:
-      std::fprintf(stderr, "%s\n", platform::Cp874ToUtf8(result.message).c_str());
+    case AfterImport::kClose:
       Close();
       break;
-    case ImportJobResult::End::kNotSaved:
-      ui::ShowError(result.message);
-      Close();
+    case AfterImport::kClosed:
       break;
-    case ImportJobResult::End::kDone:
-      ui::ShowInformation(result.message);
-      Close();
+    case AfterImport::kReopened:
+      // The failure's close hid the window; the company is open again.
+      closed_ = false;
+      ::ShowWindow(Handle(), SW_SHOW);
+      ::SetForegroundWindow(Handle());
+      ::SetFocus(cxButton1);
       break;
   }
   EndImportHandler();
@@ -330,10 +323,8 @@ void TForm1::cxButton1Click() {
 
 void TForm1::EndImportHandler() {
   in_import_handler_ = false;
-  if (quit_pending_) {
-    quit_pending_ = false;
-    ::PostQuitMessage(0);
-  }
+  // Closed during the handler (hidden until now): the main loop ends.
+  if (closed_ && Handle() != nullptr) ::DestroyWindow(Handle());
 }
 
 std::optional<std::string> ShowOpenDialog1(HWND owner) {

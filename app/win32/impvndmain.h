@@ -22,7 +22,9 @@
 //
 // Life: FormCreate runs the start-up (company choice, the company session);
 // Close, whatever asks for it, runs the close steps once and ends the main
-// loop (when it comes during an import, once the import's last box is shown).
+// loop (when it comes during an import, the window is hidden and goes once
+// the import's last box is shown; after a failure that the vendor file's
+// repair from the box mended, app/ImportEnding.h, it is shown again instead).
 #pragma once
 
 #include <cstdint>
@@ -120,7 +122,6 @@ class TForm1 : public ui::win32::Form {
   bool closed_ = false;
   bool importing_ = false;
   bool in_import_handler_ = false;  // from "Import" to its last box
-  bool quit_pending_ = false;       // the window went during the import's handler
   bool field_edited_ = false;
   bool setting_field_ = false;  // the program, not the user, changes the field
 };

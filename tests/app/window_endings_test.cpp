@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,11 +19,13 @@
 #include "app/VendorRepair.h"
 #include "app/qt/impvndmain.h"
 #include "config/StartupFolders.h"
+#include "isam/checker.h"
 #include "isam/isam.h"
 #include "isam/locking.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/support/process.h"
+#include "tests/support/vendor_index_damage.h"
 #include "ui/ScriptedUi.h"
 
 namespace {
@@ -69,6 +72,31 @@ TEST_CHILD(HoldSheet) {
   return 0;
 }
 
+// The scripted boxes, and the end of an operation as the window program's
+// Ui makes it: the main window closed once (its close steps), until it is
+// opened again.
+class ClosingUi : public ui::ScriptedUi {
+ public:
+  void SetCloser(std::function<void()> closer) {
+    closer_ = std::move(closer);
+    closed_ = false;
+  }
+  void EndOperation() override {
+    if (!closed_ && closer_) {
+      closed_ = true;
+      closer_();
+    }
+    ScriptedUi::EndOperation();
+  }
+  void MainWindowOpenedAgain() override { closed_ = false; }
+  // Forgets what was shown and asked so far.
+  void Forget() { static_cast<ui::ScriptedUi&>(*this) = ui::ScriptedUi(); }
+
+ private:
+  std::function<void()> closer_;
+  bool closed_ = false;
+};
+
 class WindowEndingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,6 +108,7 @@ class WindowEndingsTest : public ::testing::Test {
     start_dir_ = platform::CurrentDirectory();
     installed_ = std::make_unique<ui::ScopedUi>(ui_);
     form_ = std::make_unique<app::TForm1>();
+    ui_.SetCloser([this] { form_->close(); });
     ASSERT_EQ(form_->FormCreate([this] { return std::optional<std::string>((root_ / "co").string()); }),
               app::TForm1::Start::kReady);
     form_->SetCompanyName(Cp("บริษัททดสอบ"));
@@ -114,7 +143,7 @@ class WindowEndingsTest : public ::testing::Test {
 
   fs::path root_;
   std::string start_dir_;
-  ui::ScriptedUi ui_;
+  ClosingUi ui_;
   std::unique_ptr<ui::ScopedUi> installed_;
   std::unique_ptr<app::TForm1> form_;
 };
@@ -242,12 +271,147 @@ TEST_F(WindowEndingsTest, AMarkedVendorFileIsRepairedFromTheBoxAndThenImported) 
   EXPECT_TRUE(Has(ui_.messages().back().text, "การทำงานเสร็จเรียบร้อยแล้ว"));
 }
 
+// HoldVendorFile: another program of the suite has "APFILE01" in the
+// company folder (args[0]) open as a workstation, says 'O', and closes it and
+// ends when the test closes the pipe.
+TEST_CHILD(HoldVendorFile) {
+  if (platform::ChangeDirectory(args.at(0)) != platform::kOk || IsamInit(2, 64) <= 0) return 2;
+  FileBlock* file = nullptr;
+  IsamOpenFileBlock(file, "APFILE01", false, false, false, true);
+  test_support::SendToParent(IsamSuccess ? 'O' : 'F');
+  test_support::ReceiveFromParent();
+  IsamCloseFileBlock(file);
+  IsamExit();
+  return 0;
+}
+
+class ImportMeetsDamageTest : public WindowEndingsTest {
+ protected:
+  // 300 vendors D1000 .. D1299 (key 1 of two levels), then the rightmost
+  // leaf emptied, and the window started again on the company.
+  void SetUp() override {
+    WindowEndingsTest::SetUp();
+    std::vector<std::string> rows;
+    for (int n = 1000; n < 1300; ++n) rows.push_back("D" + std::to_string(n) + ",vendor");
+    WriteSheet(rows);
+    Load();
+    Import(true);
+    ASSERT_EQ(Vendors(), 300u);
+    ASSERT_TRUE(Has(ui_.messages().back().text, "การทำงานเสร็จเรียบร้อยแล้ว"));
+    form_.reset();
+    fs::remove(Report());  // the next run's report takes its name
+    ASSERT_TRUE(test_support::EmptyLastLeafOfKey1(root_ / "co" / "APFILE01.IX"));
+    ui_.Forget();
+    form_ = std::make_unique<app::TForm1>();
+    ui_.SetCloser([this] { form_->close(); });
+    ASSERT_EQ(form_->FormCreate([this] { return std::optional<std::string>((root_ / "co").string()); }),
+              app::TForm1::Start::kReady) << "the start-up does not read the leaf";
+    form_->SetClock([] { return platform::LocalClock{2026, 12, 15, 9, 5, 7}; });
+    form_->show();
+    // A001 .. A003 go to the first leaf; Z001 to the emptied one.
+    WriteSheet({"A001,one", "A002,two", "A003,three", "Z001,four", "Z002,five"});
+    Load();
+  }
+  // The ending of the import that met the damage, and what was asked after it.
+  void ExpectTheEndingThenTheRepairQuestion() {
+    const auto ending = std::find_if(ui_.messages().begin(), ui_.messages().end(), [](const auto& m) {
+      return Has(m.text, "การนำเข้าหยุดที่แถว 5 เพราะเกิดข้อผิดพลาด 10010");
+    });
+    ASSERT_NE(ending, ui_.messages().end());
+    const std::string& text = ending->text;
+    EXPECT_EQ(ending->kind, 2);
+    EXPECT_TRUE(Has(text, "เพิ่มเจ้าหนี้ 3 ราย")) << platform::Cp874ToUtf8(text);
+    EXPECT_TRUE(Has(text, "ไม่ได้นำเข้า เพราะหยุดก่อนถึง 1 แถว"));
+    EXPECT_NE(text.find(Report().string()), std::string::npos);
+    EXPECT_TRUE(Has(text, "ทำต่อ: ซ่อมแฟ้มเจ้าหนี้ APFILE01 (คำถามถัดไป) แล้วกด Import อีกครั้ง"));
+    ASSERT_EQ(ui_.questions().size(), 2u);
+    EXPECT_TRUE(Has(ui_.questions()[1].text, "Yes: ซ่อมตอนนี้")) << platform::Cp874ToUtf8(ui_.questions()[1].text);
+    // The ending is told before the question.
+    const auto told = std::find(ui_.transcript.begin(), ui_.transcript.end(), "message 2: " + text);
+    const auto asked = std::find(ui_.transcript.begin(), ui_.transcript.end(), "question 1: " + ui_.questions()[1].text);
+    EXPECT_LT(told, asked);
+    EXPECT_NE(ReadFile(Report()).find("\r\n5,Z001,four,refused,"), std::string::npos) << ReadFile(Report());
+  }
+};
+
+TEST_F(ImportMeetsDamageTest, TheRepairFromTheBoxMendsTheVendorFileAndTheWindowImportsTheRest) {
+  ui_.QueueAnswer(true);  // the question before writing
+  ui_.QueueAnswer(true);  // repair now
+  form_->cxButton1Click();
+  ExpectTheEndingThenTheRepairQuestion();
+  const std::string& told = ui_.messages().back().text;
+  EXPECT_EQ(ui_.messages().back().kind, 1);
+  EXPECT_TRUE(Has(told, "ซ่อมแฟ้มเจ้าหนี้ APFILE01 เรียบร้อยแล้ว")) << platform::Cp874ToUtf8(told);
+  EXPECT_TRUE(Has(told, "เจ้าหนี้ในแฟ้มหลังซ่อม 303 ราย"));
+  // The repair's own lines in Thai.
+  EXPECT_TRUE(Has(told, "พบ: การตรวจแฟ้มพบข้อผิดพลาด 2 ข้อ"));
+  EXPECT_TRUE(Has(told, "ทำแล้ว: สร้างแฟ้มดัชนี APFILE01.IX ใหม่จากระเบียนที่ใช้อยู่ 303 ระเบียน"));
+  EXPECT_EQ(told.find("rebuilt"), std::string::npos);
+  // Back to the window, ready to import; the exit code is that of a window
+  // that goes on.
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(form_->cxButton1->isEnabled());
+  EXPECT_EQ(form_->ExitCode(), 0);
+  EXPECT_FALSE(fs::exists(root_ / "co" / "APFILE01.SAV"));
+  EXPECT_TRUE(isam::CheckFileBlock((root_ / "co" / "APFILE01").string()).Sound());
+
+  // Import again: the rows stored before the stop are skipped, the rest added.
+  std::error_code ignored;
+  fs::remove(Report(), ignored);
+  Import(true);
+  const std::string& done = ui_.messages().back().text;
+  EXPECT_TRUE(Has(done, "การทำงานเสร็จเรียบร้อยแล้ว")) << platform::Cp874ToUtf8(done);
+  EXPECT_TRUE(Has(done, "เพิ่มเจ้าหนี้ 2 ราย"));
+  EXPECT_TRUE(Has(done, "ข้าม เพราะมีรหัสนี้อยู่แล้ว 3 แถว"));
+  EXPECT_EQ(Vendors(), 305u);
+  EXPECT_FALSE(form_->isVisible());
+}
+
+TEST_F(ImportMeetsDamageTest, ARepairRefusedWhileAnotherProgramHasTheVendorFileOpenEndsAsAFailure) {
+  auto holder = test_support::StartChild("HoldVendorFile", {(root_ / "co").string()});
+  ASSERT_TRUE(holder->started());
+  ASSERT_EQ(holder->Receive(), 'O');
+  ui_.QueueAnswer(true);  // the question before writing
+  ui_.QueueAnswer(true);  // repair now
+  form_->cxButton1Click();
+  holder->CloseInput();
+  EXPECT_EQ(holder->Wait(), 0);
+  ExpectTheEndingThenTheRepairQuestion();
+  const std::string& told = ui_.messages().back().text;
+  EXPECT_EQ(ui_.messages().back().kind, 2);
+  EXPECT_TRUE(Has(told, "โปรแกรมอื่นเปิดแฟ้มนี้อยู่ ไม่มีการเปลี่ยนแปลงแฟ้มใด")) << platform::Cp874ToUtf8(told);
+  EXPECT_EQ(form_->ExitCode(), 3);
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_EQ(Vendors(), 303u);
+}
+
+TEST_F(ImportMeetsDamageTest, NoToTheRepairEndsAsAFailureWithNothingChanged) {
+  const std::string index = ReadFile(root_ / "co" / "APFILE01.IX");
+  ui_.QueueAnswer(true);   // the question before writing
+  ui_.QueueAnswer(false);  // no repair
+  form_->cxButton1Click();
+  ExpectTheEndingThenTheRepairQuestion();
+  EXPECT_TRUE(Has(ui_.messages().back().text, "การนำเข้าหยุดที่แถว 5")) << "no box after the No";
+  EXPECT_EQ(form_->ExitCode(), 3);
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_FALSE(fs::exists(root_ / "co" / "APFILE01.SAV"));
+}
+
 TEST(VendorRepairTest, AVendorFileHeldByAnotherProgramSaysTheOthersMustCloseItFirst) {
   RepairReport held;
   held.result = RepairResult::kInUse;
   const std::string text = platform::Cp874ToUtf8(app::RepairOutcomeText(held));
   EXPECT_NE(text.find("โปรแกรมอื่นเปิดแฟ้มนี้อยู่"), std::string::npos) << text;
   EXPECT_NE(text.find("ให้ปิดทุกโปรแกรมที่ใช้แฟ้มนี้ (ทุกเครื่อง) ก่อน"), std::string::npos) << text;
+
+  // A repair that refused: the cause in the box is the Thai wording.
+  RepairReport damaged;
+  damaged.result = RepairResult::kDamaged;
+  damaged.problem = "APFILE01.DAT: header cut short";
+  damaged.problem_thai = Cp("หัวแฟ้ม APFILE01.DAT ขาดหาย");
+  const std::string refused = platform::Cp874ToUtf8(app::RepairOutcomeText(damaged));
+  EXPECT_NE(refused.find("สาเหตุ: หัวแฟ้ม APFILE01.DAT ขาดหาย"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("header cut short"), std::string::npos) << refused;
 }
 
 // No isam pauses: the engine's waits between lock attempts take no time.
@@ -269,8 +433,11 @@ TEST_F(WindowEndingsTest, TheLockQuestionAnsweredNoEndsWithTheCountsTheReportAnd
 
   ASSERT_EQ(ui_.questions().size(), 2u);
   const std::string lock = ui_.questions()[1].text;
-  EXPECT_EQ(lock.substr(0, lock.find('\n')),
-            "(" + std::to_string(IsamErrorCode) + Cp(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง?"));
+  // The engine's code of the conflict first (the close of the window since
+  // has reset the engine's status).
+  const std::string first_line = lock.substr(0, lock.find('\n'));
+  EXPECT_EQ(first_line.rfind("(103", 0), 0u) << platform::Cp874ToUtf8(first_line);
+  EXPECT_EQ(first_line.substr(6), Cp(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง?"));
   EXPECT_TRUE(Has(lock, "แฟ้ม APFILE01 ของบริษัท ")) << platform::Cp874ToUtf8(lock);
   EXPECT_TRUE(Has(lock, "Yes: รอให้โปรแกรมอื่นปลดล็อคอีกไม่เกิน 20 วินาที"));
   EXPECT_TRUE(Has(lock, "No: หยุดที่นี่"));

@@ -16,6 +16,7 @@
 #include "company/win32/QX_OpenCompany.h"
 #include "filer/win32/QX_FixRecov.h"
 #include "platform/text.h"
+#include "tests/support/vendor_index_damage.h"
 #include "ui/win32/QX_AnswerYes.h"
 #include "ui/win32/QX_DisplayMessage.h"
 #include "ui/win32/WinText.h"
@@ -274,6 +275,83 @@ TEST_F(ProgramTest, RecoveryQuestionAnsweredNoEndsTheProgramWithTheFilesAsTheyWe
   EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.SAV"), 3000u);
   EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 2000u);
   EXPECT_EQ(WaitForWindow(app::win32::kMainWindowClass, nullptr, process_.dwProcessId, 0), nullptr);
+}
+
+// Waits for the next box of `box_class`, presses the button `button` and
+// waits until the box is gone; returns its text (empty when none came).
+std::wstring AnswerBox(DWORD process, const wchar_t* box_class, int button) {
+  HWND box = WaitForWindow(box_class, nullptr, process);
+  if (box == nullptr) return {};
+  const std::wstring text = LabelOf(box);
+  Enter(::GetDlgItem(box, button));
+  if (!WaitForWindowGone(box)) return {};
+  return text;
+}
+
+// The vendor file meets a damaged index page in the middle of an import
+// (test_support::EmptyLastLeafOfKey1): the failure's boxes, the ending with
+// what was stored, then the repair's question; Yes repairs, and the window
+// comes back ready to import the rest.
+TEST_F(ProgramTest, AVendorFileThatFailsInTheMiddleOfAnImportIsRepairedFromTheBox) {
+  std::vector<std::string> first{Header()};
+  for (int n = 1000; n < 1300; ++n) first.push_back("D" + std::to_string(n) + ",vendor");
+  WriteSheet("first.csv", first);
+  WriteSheet("more.csv", {Header(), "A001,one", "A002,two", "A003,three", "Z001,four", "Z002,five"});
+  // 300 vendors first: key 1 of two levels.
+  Start();
+  ChooseCompany();
+  HWND main = LoadTypedSheet("first.csv");
+  ASSERT_NE(main, nullptr);
+  HWND import = ::GetDlgItem(main, TForm1::kImportId);
+  ASSERT_TRUE(WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }));
+  ::PostMessageW(import, BM_CLICK, 0, 0);
+  ASSERT_FALSE(AnswerBox(process_.dwProcessId, kQuestionBoxClass, TForm_AskForYesNo::kYesId).empty());
+  ASSERT_FALSE(AnswerBox(process_.dwProcessId, kMessageBoxClass, TForm_DisplayMessage::kOkId).empty());
+  ASSERT_EQ(ExitCode(), 0);
+  ::CloseHandle(process_.hProcess);
+  ::CloseHandle(process_.hThread);
+  process_ = {};
+  ASSERT_TRUE(test_support::EmptyLastLeafOfKey1(root_ / "co" / "APFILE01.IX"));
+
+  Start();
+  ChooseCompany();
+  main = LoadTypedSheet("more.csv");
+  ASSERT_NE(main, nullptr);
+  import = ::GetDlgItem(main, TForm1::kImportId);
+  ASSERT_TRUE(WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }));
+  ::PostMessageW(import, BM_CLICK, 0, 0);
+  const DWORD process = process_.dwProcessId;
+  ASSERT_FALSE(AnswerBox(process, kQuestionBoxClass, TForm_AskForYesNo::kYesId).empty());
+  // The failure report: the engine's code, then the row and the repair.
+  EXPECT_EQ(AnswerBox(process, kMessageBoxClass, TForm_DisplayMessage::kOkId),
+            L"10010: File defect, that can be corrected by reindexing");
+  const std::wstring report = AnswerBox(process, kMessageBoxClass, TForm_DisplayMessage::kOkId);
+  EXPECT_NE(report.find(Thai("ไม่สามารถบันทึกเจ้าหนี้รหัส Z001 ได้ (แถวที่ 5)")), std::wstring::npos) << Narrow(report);
+  // The ending: what was stored, the report, what comes next.
+  const std::wstring ending = AnswerBox(process, kMessageBoxClass, TForm_DisplayMessage::kOkId);
+  EXPECT_NE(ending.find(Thai("การนำเข้าหยุดที่แถว 5 เพราะเกิดข้อผิดพลาด 10010")), std::wstring::npos) << Narrow(ending);
+  EXPECT_NE(ending.find(Thai("เพิ่มเจ้าหนี้ 3 ราย")), std::wstring::npos);
+  EXPECT_NE(ending.find(Thai("ไม่ได้นำเข้า เพราะหยุดก่อนถึง 1 แถว")), std::wstring::npos);
+  EXPECT_NE(ending.find(L"more-result-"), std::wstring::npos);
+  EXPECT_NE(ending.find(Thai("ทำต่อ: ซ่อมแฟ้มเจ้าหนี้ APFILE01 (คำถามถัดไป)")), std::wstring::npos);
+  const std::wstring question = AnswerBox(process, kQuestionBoxClass, TForm_AskForYesNo::kYesId);
+  EXPECT_NE(question.find(Thai("Yes: ซ่อมตอนนี้")), std::wstring::npos) << Narrow(question);
+  const std::wstring outcome = AnswerBox(process, kMessageBoxClass, TForm_DisplayMessage::kOkId);
+  EXPECT_NE(outcome.find(Thai("ซ่อมแฟ้มเจ้าหนี้ APFILE01 เรียบร้อยแล้ว")), std::wstring::npos) << Narrow(outcome);
+  EXPECT_NE(outcome.find(Thai("เจ้าหนี้ในแฟ้มหลังซ่อม 303 ราย")), std::wstring::npos);
+
+  // The same window again, ready: Import reads the sheet again and adds the rest.
+  ASSERT_TRUE(WaitUntil([main] { return ::IsWindowVisible(main) != FALSE; }));
+  ASSERT_TRUE(WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }));
+  ::PostMessageW(import, BM_CLICK, 0, 0);
+  ASSERT_FALSE(AnswerBox(process, kQuestionBoxClass, TForm_AskForYesNo::kYesId).empty());
+  const std::wstring done = AnswerBox(process, kMessageBoxClass, TForm_DisplayMessage::kOkId);
+  EXPECT_EQ(done.rfind(Thai("การทำงานเสร็จเรียบร้อยแล้ว"), 0), 0u) << Narrow(done);
+  EXPECT_NE(done.find(Thai("เพิ่มเจ้าหนี้ 2 ราย")), std::wstring::npos);
+  EXPECT_NE(done.find(Thai("ข้าม เพราะมีรหัสนี้อยู่แล้ว 3 แถว")), std::wstring::npos);
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT") / 2322, 306u);
+  EXPECT_FALSE(fs::exists(root_ / "co" / "APFILE01.SAV"));
 }
 
 TEST_F(ProgramTest, HeldSingleRunGuardSaysWhyAndEnds) {

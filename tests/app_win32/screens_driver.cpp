@@ -1,7 +1,11 @@
 // impvnd_screens_driver.exe: walks impvnd.exe through every window it shows
 // so that scripts/windows-screens.sh can photograph each one.
 //
-//   impvnd_screens_driver.exe PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET STOP_SHEET
+//   impvnd_screens_driver.exe PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET STOP_SHEET DAMAGE_SHEET
+//
+// DAMAGE_SHEET holds codes below every stored one, then codes above: the
+// import meets the vendor index damaged on purpose (the page right of the
+// root emptied) at the first code above.
 //
 // For every window it prints "shot NAME LEFT TOP WIDTH HEIGHT" (the window's
 // outer rectangle on the screen) on standard output and waits for a line on
@@ -23,6 +27,8 @@
 #include "ui/win32/QX_DisplayMessage.h"
 #include "ui/win32/QX_Wait.h"
 #include "ui/win32/WindowPoll.h"
+#include "isam/isam.h"
+#include "tests/support/vendor_index_damage.h"
 
 namespace {
 
@@ -31,7 +37,7 @@ using app::win32::TForm1;
 using company::win32::TForm_OpenCompany;
 
 struct Walk {
-  std::wstring program, install, company, sheet, narrow, stop;
+  std::wstring program, install, company, sheet, narrow, stop, damage;
   PROCESS_INFORMATION process{};
 };
 
@@ -233,6 +239,89 @@ void MarkedVendorFile(Walk& walk) {
   Finish(walk);
 }
 
+// A sheet held open without sharing by another program (a spreadsheet).
+void HeldSheet(Walk& walk) {
+  HANDLE held = ::CreateFileW(walk.stop.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held == INVALID_HANDLE_VALUE) Fail("the sheet to hold");
+  Start(walk);
+  CompanyDialogs(walk, false);
+  HWND main = MainWindowWithSheet(walk, walk.stop);
+  HWND box = Wait(walk, kMessageBoxClass, "the held sheet's message");
+  Shot(box, "held_sheet");
+  Key(::GetDlgItem(box, TForm_DisplayMessage::kOkId), VK_RETURN);
+  WaitForWindowGone(box);
+  ::CloseHandle(held);
+  Click(main, TForm1::kExitId);
+  Finish(walk);
+}
+
+// Another workstation holds the vendor file's lock (this process, through
+// the engine): after the wait the lock question comes over the hidden wait
+// window; No ends the import with its counts.
+void LockQuestion(Walk& walk) {
+  Start(walk);
+  CompanyDialogs(walk, false);
+  HWND main = MainWindowWithSheet(walk, walk.stop);
+  HWND import = ::GetDlgItem(main, TForm1::kImportId);
+  if (!WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }, 60000)) Fail("an enabled Import");
+  // Taken once the program has opened the company (an open waits for it too).
+  ::SetCurrentDirectoryW(walk.company.c_str());
+  FileBlock* file = nullptr;
+  if (IsamInit(2, 64) <= 0) Fail("the engine");
+  IsamOpenFileBlock(file, "APFILE01", false, false, false, true);
+  if (IsamSuccess) IsamLockFileBlock(file);
+  if (!IsamSuccess) Fail("the vendor file's lock");
+  Click(main, TForm1::kImportId);
+  HWND question = Wait(walk, kQuestionBoxClass, "the question before writing");
+  Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
+  WaitForWindowGone(question);
+  HWND lock = Wait(walk, kQuestionBoxClass, "the lock question");
+  Shot(lock, "lock_question");
+  Click(lock, TForm_AskForYesNo::kNoId);
+  HWND ended = Wait(walk, kMessageBoxClass, "the ending after No");
+  Shot(ended, "lock_no");
+  Key(::GetDlgItem(ended, TForm_DisplayMessage::kOkId), VK_RETURN);
+  Finish(walk);
+  IsamUnlockFileBlock(file);
+  IsamCloseFileBlock(file);
+  IsamExit();
+}
+
+// The vendor index damaged where the start-up does not look: the import adds
+// the first rows, meets 10010, tells what it stored, offers the repair; Yes
+// repairs and the main window comes back ready to import.
+void ImportMeetsDamage(Walk& walk) {
+  if (!test_support::EmptyLastLeafOfKey1(std::filesystem::path(walk.company) / L"APFILE01.IX")) Fail("the damage");
+  Start(walk);
+  CompanyDialogs(walk, false);
+  HWND main = MainWindowWithSheet(walk, walk.damage);
+  HWND import = ::GetDlgItem(main, TForm1::kImportId);
+  if (!WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }, 60000)) Fail("an enabled Import");
+  Click(main, TForm1::kImportId);
+  HWND question = Wait(walk, kQuestionBoxClass, "the question before writing");
+  Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
+  WaitForWindowGone(question);
+  // The failure report's two boxes, then the ending.
+  for (int box = 0; box < 3; ++box) {
+    HWND error = Wait(walk, kMessageBoxClass, "the failure's boxes");
+    if (box == 2) Shot(error, "import_failure_ending");
+    Key(::GetDlgItem(error, TForm_DisplayMessage::kOkId), VK_RETURN);
+    WaitForWindowGone(error);
+  }
+  HWND repair = Wait(walk, kQuestionBoxClass, "the repair question after the import");
+  Shot(repair, "repair_question_after_import");
+  Key(::GetDlgItem(repair, TForm_AskForYesNo::kYesId), VK_RETURN);
+  HWND done = Wait(walk, kMessageBoxClass, "what the repair did");
+  Shot(done, "repair_done_after_import");
+  Key(::GetDlgItem(done, TForm_DisplayMessage::kOkId), VK_RETURN);
+  WaitForWindowGone(done);
+  if (!WaitUntil([main] { return ::IsWindowVisible(main) != FALSE; }, 60000)) Fail("the main window again");
+  Shot(main, "main_window_after_repair");
+  Click(main, TForm1::kExitId);
+  Finish(walk);
+}
+
 void HeldGuard(Walk& walk) {
   const std::wstring guard = walk.install + L"\\scpbat32.dat";
   HANDLE held = ::CreateFileW(guard.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -249,15 +338,20 @@ void HeldGuard(Walk& walk) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: impvnd_screens_driver PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET STOP_SHEET\n");
+  if (argc != 8) {
+    std::fprintf(stderr,
+                 "usage: impvnd_screens_driver PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET STOP_SHEET "
+                 "DAMAGE_SHEET\n");
     return 2;
   }
-  Walk walk{argv[1], argv[2], argv[3], argv[4], argv[5], argv[6]};
+  Walk walk{argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], argv[7]};
   ImportRun(walk);
   RefusedSheet(walk);
+  HeldSheet(walk);
   ColumnTwelveStop(walk);
+  LockQuestion(walk);
   MarkedVendorFile(walk);
+  ImportMeetsDamage(walk);
   RecoveryQuestion(walk);
   HeldGuard(walk);
   std::printf("done\n");

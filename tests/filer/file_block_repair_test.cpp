@@ -18,8 +18,16 @@
 #include "filer/FileBlockRepair.h"
 #include "filer/SavedFileRecovery.h"
 #include "isam/checker.h"
+#include "platform/text.h"
 
 namespace {
+
+// True when `cp874` holds a Thai letter (bytes 0xA1 .. 0xFB).
+bool HasThai(const std::string& cp874) {
+  for (const char c : cp874)
+    if (static_cast<unsigned char>(c) >= 0xA1 && static_cast<unsigned char>(c) <= 0xFB) return true;
+  return false;
+}
 
 using datasets_test::ByteString;
 using datasets_test::CompanyFolder;
@@ -167,6 +175,10 @@ TEST_F(RepairTest, MendsWhatAKilledOrFailedWriterLeavesKeepingEveryRecord) {
     const RepairReport report = RepairFileBlock(Target());
     ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
     EXPECT_EQ(report.records_in_use, 147);
+    // Every line of the repair also in Thai, for the window's box.
+    ASSERT_EQ(report.found_thai.size(), report.found.size());
+    ASSERT_EQ(report.done_thai.size(), report.done.size());
+    for (const std::string& line : report.done_thai) EXPECT_TRUE(HasThai(line)) << platform::Cp874ToUtf8(line);
     EXPECT_EQ(report.key1_after, 147);
     EXPECT_TRUE(report.collisions.empty());
     ExpectMended(before);
@@ -320,6 +332,9 @@ TEST_F(RepairTest, RefusesWithoutChangingAnything) {
     const RepairReport report = RepairFileBlock(Target());
     EXPECT_EQ(report.result, refusal.expected) << report.problem;
     EXPECT_FALSE(report.problem.empty());
+    // The window's box words it in Thai.
+    EXPECT_TRUE(HasThai(report.problem_thai)) << platform::Cp874ToUtf8(report.problem_thai);
+    EXPECT_EQ(report.found_thai.size(), report.found.size());
     std::map<std::string, ByteString> after;
     for (const auto& entry : std::filesystem::directory_iterator(Path("")))
       after[entry.path().filename().string()] = Read(entry.path().filename().string());

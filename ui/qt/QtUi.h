@@ -39,6 +39,7 @@ class QtUi : public Ui {
   // its main window exists.
   // Also after an earlier close: the window was opened again.
   void SetMainWindowCloser(std::function<void()> closer);
+  void MainWindowOpenedAgain() override { main_window_closed_ = false; }
 
   // The application's main loop: returns 0 at once when the end of the
   // application was requested before it was reached, else QApplication::exec().

@@ -38,6 +38,7 @@ class Win32Ui : public Ui {
 
   // Also after an earlier close: the window was opened again.
   void SetMainWindowCloser(std::function<void()> closer);
+  void MainWindowOpenedAgain() override { main_window_closed_ = false; }
 
   // The main loop: 0 at once when the end of the application was requested
   // before it was reached, else the thread's message loop until WM_QUIT.
