@@ -18,6 +18,7 @@
 #include "ui/ScriptedUi.h"
 #include "ui/win32/Form.h"
 #include "ui/win32/WinText.h"
+#include "ui/win32/WindowPoll.h"
 
 namespace {
 
@@ -33,6 +34,18 @@ void Pump() {
     if (message.message == WM_QUIT) continue;  // the end of the window program's loop
     ui::win32::DispatchThreadMessage(message);
   }
+}
+
+// The control with the keyboard focus once it is `expected`, pumping the
+// thread's messages meanwhile (bounded): under X the window manager may take
+// the new window's activation away and give it back a moment later, and the
+// focus is nowhere in between.
+HWND FocusOnceOn(HWND expected) {
+  ui::win32::WaitUntil([expected] {
+    Pump();
+    return ::GetFocus() == expected;
+  });
+  return ::GetFocus();
 }
 
 // Holds the given modifier keys down in this thread's keyboard state for
@@ -130,7 +143,7 @@ TEST_F(Win32MainWindowTest, ReadyWindowShowsTheDirectoryAndWaitsForASheet) {
   EXPECT_EQ(ui::win32::ReadText(form_->Label2), "");
   EXPECT_FALSE(ImportEnabled());
   EXPECT_EQ(form_->DefaultButton(), TForm1::kImportId);
-  EXPECT_EQ(::GetFocus(), form_->Inp_2);
+  EXPECT_EQ(FocusOnceOn(form_->Inp_2), form_->Inp_2);
   RECT client{};
   ::GetClientRect(form_->Handle(), &client);
   EXPECT_EQ(client.right, 459);
@@ -178,7 +191,7 @@ TEST_F(Win32MainWindowTest, TypedPathIsLoadedByEnterBeforeImportIsEnabled) {
   EXPECT_EQ(ui_.messages().size(), 1u);
   EXPECT_TRUE(ImportEnabled());
   EXPECT_EQ(ui::win32::ReadText(form_->Inp_2), SheetPath("v.csv"));
-  EXPECT_EQ(::GetFocus(), form_->cxButton1);
+  EXPECT_EQ(FocusOnceOn(form_->cxButton1), form_->cxButton1);
   EXPECT_EQ(form_->Grid().RowCount(), 2);
 
   // Editing again: the sheet shown is no longer the sheet loaded.
@@ -206,7 +219,7 @@ TEST_F(Win32MainWindowTest, RefusedSheetSaysWhyAndLeavesImportDisabled) {
   EXPECT_EQ(ui_.messages()[0].text.rfind("Can not load file.\n", 0), 0u);
   EXPECT_FALSE(ImportEnabled());
   EXPECT_EQ(ui::win32::ReadText(form_->Inp_2), "");
-  EXPECT_EQ(::GetFocus(), form_->Inp_2);
+  EXPECT_EQ(FocusOnceOn(form_->Inp_2), form_->Inp_2);
 }
 
 TEST_F(Win32MainWindowTest, ImportRunsToItsFinalMessageAndClosesTheWindow) {
@@ -251,7 +264,7 @@ TEST_F(Win32MainWindowTest, AfterAColumnTwelveStopImportReadsTheMendedSheet) {
   EXPECT_NE(ui_.messages()[0].text.find(Cp("ทำต่อ: แก้ไขแถว 3 ของแฟ้มแล้วกด Import อีกครั้ง")), std::string::npos)
       << ui_.messages()[0].text;
   ASSERT_TRUE(ImportEnabled());
-  EXPECT_EQ(::GetFocus(), form_->cxButton1);
+  EXPECT_EQ(FocusOnceOn(form_->cxButton1), form_->cxButton1);
 
   WriteSheet("v.csv", {Header(), "A1,one,,,,,,1,,,,,1,,", "A2,two,,,,,,1,,,,,2,,", "A3,three"});
   ui_.QueueAnswer(true);
