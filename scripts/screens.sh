@@ -94,6 +94,19 @@ press() {
   xdotool key "$2" 2>/dev/null || true
   xdotool keyup "$2" 2>/dev/null || true
 }
+
+# repair_from_box SUFFIX: the repair's question answered Yes and its outcome
+# closed, each photographed (repair_questionSUFFIX.png, repair_doneSUFFIX.png).
+repair_from_box() {
+  local question outcome
+  question="$(wait_for "Confirm")"
+  shoot "$question" "repair_question$1.png"
+  press "$question" Return
+  outcome="$(wait_for "Information")"
+  shoot "$outcome" "repair_done$1.png"
+  press "$outcome" Return
+}
+
 # type_path ID PATH: the path typed into the focused file field, then Enter.
 type_path() {
   xdotool windowactivate --sync "$1" 2>/dev/null || true
@@ -190,12 +203,7 @@ for _ in $(seq 60); do
   [ -n "$box" ] && press "$box" Return
   sleep 0.5
 done
-repair="$(wait_for "Confirm")"
-shoot "$repair" repair_question.png
-press "$repair" Return
-repaired="$(wait_for "Information")"
-shoot "$repaired" repair_done.png
-press "$repaired" Return
+repair_from_box ""
 # 6. Back in the main window, ready: a sheet that stops at column 12.
 main="$(wait_for "$work/company")"
 sleep 1
@@ -326,12 +334,7 @@ for n in 1 2 3; do
   press "$error" Return
   sleep 0.5
 done
-repair="$(wait_for "Confirm")"
-shoot "$repair" repair_question_after_import.png
-press "$repair" Return
-repaired="$(wait_for "Information")"
-shoot "$repaired" repair_done_after_import.png
-press "$repaired" Return
+repair_from_box _after_import
 main="$(wait_for "$work/company")"
 shoot "$main" main_window_after_repair.png
 press "$main" alt+F4

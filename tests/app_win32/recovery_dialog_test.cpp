@@ -18,6 +18,7 @@
 #include "ui/win32/Win32Ui.h"
 #include "ui/win32/WinText.h"
 #include "ui/win32/WindowPoll.h"
+#include "tests/support/sound_fileblock.h"
 
 namespace {
 
@@ -87,20 +88,7 @@ TEST(Win32RecoveryDialogTest, ShowsTheOfferAndAnswersOnlyYesWithOne) {
 // 40, one unique key: the record number), made by the engine in the current
 // folder: a restore puts back only a pair that fits together.
 std::pair<std::string, std::string> SoundFileBlock(int records) {
-  EXPECT_GT(IsamInit(0, 16), 0);
-  KeySpecification keys;
-  keys.Set(1, 10, false);
-  IsamCreateFileBlock("MADE", 40, 1, keys);
-  FileBlock* fb = nullptr;
-  IsamOpenFileBlock(fb, "MADE", false, false, false, false);
-  for (int i = 1; i <= records; ++i) {
-    std::vector<std::uint8_t> record(40, 0);
-    std::int32_t n = 0;
-    IsamAddRecord(fb, n, record.data(), record.size());
-    IsamAddKey(fb, 1, n, std::to_string(n));
-  }
-  IsamCloseFileBlock(fb);
-  IsamExit();
+  test_support::MakeSoundFileBlock(records);
   auto read = [](const char* name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -93,10 +93,8 @@ void CloseAndWait(HWND window) {
 }
 
 HWND FocusOf(HWND form) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  ::GetGUIThreadInfo(::GetWindowThreadProcessId(form, nullptr), &info);
-  return info.hwndFocus != nullptr ? info.hwndFocus : form;
+  HWND focused = FocusInThreadOf(form);
+  return focused != nullptr ? focused : form;
 }
 
 // The company dialog (its own pictures: scripts/windows-company-screens.sh),
@@ -122,12 +120,27 @@ HWND MainWindowWithSheet(const Walk& walk, const std::wstring& sheet) {
   return main;
 }
 
-void ImportRun(Walk& walk) {
+// The program started, the company chosen (its dialogs photographed when
+// asked) and `sheet` loaded: the main window once "Import" is enabled.
+HWND ReadyToImport(Walk& walk, const std::wstring& sheet, bool photograph_company = false) {
   Start(walk);
-  CompanyDialogs(walk, true);
-  HWND main = MainWindowWithSheet(walk, walk.sheet);
+  CompanyDialogs(walk, photograph_company);
+  HWND main = MainWindowWithSheet(walk, sheet);
   HWND import = ::GetDlgItem(main, TForm1::kImportId);
   if (!WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }, 60000)) Fail("an enabled Import");
+  return main;
+}
+
+// "Import" pressed and the question before writing answered Yes.
+void ImportAnsweredYes(const Walk& walk, HWND main) {
+  Click(main, TForm1::kImportId);
+  HWND question = Wait(walk, kQuestionBoxClass, "the question before writing");
+  Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
+  WaitForWindowGone(question);
+}
+
+void ImportRun(Walk& walk) {
+  HWND main = ReadyToImport(walk, walk.sheet, true);
   Shot(main, "main_window");
   Click(main, TForm1::kEllipsisId);
   HWND open = Wait(walk, L"#32770", "the file dialog");
@@ -182,14 +195,8 @@ void RecoveryQuestion(Walk& walk) {
 
 // A sheet that stops at column 12: the question, then the stop's message.
 void ColumnTwelveStop(Walk& walk) {
-  Start(walk);
-  CompanyDialogs(walk, false);
-  HWND main = MainWindowWithSheet(walk, walk.stop);
-  HWND import = ::GetDlgItem(main, TForm1::kImportId);
-  if (!WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }, 60000)) Fail("an enabled Import");
-  Click(main, TForm1::kImportId);
-  HWND question = Wait(walk, kQuestionBoxClass, "the question before writing");
-  Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
+  HWND main = ReadyToImport(walk, walk.stop);
+  ImportAnsweredYes(walk, main);
   HWND stopped = Wait(walk, kMessageBoxClass, "the column-12 stop");
   Shot(stopped, "column12_stop");
   Key(::GetDlgItem(stopped, TForm_DisplayMessage::kOkId), VK_RETURN);
@@ -260,11 +267,7 @@ void HeldSheet(Walk& walk) {
 // the engine): after the wait the lock question comes over the hidden wait
 // window; No ends the import with its counts.
 void LockQuestion(Walk& walk) {
-  Start(walk);
-  CompanyDialogs(walk, false);
-  HWND main = MainWindowWithSheet(walk, walk.stop);
-  HWND import = ::GetDlgItem(main, TForm1::kImportId);
-  if (!WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }, 60000)) Fail("an enabled Import");
+  HWND main = ReadyToImport(walk, walk.stop);
   // Taken once the program has opened the company (an open waits for it too).
   ::SetCurrentDirectoryW(walk.company.c_str());
   FileBlock* file = nullptr;
@@ -272,10 +275,7 @@ void LockQuestion(Walk& walk) {
   IsamOpenFileBlock(file, "APFILE01", false, false, false, true);
   if (IsamSuccess) IsamLockFileBlock(file);
   if (!IsamSuccess) Fail("the vendor file's lock");
-  Click(main, TForm1::kImportId);
-  HWND question = Wait(walk, kQuestionBoxClass, "the question before writing");
-  Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
-  WaitForWindowGone(question);
+  ImportAnsweredYes(walk, main);
   HWND lock = Wait(walk, kQuestionBoxClass, "the lock question");
   Shot(lock, "lock_question");
   Click(lock, TForm_AskForYesNo::kNoId);
@@ -293,15 +293,8 @@ void LockQuestion(Walk& walk) {
 // repairs and the main window comes back ready to import.
 void ImportMeetsDamage(Walk& walk) {
   if (!test_support::EmptyLastLeafOfKey1(std::filesystem::path(walk.company) / L"APFILE01.IX")) Fail("the damage");
-  Start(walk);
-  CompanyDialogs(walk, false);
-  HWND main = MainWindowWithSheet(walk, walk.damage);
-  HWND import = ::GetDlgItem(main, TForm1::kImportId);
-  if (!WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }, 60000)) Fail("an enabled Import");
-  Click(main, TForm1::kImportId);
-  HWND question = Wait(walk, kQuestionBoxClass, "the question before writing");
-  Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
-  WaitForWindowGone(question);
+  HWND main = ReadyToImport(walk, walk.damage);
+  ImportAnsweredYes(walk, main);
   // The failure report's two boxes, then the ending.
   for (int box = 0; box < 3; ++box) {
     HWND error = Wait(walk, kMessageBoxClass, "the failure's boxes");

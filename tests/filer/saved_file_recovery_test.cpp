@@ -11,6 +11,7 @@
 #include "isam/isam.h"
 #include "ui/Messages.h"
 #include "ui/ScriptedUi.h"
+#include "tests/support/sound_fileblock.h"
 
 namespace {
 
@@ -36,20 +37,7 @@ class SoundFileBlocks : public CompanyFolder {
 };
 
 std::pair<ByteString, ByteString> SoundFileBlock(SoundFileBlocks& folder, int records) {
-  EXPECT_GT(IsamInit(0, 16), 0);
-  KeySpecification keys;
-  keys.Set(1, 10, false);
-  IsamCreateFileBlock("MADE", 40, 1, keys);
-  FileBlock* fb = nullptr;
-  IsamOpenFileBlock(fb, "MADE", false, false, false, false);
-  for (int i = 1; i <= records; ++i) {
-    std::vector<std::uint8_t> record(40, 0);
-    std::int32_t n = 0;
-    IsamAddRecord(fb, n, record.data(), record.size());
-    IsamAddKey(fb, 1, n, std::to_string(n));
-  }
-  IsamCloseFileBlock(fb);
-  IsamExit();
+  test_support::MakeSoundFileBlock(records);
   std::pair<ByteString, ByteString> files{folder.Read("MADE.DAT"), folder.Read("MADE.IX")};
   for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(folder.Path(std::string("MADE") + ext));
   return files;
