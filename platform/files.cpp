@@ -12,6 +12,8 @@ Files* g_files = nullptr;  // nullptr: the real services
 // Wrappers that do not intercept the replacing rename forward it to the real services.
 std::uint32_t Files::Replace(const std::string& from, const std::string& to) { return RealFiles().Replace(from, to); }
 
+std::uint32_t Files::FlushFolder(const std::string& folder) { return RealFiles().FlushFolder(folder); }
+
 std::uint32_t Files::CreateNew(const std::string& name, FileHandle& out) { return RealFiles().CreateNew(name, out); }
 
 Files& files() { return g_files != nullptr ? *g_files : RealFiles(); }

@@ -134,6 +134,12 @@ class Files {
   virtual std::uint32_t Replace(const std::string& from, const std::string& to);
   // Copies a file; with fail_if_exists an existing target gives 80.
   virtual std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) = 0;
+  // Forces a folder's entries (files created, renamed or deleted in it) to
+  // the disk, so that a rename reported done survives a power cut. On
+  // Windows the file system keeps its folders in its own journal and the
+  // call has nothing to force: 0. Wrappers that do not override it pass it to
+  // the real services.
+  virtual std::uint32_t FlushFolder(const std::string& folder);
 };
 
 // The process-wide file services: the real ones unless a test installed a wrapper.

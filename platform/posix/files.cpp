@@ -425,6 +425,16 @@ class RealFilesImpl final : public Files {
     return RenameError(errno, source);
   }
 
+  std::uint32_t FlushFolder(const std::string& folder) override {
+    std::string path;
+    if (!ToPath(folder.empty() ? "." : folder, path)) return kInvalidName;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FromErrno(errno);
+    const std::uint32_t e = ::fsync(fd) == 0 ? kOk : FromErrno(errno);
+    ::close(fd);
+    return e;
+  }
+
   std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override {
     std::string source, target;
     if (!ToPath(from, source) || !ToPath(to, target)) return kInvalidName;

@@ -217,6 +217,11 @@ class RealFilesImpl final : public Files {
                : LastError();
   }
 
+  // NTFS and the shared-folder protocols keep folder entries in the file
+  // system's own journal; a renamed file's name is as durable as its data
+  // once the file itself was flushed (MOVEFILE_WRITE_THROUGH above).
+  std::uint32_t FlushFolder(const std::string&) override { return kOk; }
+
   std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override {
     std::wstring source, target;
     if (!ToSystemPath(from, source) || !ToSystemPath(to, target)) return kInvalidName;
