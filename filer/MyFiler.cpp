@@ -252,6 +252,7 @@ bool WouldOverwriteLiveRecord(FileBlock* handle, FilerKeyBuilder build_key, int 
   for (int k = 1; k <= key_count; ++k) {
     std::int32_t none = 0;
     SearchKeyPath(handle, k, CutKey(build_key(record, k)), none);
+    if (IsamErrorCode == isam::kReadError || IsamErrorCode == isam::kWriteError) return true;  // told as it is
     if (IsamErrorCode != 0) {
       isam::ReportDamage(isam::kNeedsReindex, OperationFileBlock(), -1, "index page damaged");
       return true;

@@ -42,6 +42,11 @@ void FailTransfer(const EngineFile& f, std::uint32_t error, std::int32_t code) {
   Fail(code);
 }
 
+// Every write, truncate and flush ends here: a failure is kept on the file.
+void RecordWriteResult(EngineFile& f) {
+  if (!Ok() && f.failed == 0) f.failed = IsamErrorCode;
+}
+
 void FailNameCall(std::uint32_t error, bool is_open) {
   last_os_error = error;
   switch (error) {
@@ -130,8 +135,11 @@ void WriteAt(EngineFile& f, std::int64_t offset, const void* data, std::size_t n
   f.position = offset;
   if (n == 0) {
     const std::uint32_t e = platform::files().Truncate(f.handle, offset);
-    if (e != 0) FailHandleCall(e);
-    return;
+    if (e != 0) {
+      FailHandleCall(e);
+      last_io_error_file = f.name;
+    }
+    return RecordWriteResult(f);
   }
   WriteNext(f, data, n);
 }
@@ -141,14 +149,16 @@ void WriteNext(EngineFile& f, const void* data, std::size_t n) {
   const std::uint32_t e = platform::files().WriteAt(f.handle, f.position, data, n, done);
   if (e != 0 && done == 0) {
     FailTransfer(f, e, kWriteError);
-    return;
+    last_io_error_file = f.name;
+    return RecordWriteResult(f);
   }
   f.position += static_cast<std::int64_t>(done);
   if (done != n) {
-    last_os_error = platform::kDiskFull;
+    last_os_error = e != 0 ? e : platform::kDiskFull;
     last_io_error_file = f.name;
     Fail(kWriteError);
   }
+  RecordWriteResult(f);
 }
 
 void WriteZeros(EngineFile& f, std::int64_t offset, std::int64_t n) {
@@ -179,20 +189,25 @@ void FlushFile(EngineFile& f, bool network_use, bool* reopened) {
   if (reopened) *reopened = false;
   const std::uint32_t e = platform::files().Flush(f.handle);
   if (e == 0) return;
+  last_io_error_file = f.name;
   if (e != platform::kTooManyOpenFiles) {
+    // A device that could not take the cached bytes may have dropped them:
+    // the file is failed as after a failed write, whatever the code says.
     FailHandleCall(e);
-    return;
+    return RecordWriteResult(f);
   }
   last_os_error = e;
   if (network_use) {
     Fail(kNoHandlesForFlush);
-    return;
+    return RecordWriteResult(f);
   }
+  const std::int32_t failed = f.failed;
   const std::string name = f.name;
   CloseFile(f);
-  if (!Ok()) return;
-  OpenFile(f, name, false, false);
-  if (Ok() && reopened) *reopened = true;
+  if (Ok()) OpenFile(f, name, false, false);
+  f.failed = failed;
+  if (!Ok()) return RecordWriteResult(f);
+  if (reopened) *reopened = true;
 }
 
 }  // namespace isam

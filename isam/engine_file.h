@@ -22,6 +22,17 @@
 //
 // Offsets are 64-bit here, so files whose offsets fit in 32 bits stay
 // byte-identical and larger ones do not wrap.
+//
+// A failed write. Once a write, a truncate or a flush of a file has failed,
+// what is on disk is no longer what the engine's memory says it is (a page
+// half out, a header not written, a cache the system dropped). The three
+// functions below that change a file are the only place that writes, and the
+// only place that records the result: on failure the file's `failed` holds
+// the code reported (10075, 10140, 10150 ...) and keeps it for as long as the
+// handle lives. The fileblock that owns the file is then failed as a whole
+// (see FailedCode in fileblock.h): it takes no more changes and its in-use
+// mark is never cleared, so that the next program to lock it refuses it and
+// the repair rebuilds it from what really reached the disk.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +48,7 @@ struct EngineFile {
   std::string name;         // full file name, at most 64 characters
   bool not_shared = false;  // opened without sharing (created, or opened while not in network use)
   std::int64_t position = 0;  // where the previous access left off
+  std::int32_t failed = 0;    // the code of the first failed write, truncate or flush (0: none)
 
   bool IsOpen() const { return handle != platform::kNoHandle; }
 };

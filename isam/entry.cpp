@@ -18,6 +18,11 @@ bool EntryCheck(FileBlock* fb, unsigned flags, int k, bool needs_fileblock) {
     Fail(kInvalidFileBlock);
     return false;
   }
+  // A failed fileblock takes nothing more until it is closed (fileblock.h).
+  if (FailedCode(*fb) != 0) {
+    Fail(kWriteError);
+    return false;
+  }
   if ((flags & kWrite) && fb->read_only) {
     Fail(kReadOnlyWrite);
     return false;
@@ -46,6 +51,9 @@ bool EntryCheck(FileBlock* fb, unsigned flags, int k, bool needs_fileblock) {
 
 void ExitStep(FileBlock* fb) {
   if (IsamErrorCode == kInvalidFileBlock || !TheEngine().initialised || !IsOpenFileBlock(fb)) return;
+  // A write that failed inside the operation fails the operation, also one
+  // whose step took the failure for harmless (an own slot left uncleared).
+  if (Ok() && FailedCode(*fb) != 0) Fail(kWriteError);
   if (IsamErrorCode == kUndefinedAccess && (fb->read_only || fb->net)) Fail(kLockPreventsWrite);
   if (fb->net && fb->net->temp_read_lock) {
     if (!ReleaseTemporaryReadLock(*fb))

@@ -62,6 +62,9 @@ struct FileBlock {
   std::int32_t sections = 0;         // sections beyond section 0
   std::vector<KeyDescriptor> desc;   // 0..K
   bool modified = false;
+  // A publish of the changes (an unlock, a flush, a close) that did not
+  // complete: 0, or the code it failed with. See FailedCode.
+  std::int32_t publish_failed = 0;
   bool read_only = false;
   bool save_mode = false;
   std::unique_ptr<NetState> net;     // present when opened with NetUse
@@ -108,6 +111,23 @@ Engine& TheEngine();
 // True when fb is a fileblock the engine holds open (a stale or foreign
 // pointer is never read).
 bool IsOpenFileBlock(const FileBlock* fb);
+
+// The rule of a failed write. A fileblock is failed from the first failed
+// write, truncate or flush of one of its three files (EngineFile::failed), or
+// the first publish of its changes that did not complete, until it is closed:
+// its memory then says more than its files hold. Every later operation on it
+// fails with 10075 and writes nothing; its close writes nothing and only lets
+// go of its files, so no unlock, flush or close ever clears its in-use mark.
+// The mark was written before the first change of the lock (SetInUse), so the
+// next program that locks the fileblock refuses it with 10010 and the repair
+// rebuilds it from what the files really hold. FailedCode is the code of the
+// first failure (0: the fileblock is sound), FailedFile the file it met.
+std::int32_t FailedCode(const FileBlock& fb);
+const std::string& FailedFile(const FileBlock& fb);
+// In save mode a failed operation is rolled back from the save log: once
+// every image is written back, the files are again what memory says, and the
+// fileblock is sound again. Only that roll back forgets a failure.
+void ForgetFailure(FileBlock& fb);
 
 // Offset of page p of key k in the index file.
 inline std::int64_t PageOffset(const FileBlock& fb, int k, std::int32_t p) {

@@ -178,11 +178,13 @@ void IsamExit() {
     IsamCloseFileBlock(fb);
     if (!IsamSuccess && first == 0) first = IsamErrorCode;
   }
-  ResetStatus();
-  if (first != 0) return Fail(first);
+  // Every close let go of its fileblock, so the engine always ends here: a
+  // failed close must not leave it initialised for the next start (10450).
   e.initialised = false;
   DestroyPagePool();
   TearDownLocking();
+  ResetStatus();
+  if (first != 0) Fail(first);
 }
 
 namespace {
@@ -489,8 +491,8 @@ void IsamFlushFileBlock(FileBlock* fb) {
     if (Ok() && was_modified) FlushFile(fb->dialog, Networked(*fb));
   } else {
     if (was_modified) FlushIndexes(*fb, false);
+    if (Ok()) WriteHeader(*fb, 0, 0);
     if (Ok()) {
-      WriteHeader(*fb, 0, 0);
       fb->desc[0].dirty = false;
       fb->desc[0].changed_since_lock = true;
     }
@@ -498,22 +500,16 @@ void IsamFlushFileBlock(FileBlock* fb) {
   }
   if (Ok() && fb->keys > 0 && was_modified) FlushFile(fb->index, Networked(*fb));
   if (Ok()) fb->modified = false;
+  if (!Ok()) fb->publish_failed = IsamErrorCode;
   ExitStep(fb);
 }
 
-void IsamCloseFileBlock(FileBlock*& fb) {
-  if (!EntryCheck(fb, kNoFlags)) return;
+namespace {
+
+// Lets go of a fileblock's files and forgets it; the first failure among the
+// steps is the status (10160 for a file that could not be closed).
+void ReleaseFileBlock(FileBlock*& fb) {
   Engine& e = TheEngine();
-  if (fb->net && fb->net->locked) {
-    IsamUnlockFileBlock(fb);
-    if (!Ok()) return Fail(kCloseLocked);
-  }
-  if ((!fb->net || e.single_user) && !fb->save_mode && !fb->read_only) {
-    if (fb->keys > 0) FlushIndexes(*fb, true);
-    if (Ok()) WriteHeader(*fb, 0, 0);
-    if (!Ok()) return;
-  }
-  ResetStatus();
   bool failed = false;
   auto step = [&failed] {
     if (!Ok()) failed = true;
@@ -545,6 +541,42 @@ void IsamCloseFileBlock(FileBlock*& fb) {
   delete fb;
   fb = nullptr;
   if (failed) Fail(kNotCorrectlyClosed);
+}
+
+// The writes of a close: the unlock's publish, or outside shared use the
+// pages and the data header with the in-use mark 0. The status says how
+// they went; a failure leaves the fileblock failed.
+void WriteBackAtClose(FileBlock* fb) {
+  Engine& e = TheEngine();
+  if (fb->net && fb->net->locked) {
+    IsamUnlockFileBlock(fb);
+    if (!Ok()) return Fail(kCloseLocked);
+  }
+  if ((!fb->net || e.single_user) && !fb->save_mode && !fb->read_only) {
+    if (fb->keys > 0) FlushIndexes(*fb, true);
+    if (Ok()) WriteHeader(*fb, 0, 0);
+    if (!Ok()) fb->publish_failed = IsamErrorCode;
+  }
+}
+
+}  // namespace
+
+// A close always lets go of the fileblock, also when its writes failed:
+// a fileblock kept open after a failure would hold its lock, and its pages
+// would outlive the engine at the program's end. A failed fileblock (or one
+// whose writes fail here) is closed without writing anything more, so that its
+// in-use mark stays on disk; the status then says why (the failure's code).
+void IsamCloseFileBlock(FileBlock*& fb) {
+  ResetStatus();
+  if (!TheEngine().initialised) return Fail(kNotInitialised);
+  if (!IsOpenFileBlock(fb) || fb->marker != kValidityMarker) return Fail(kInvalidFileBlock);
+  std::int32_t failure = FailedCode(*fb) != 0 ? kWriteError : 0;
+  if (failure == 0) {
+    WriteBackAtClose(fb);
+    if (!Ok()) failure = IsamErrorCode;
+  }
+  ReleaseFileBlock(fb);
+  if (failure != 0) Fail(failure);
 }
 
 std::int32_t IsamRecordLength(const FileBlock* fb) { return IsOpenFileBlock(fb) ? fb->desc[0].size : 0; }

@@ -84,7 +84,12 @@ void IsamUnlockFileBlock(FileBlock* fb) {
   NetState& n = *fb->net;
   if (!fb->read_only) PublishChanges(*fb);
   fb->batch = false;
-  if (!Ok()) return ExitStep(fb);
+  if (!Ok()) {
+    // What did not go out stays in memory only: the fileblock is failed and
+    // keeps its lock and its in-use mark until it is closed.
+    fb->publish_failed = IsamErrorCode;
+    return ExitStep(fb);
+  }
   if (!UnlockRange(fb->dialog, 3, n.table_size)) {
     Fail(kUnlockFailed);
     return ExitStep(fb);

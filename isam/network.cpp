@@ -268,36 +268,33 @@ bool ReleaseTemporaryReadLock(FileBlock& fb) {
 void PublishChanges(FileBlock& fb) {
   ChangeSlot mask{};
   if (fb.save_mode) {
-    mask = FullMask(fb);
-    fb.desc[0].dirty = false;
-  } else {
-    if (!fb.modified) return;
-    SetBit(mask, fb.keys + 1);
-    for (int i = 0; i <= fb.keys; ++i)
-      if (fb.desc[i].dirty || fb.desc[i].changed_since_lock) SetBit(mask, i);
-    // Records first, then the pages and headers that name them.
-    WriteHeldRecords(fb);
-    if (!Ok()) return;
-    FlushIndexes(fb, false);
-    if (!Ok()) return;
-    // The table goes out before the in-use mark is cleared: the mark is the
-    // last byte of a change, so a writer that dies before it leaves the mark
-    // set (and the next lock refuses the fileblock), and one that dies after
-    // it has told the other workstations everything it changed.
-    WriteDialogTable(fb, mask);
-    if (!Ok()) return;
-    KeyDescriptor& d0 = fb.desc[0];
-    if (d0.dirty || d0.changed_since_lock) {
-      WriteHeader(fb, 0, 0);
-      d0.dirty = false;
-    } else {
-      const std::uint8_t zero = 0;
-      WriteAt(fb.data, 20, &zero, 1);
-    }
+    // The save log holds the changes; the table tells everybody to read all.
+    WriteDialogTable(fb, FullMask(fb));
+    if (Ok()) fb.desc[0].dirty = false;
     if (Ok() && TheEngine().single_user) FlushFile(fb.dialog, false);
     return;
   }
-  WriteDialogTable(fb, mask);
+  if (!fb.modified) return;
+  SetBit(mask, fb.keys + 1);
+  for (int i = 0; i <= fb.keys; ++i)
+    if (fb.desc[i].dirty || fb.desc[i].changed_since_lock) SetBit(mask, i);
+  // Records first, then the pages and headers that name them.
+  WriteHeldRecords(fb);
+  if (Ok()) FlushIndexes(fb, false);
+  // The table goes out before the in-use mark is cleared: the mark is the
+  // last byte of a change, so a writer that dies before it leaves the mark
+  // set (and the next lock refuses the fileblock), and one that dies after
+  // it has told the other workstations everything it changed.
+  if (Ok()) WriteDialogTable(fb, mask);
+  if (!Ok()) return;
+  KeyDescriptor& d0 = fb.desc[0];
+  if (d0.dirty || d0.changed_since_lock) {
+    WriteHeader(fb, 0, 0);
+    if (Ok()) d0.dirty = false;
+  } else {
+    const std::uint8_t zero = 0;
+    WriteAt(fb.data, 20, &zero, 1);
+  }
   if (Ok() && TheEngine().single_user) FlushFile(fb.dialog, false);
 }
 

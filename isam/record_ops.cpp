@@ -32,7 +32,9 @@ void EndSaveModeOperation(FileBlock& fb, std::int32_t replayed_code) {
     return;
   }
   ReplaySaveLog(fb);
-  if (Ok()) Fail(replayed_code);
+  if (!Ok()) return;
+  ForgetFailure(fb);
+  Fail(replayed_code);
 }
 
 void FlushDataUnlessNetworked(FileBlock& fb) {

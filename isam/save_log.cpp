@@ -147,7 +147,7 @@ void ReplayHeader(FileBlock& fb) {
     d.keys_stored = GetI32(image + 22);
   }
   WriteHeader(fb, k, 0);
-  d.dirty = false;
+  if (Ok()) d.dirty = false;
 }
 
 }  // namespace

@@ -72,7 +72,11 @@ class ShortWrites final : public isam_test::FaultFiles {
   }
 };
 
-TEST_F(DataFileTest, FailedAppendIsCutBackToWholeSlots) {
+// A failed append is cut back to whole slots, and from then on the fileblock
+// takes nothing more: the next add fails without writing, and the close
+// leaves the in-use mark, so that the next program refuses the file until the
+// repair has rebuilt it.
+TEST_F(DataFileTest, FailedAppendIsCutBackToWholeSlotsAndTheFileBlockTakesNoMore) {
   for (const std::size_t stored : {std::size_t{0}, std::size_t{1}, std::size_t{60}, std::size_t{99}}) {
     SCOPED_TRACE(stored);
     ShortWrites files;
@@ -86,11 +90,16 @@ TEST_F(DataFileTest, FailedAppendIsCutBackToWholeSlots) {
     EXPECT_FALSE(IsamSuccess);
     EXPECT_NE(IsamErrorCode, 0);
     EXPECT_EQ(std::filesystem::file_size(Base() + ".DAT"), 400u);
+    files.armed = false;
     IsamAddRecord(fb, n, rec.data(), rec.size());
-    EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
-    EXPECT_EQ(n, 4);
+    EXPECT_FALSE(IsamSuccess);
+    EXPECT_EQ(IsamErrorCode, isam::kWriteError);
     IsamCloseFileBlock(fb);
-    EXPECT_EQ(std::filesystem::file_size(Base() + ".DAT"), 500u);
+    EXPECT_EQ(IsamErrorCode, isam::kWriteError);
+    EXPECT_EQ(fb, nullptr);
+    const auto bytes = ReadBytes(Base() + ".DAT");
+    ASSERT_EQ(bytes.size(), 400u);
+    EXPECT_EQ(bytes[20], 1) << "the in-use mark stays";
   }
 }
 

@@ -261,43 +261,64 @@ TEST_F(MergedWritesTest, AnAddMakesOneRequestPerItem) {
   IsamCloseFileBlock(fb);
 }
 
-// A failed write of the key headers fails the unlock and keeps the lock; the
-// headers stay dirty, so the unlock tried again writes them, and the file is
-// whole. (The header that failed used to be taken for written.)
-TEST_F(MergedWritesTest, FailedHeaderWriteIsWrittenByTheNextUnlock) {
-  Create("AP", 100, {{10, false}, {30, true}});
-  FaultFiles files;
-  FileBlock* fb = Open("AP");
-  ASSERT_NE(fb, nullptr);
-  for (int i = 0; i < 70; ++i) Add(fb, {NumberKey(i, 8), "NAME" + NumberKey(i % 3, 2)}, 1);
-  bool failed = false;
-  files.before = [&](const FileCall& c) {
-    if (failed || c.op != Op::kWrite || c.file != "IX" || c.offset != 0) return 0u;
-    failed = true;
-    return kDiskFull;
+// A failed write at an unlock fails the fileblock: the unlock says 10075 and
+// so does every later call on that handle, including the unlock that the
+// failure report's close makes, and the close writes nothing more. The in-use
+// mark written before the first change stays on disk, so a second handle (a
+// colleague's workstation) that goes on adding is refused with 10010 instead
+// of being handed a record number that the failed writer's records already
+// use. (The data header's write used to be taken for done whether or not it
+// succeeded: the next unlock cleared the mark over a header counting none of
+// the three records, and the colleague's vendor went over the first.)
+TEST_F(MergedWritesTest, AFailedWriteAtAnUnlockKeepsTheMarkAndTheNextWriterIsRefused) {
+  struct Case {
+    const char* what;
+    const char* file;     // the write that fails: of this file ...
+    std::int64_t offset;  // ... at this offset
   };
-  IsamLockFileBlock(fb);
-  std::int32_t n = 0;
-  std::vector<std::uint8_t> rec(100, 2);
-  IsamAddRecord(fb, n, rec.data(), rec.size());
-  IsamAddKey(fb, 1, n, "LAST");
-  IsamAddKey(fb, 2, n, "LAST");
-  ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
-  IsamUnlockFileBlock(fb);
-  EXPECT_FALSE(IsamSuccess);
-  EXPECT_EQ(IsamErrorCode, 10075);
-  ASSERT_TRUE(failed);
-  IsamUnlockFileBlock(fb);
-  ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
-  IsamCloseFileBlock(fb);
-  ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
-  isam_test::ExpectSoundFileBlock(Base("AP"));
-  fb = Open("AP");
-  EXPECT_EQ(IsamKeysStored(fb, 1), 71);
-  EXPECT_EQ(IsamKeysStored(fb, 2), 71);
-  IsamFindKey(fb, 1, n, "LAST");
-  EXPECT_TRUE(IsamSuccess) << IsamErrorCode;
-  IsamCloseFileBlock(fb);
+  const Case cases[] = {
+      {"the data header", "DAT", 0},
+      {"the key headers", "IX", 0},
+      {"the dialog table", "DIA", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Create("AP", 100, {{10, false}, {30, true}});
+    FileBlock* colleague = Open("AP");
+    for (int i = 0; i < 5; ++i) Add(colleague, {NumberKey(i, 8), "NAME"}, 1);
+    FaultFiles files;
+    FileBlock* fb = Open("AP");
+    ASSERT_NE(fb, nullptr);
+    bool failed = false;
+    files.before = [&](const FileCall& call) {
+      if (failed || call.op != Op::kWrite || call.file != c.file || call.offset != c.offset) return 0u;
+      failed = true;
+      return kDiskFull;
+    };
+    IsamLockFileBlock(fb);
+    std::int32_t n = 0;
+    std::vector<std::uint8_t> rec(100, 2);
+    for (int i = 0; i < 3; ++i) {
+      IsamAddRecord(fb, n, rec.data(), rec.size());
+      IsamAddKey(fb, 1, n, "NEW" + std::to_string(i));
+      IsamAddKey(fb, 2, n, "NEW");
+      ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    }
+    IsamUnlockFileBlock(fb);
+    EXPECT_EQ(IsamErrorCode, 10075);
+    ASSERT_TRUE(failed);
+    IsamUnlockFileBlock(fb);
+    EXPECT_EQ(IsamErrorCode, 10075) << "a failed fileblock takes no more calls";
+    IsamCloseFileBlock(fb);
+    EXPECT_EQ(IsamErrorCode, 10075);
+    EXPECT_EQ(fb, nullptr) << "the close lets go of the fileblock all the same";
+    EXPECT_EQ(ReadBytes(Base("AP") + ".DAT")[20], 1) << "the in-use mark stays";
+
+    IsamLockFileBlock(colleague);
+    EXPECT_EQ(IsamErrorCode, 10010) << "the colleague is refused, not handed a used number";
+    IsamCloseFileBlock(colleague);
+    EXPECT_EQ(ReadBytes(Base("AP") + ".DAT")[20], 1);
+  }
 }
 
 }  // namespace
