@@ -1,0 +1,118 @@
+// Linked into a copy of impvnd-cli: a disk or a shared folder that fails a
+// write while the program goes on. With IMPVND_FAIL_AT_WRITE=N in the
+// environment, change number N (counted from 0) to a file of the vendor
+// fileblock ("APFILE01.DAT", ".IX", ".DIA", and the repair's copies and
+// temporaries whose names start with "APFILE01") fails without reaching the
+// file; a change is a write, a truncate or a flush. IMPVND_FAIL_MODE=always
+// fails every change from then on as well (a share that is gone), anything
+// else only that one (a time-out). IMPVND_FAIL_ERROR is the Windows error
+// number the failure reports (112 a full disk, 31 a device error as EIO
+// gives; 31 by default). When the failure is injected the process writes
+// "injected write failure N" to its standard error once, so that a test
+// knows the fault point was reached.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/files.h"
+
+namespace {
+
+bool IsVendorFile(const std::string& name) {
+  const std::size_t slash = name.find_last_of(platform::kSeparators);
+  const std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+  return bare.rfind("APFILE01", 0) == 0;
+}
+
+class FailingFiles final : public platform::Files {
+ public:
+  FailingFiles(long fail_at, bool always, std::uint32_t error)
+      : real_(platform::RealFiles()), fail_at_(fail_at), always_(always), error_(error) {}
+
+  std::uint32_t Open(const std::string& name, platform::Access access, platform::Share share,
+                     platform::FileHandle& out) override {
+    const std::uint32_t e = real_.Open(name, access, share, out);
+    if (e == platform::kOk) watched_[out] = IsVendorFile(name);
+    return e;
+  }
+  std::uint32_t Create(const std::string& name, platform::FileHandle& out) override {
+    const std::uint32_t e = real_.Create(name, out);
+    if (e == platform::kOk) watched_[out] = IsVendorFile(name);
+    return e;
+  }
+  std::uint32_t CreateNew(const std::string& name, platform::FileHandle& out) override {
+    const std::uint32_t e = real_.CreateNew(name, out);
+    if (e == platform::kOk) watched_[out] = IsVendorFile(name);
+    return e;
+  }
+  std::uint32_t Close(platform::FileHandle h) override {
+    watched_.erase(h);
+    return real_.Close(h);
+  }
+  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t offset, void* buffer, std::size_t n,
+                       std::size_t& done) override {
+    return real_.ReadAt(h, offset, buffer, n, done);
+  }
+  std::uint32_t WriteAt(platform::FileHandle h, std::int64_t offset, const void* data, std::size_t n,
+                        std::size_t& done) override {
+    done = 0;
+    if (Fails(h)) return error_;
+    return real_.WriteAt(h, offset, data, n, done);
+  }
+  std::uint32_t Truncate(platform::FileHandle h, std::int64_t size) override {
+    return Fails(h) ? error_ : real_.Truncate(h, size);
+  }
+  std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
+  std::uint32_t Flush(platform::FileHandle h) override { return Fails(h) ? error_ : real_.Flush(h); }
+  std::uint32_t Lock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override {
+    return real_.Lock(h, offset, length);
+  }
+  std::uint32_t Unlock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override {
+    return real_.Unlock(h, offset, length);
+  }
+  std::uint32_t Delete(const std::string& name) override { return real_.Delete(name); }
+  std::uint32_t Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
+  std::uint32_t Replace(const std::string& from, const std::string& to) override { return real_.Replace(from, to); }
+  std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override {
+    return real_.Copy(from, to, fail_if_exists);
+  }
+  std::uint32_t FlushFolder(const std::string& folder) override { return real_.FlushFolder(folder); }
+
+ private:
+  bool Fails(platform::FileHandle h) {
+    const auto it = watched_.find(h);
+    if (it == watched_.end() || !it->second) return false;
+    const long number = count_++;
+    if (number < fail_at_ || (number > fail_at_ && !always_)) return false;
+    if (number == fail_at_) {
+      const std::string line = "injected write failure " + std::to_string(number) + "\n";
+      [[maybe_unused]] const ssize_t ignored = ::write(2, line.data(), line.size());
+    }
+    return true;
+  }
+
+  platform::Files& real_;
+  long fail_at_;
+  bool always_;
+  std::uint32_t error_;
+  long count_ = 0;
+  std::map<platform::FileHandle, bool> watched_;
+};
+
+// Installed before main runs, for the whole life of the process.
+const bool installed = [] {
+  const char* at = std::getenv("IMPVND_FAIL_AT_WRITE");
+  if (at == nullptr) return false;
+  const char* mode = std::getenv("IMPVND_FAIL_MODE");
+  const char* error = std::getenv("IMPVND_FAIL_ERROR");
+  static FailingFiles files(std::atol(at), mode != nullptr && std::strcmp(mode, "always") == 0,
+                            error != nullptr ? static_cast<std::uint32_t>(std::atol(error)) : 31u);
+  platform::SetFiles(&files);
+  return true;
+}();
+
+}  // namespace
