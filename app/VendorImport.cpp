@@ -215,6 +215,8 @@ void VendorFileStore::EndBatch(std::string_view code, int row) {
 
 bool VendorFileStore::LastBatchStored() const { return !batched_ || FilerLastBatchStored(); }
 
+void VendorFileStore::Sync() { FilerSync(VendorFile()); }
+
 void VendorFileStore::Add(std::string_view code, RowResult& result) {
   std::int32_t record_number = 0;
   FilerAdd(VendorFile(), datasets::BuildVendorKey, 2, record_number, VendorBuffer().bytes());
@@ -229,6 +231,9 @@ void VendorFileStore::Add(std::string_view code, RowResult& result) {
     result.outcome = RowOutcome::kOtherCaseStored;
     result.engine_code = isam::kDuplicateKey;
     return;
+  }
+  if (LastFilerAddCode() == kFilerFileLimit) {
+    FilerFailure(kFilerFileLimit, CannotStoreText(code, result.row) + "\n" + FilerFileLimitText("APFILE01"));
   }
   FilerFailure(LastFilerAddCode(), CannotStoreText(code, result.row));
 }
@@ -260,12 +265,14 @@ void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log, co
         run.End();
         log.RecordNotReached(row, rows);
         log.SetStop({ImportStopReason::kInterrupted, row, 0});
+        store.Sync();
         return;
       }
       if (progress) progress(row, rows - 1);
       run.Row(row);
     }
     run.End();
+    store.Sync();
     return;
   } catch (const SheetNumberError&) {
     sheet_error = std::current_exception();
@@ -276,6 +283,7 @@ void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log, co
   // A column-12 stop: the rows before it are stored first.
   try {
     run.End();
+    store.Sync();
   } catch (const ui::OperationEnded&) {
     run.Ended(rows);
     throw;

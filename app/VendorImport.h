@@ -73,6 +73,10 @@ class VendorStore {
   // After a failure report: whether the adds of the last batch ended were
   // stored.
   virtual bool LastBatchStored() const { return true; }
+  // At the end of a run, after its last batch: forces what was stored to the
+  // disk, so that "done" and the counts of added vendors hold after a power
+  // cut. A failure makes the failure report.
+  virtual void Sync() {}
 };
 
 // The vendor file "APFILE01" of the open company, through the wrapper.
@@ -90,6 +94,7 @@ class VendorFileStore : public VendorStore {
   bool BatchAlone() const override;
   void EndBatch(std::string_view code, int row) override;
   bool LastBatchStored() const override;
+  void Sync() override;
 
  private:
   bool batched_;

@@ -39,6 +39,12 @@ std::string TemporaryName(const std::string& name) {
   return name + suffix;
 }
 
+// The folder a file name lies in ("" for a bare name: the current folder).
+std::string FolderOf(const std::string& name) {
+  const std::size_t slash = name.find_last_of(platform::kSeparators);
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
 std::uint32_t WriteAndFlush(const std::string& file, ConstBytes content) {
   platform::FileHandle handle = platform::kNoHandle;
   if (const std::uint32_t code = platform::files().Create(file, handle); code != platform::kOk) return code;
@@ -56,7 +62,13 @@ std::uint32_t WriteWholeFile(const std::string& name, ConstBytes content, bool r
   if (code == platform::kOk) {
     code = replace ? platform::files().Replace(temporary, name) : platform::files().Rename(temporary, name);
   }
-  if (code != platform::kOk) platform::files().Delete(temporary);
+  if (code != platform::kOk) {
+    platform::files().Delete(temporary);
+    return code;
+  }
+  // The move is on disk only once the folder's entry is: a power cut must
+  // not give back the old file after the program said it wrote the new one.
+  if (code == platform::kOk) code = platform::files().FlushFolder(FolderOf(name));
   return code;
 }
 

@@ -314,9 +314,32 @@ void FilerFailure(std::int32_t code, const std::string& message) {
     text += (text.empty() ? "" : "\n") + platform::Utf8ToCp874("อ่าน/เขียนแฟ้มไม่ได้: ") + isam::LastIoErrorFile() +
             " (I/O error " + std::to_string(isam::LastOsError()) + ")";
   }
+  // A vendor file whose write failed keeps its in-use mark: the repair is
+  // the way back, and the ending says so.
+  if (code != isam::kNeedsReindex && IsamFailedCode(operation_handle) != 0 &&
+      OperationFileBlock() == kRepairableFileBlock && text.find(RepairCommandLine(platform::CurrentDirectory())) == std::string::npos) {
+    text += (text.empty() ? "" : "\n") + RepairCommandLine(platform::CurrentDirectory());
+  }
   if (!text.empty()) ui::ShowError(text);
   ui::ShowErrorExplanation(static_cast<std::uint16_t>(code));
   EndProgram(FilerStop::kFailure);
+}
+
+std::string FilerFileLimitText(const std::string& file_block) {
+  return platform::Utf8ToCp874("แฟ้ม ") + file_block +
+         platform::Utf8ToCp874(" จะมีขนาดเกิน 2,147,483,647 ไบต์ ซึ่งโปรแกรมบัญชีอ่านไม่ได้ จึงหยุดก่อนบันทึก"
+                               " (the file would grow past 2,147,483,647 bytes, the most the accounting"
+                               " programs can address; nothing of this row was written)");
+}
+
+void FilerSync(FileBlock* handle) {
+  operation_handle = handle;
+  IsamSyncFileBlock(handle);
+  FilerOK = IsamSuccess;
+  if (IsamSuccess) return;
+  const std::int32_t code = IsamErrorCode;
+  std::string why = platform::Utf8ToCp874("บันทึกแฟ้มลงดิสก์ไม่สำเร็จ: ") + IsamFailedFile(handle);
+  FilerFailure(code, why);
 }
 
 FilerClock SetFilerClock(FilerClock clock) {
@@ -517,6 +540,11 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
       last_add_code = IsamErrorCode;
       return;
     }
+  }
+  if (!IsamAddFits(handle)) {
+    last_add_code = kFilerFileLimit;
+    FinishAdd(handle);
+    return;
   }
   if (WouldOverwriteLiveRecord(handle, build_key, key_count, record)) {
     last_add_code = IsamErrorCode;

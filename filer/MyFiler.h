@@ -147,6 +147,16 @@ FilerSleep SetFilerSleep(FilerSleep sleep);
 // stored everything. A failed unlock also makes FilerOK false: the row's
 // bytes may not have reached the files.
 std::int32_t LastFilerAddCode();
+// The add's code when the files would grow past what the suite's programs
+// address (2^31 - 1 bytes, see IsamAddFits): "DOS error code 112", a full
+// disk, as the suite reports a file that cannot grow. Nothing was written.
+inline constexpr std::int32_t kFilerFileLimit = 9500 + 112;
+// Why such an add stopped, naming the limit (code page 874).
+std::string FilerFileLimitText(const std::string& file_block);
+// Forces the fileblock's files to the disk (IsamSyncFileBlock): what the
+// program reports as stored is then on disk. A failure is a failed write and
+// goes through FilerFailure, naming the file and the repair.
+void FilerSync(FileBlock* handle);
 
 // Exact lookup of `key` (cut to 100 bytes) in index `key_number`: FilerOK true
 // and `record_number` set when found; any failure reads as "not found".

@@ -52,6 +52,21 @@ void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, st
 void IsamOpenFileBlock(FileBlock*& fb, const std::string& name, bool read_only, bool no_net_locks,
                        bool save_mode, bool net_use);
 void IsamFlushFileBlock(FileBlock* fb);
+// Forces what the fileblock's files hold to the disk (every write published
+// so far, by this program or another; nothing is written): what a program
+// says is stored must survive a power cut. Not while the fileblock is locked
+// (10398: its changes are not yet published). A flush that fails is a failed
+// write: the fileblock is then failed (see FailedCode in fileblock.h).
+void IsamSyncFileBlock(FileBlock* fb);
+// Whether one more record and its keys fit the files as the suite addresses
+// them: record and page offsets are 32-bit in its programs, so neither file
+// may grow past 2^31 - 1 bytes. A record taken from the free chain grows
+// nothing; the index is judged for the deepest split an add can make.
+bool IsamAddFits(const FileBlock* fb);
+// The code of the failure that ended the fileblock's changes, 0 when none
+// (see FailedCode in fileblock.h), and the file it met.
+std::int32_t IsamFailedCode(const FileBlock* fb);
+std::string IsamFailedFile(const FileBlock* fb);
 // Closes the fileblock; `fb` becomes nullptr on success.
 void IsamCloseFileBlock(FileBlock*& fb);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <cstdio>
@@ -503,6 +504,42 @@ void IsamFlushFileBlock(FileBlock* fb) {
   if (!Ok()) fb->publish_failed = IsamErrorCode;
   ExitStep(fb);
 }
+
+void IsamSyncFileBlock(FileBlock* fb) {
+  if (!EntryCheck(fb, kNoFlags)) return ExitStep(fb);
+  if (fb->net && fb->net->locked && fb->modified) {
+    Fail(kMustBeLocked);
+    return ExitStep(fb);
+  }
+  if (!fb->read_only) {
+    if (fb->keys > 0) FlushFile(fb->index, Networked(*fb));
+    if (Ok()) FlushFile(fb->data, Networked(*fb));
+    if (Ok() && fb->dialog.IsOpen()) FlushFile(fb->dialog, Networked(*fb));
+  }
+  ExitStep(fb);
+}
+
+bool IsamAddFits(const FileBlock* fb) {
+  ResetStatus();
+  if (!IsOpenFileBlock(fb)) {
+    Fail(kInvalidFileBlock);
+    return false;
+  }
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+  const KeyDescriptor& d0 = fb->desc[0];
+  const bool data_grows = d0.free_head == -1;
+  if (data_grows && (static_cast<std::int64_t>(d0.in_use) + 2) * d0.size > kLimit) return false;
+  if (fb->keys == 0) return true;
+  // An insert splits at most one page per level and may add a root: up to
+  // kMaxHeight + 1 new pages of each key, each a section at the worst.
+  std::int32_t pages = 0;
+  for (int k = 1; k <= fb->keys; ++k) pages = std::max(pages, fb->desc[static_cast<std::size_t>(k)].in_use);
+  const std::int64_t sections_after = static_cast<std::int64_t>(std::max(pages, fb->sections)) + kMaxHeight + 1;
+  return (sections_after + 1) * fb->section_size <= kLimit;
+}
+
+std::int32_t IsamFailedCode(const FileBlock* fb) { return IsOpenFileBlock(fb) ? FailedCode(*fb) : 0; }
+std::string IsamFailedFile(const FileBlock* fb) { return IsOpenFileBlock(fb) ? FailedFile(*fb) : std::string(); }
 
 namespace {
 
