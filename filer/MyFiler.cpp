@@ -409,7 +409,10 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
     if (IsamErrorCode != isam::kFileNotFound || creates == kCreateAttempts) break;
     ++creates;
     IsamCreateFileBlock(name, record_length, key_count, keys);
-    if (!IsamSuccess && creates == kCreateAttempts) {
+    // A create that another program's create got in the way of is tried
+    // again; one whose write failed is not: the disk or the share is failing.
+    const bool write_failed = IsamErrorCode == isam::kWriteError || IsamErrorCode == isam::kReadError;
+    if (!IsamSuccess && (creates == kCreateAttempts || write_failed)) {
       const std::int32_t code = IsamErrorCode;
       DisableAutoSelectQuietly();
       FilerFailure(code, platform::Utf8ToCp874("ไม่สามารถสร้างแฟ้มข้อมูล ") + name);

@@ -330,6 +330,9 @@ void CreateFiles(FileBlock& fb, const FileNames& names, std::int32_t record_leng
 
   WriteNewDataFile(fb, making_data, record_length);
   if (Ok() && fb.keys > 0) WriteNewIndexFile(fb, making_index, key_spec);
+  // A write or a flush of the new files that failed is told as one (10075),
+  // never as a refused access that another program's create could explain.
+  if (!Ok() && (fb.data.failed != 0 || fb.index.failed != 0)) Fail(kWriteError);
   bool index_kept = false;
   if (Ok() && fb.keys > 0 && platform::FileExists(names.index)) {
     index_kept = SameContent(making_index, names.index, fb.section_size);

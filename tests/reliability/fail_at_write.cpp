@@ -8,7 +8,7 @@
 // else only that one (a time-out). IMPVND_FAIL_ERROR is the Windows error
 // number the failure reports (112 a full disk, 31 a device error as EIO
 // gives; 31 by default). When the failure is injected the process writes
-// "injected write failure N" to its standard error once, so that a test
+// "injected write failure N (FILE)" to its standard error once, so that a test
 // knows the fault point was reached.
 #include <unistd.h>
 
@@ -36,17 +36,17 @@ class FailingFiles final : public platform::Files {
   std::uint32_t Open(const std::string& name, platform::Access access, platform::Share share,
                      platform::FileHandle& out) override {
     const std::uint32_t e = real_.Open(name, access, share, out);
-    if (e == platform::kOk) watched_[out] = IsVendorFile(name);
+    if (e == platform::kOk && IsVendorFile(name)) watched_[out] = name;
     return e;
   }
   std::uint32_t Create(const std::string& name, platform::FileHandle& out) override {
     const std::uint32_t e = real_.Create(name, out);
-    if (e == platform::kOk) watched_[out] = IsVendorFile(name);
+    if (e == platform::kOk && IsVendorFile(name)) watched_[out] = name;
     return e;
   }
   std::uint32_t CreateNew(const std::string& name, platform::FileHandle& out) override {
     const std::uint32_t e = real_.CreateNew(name, out);
-    if (e == platform::kOk) watched_[out] = IsVendorFile(name);
+    if (e == platform::kOk && IsVendorFile(name)) watched_[out] = name;
     return e;
   }
   std::uint32_t Close(platform::FileHandle h) override {
@@ -85,11 +85,11 @@ class FailingFiles final : public platform::Files {
  private:
   bool Fails(platform::FileHandle h) {
     const auto it = watched_.find(h);
-    if (it == watched_.end() || !it->second) return false;
+    if (it == watched_.end()) return false;
     const long number = count_++;
     if (number < fail_at_ || (number > fail_at_ && !always_)) return false;
     if (number == fail_at_) {
-      const std::string line = "injected write failure " + std::to_string(number) + "\n";
+      const std::string line = "injected write failure " + std::to_string(number) + " (" + it->second + ")\n";
       [[maybe_unused]] const ssize_t ignored = ::write(2, line.data(), line.size());
     }
     return true;
@@ -100,7 +100,7 @@ class FailingFiles final : public platform::Files {
   bool always_;
   std::uint32_t error_;
   long count_ = 0;
-  std::map<platform::FileHandle, bool> watched_;
+  std::map<platform::FileHandle, std::string> watched_;  // vendor files only
 };
 
 // Installed before main runs, for the whole life of the process.
