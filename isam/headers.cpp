@@ -2,6 +2,7 @@
 
 #include "isam/network.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -186,8 +187,12 @@ std::int32_t AllocateNumber(FileBlock& fb, int k) {
     return 0;
   }
   std::uint8_t link[4];
-  ReadAt(FileOf(fb, k), SlotOffset(fb, k, d.free_head), link, sizeof link);
-  if (!Ok()) return 0;
+  if (const std::uint8_t* held = k == 0 ? HeldRecord(fb, d.free_head) : nullptr) {
+    std::copy(held, held + sizeof link, link);
+  } else {
+    ReadAt(FileOf(fb, k), SlotOffset(fb, k, d.free_head), link, sizeof link);
+    if (!Ok()) return 0;
+  }
   const std::int32_t next = GetI32(link);
   if (next == 0 || next > d.in_use || next < -1) {
     ReportDamage(kConsistency, FileOf(fb, k).name, d.free_head, "free chain link out of range");
@@ -202,15 +207,15 @@ std::int32_t AllocateNumber(FileBlock& fb, int k) {
 
 void FreeNumber(FileBlock& fb, int k, std::int32_t number) {
   KeyDescriptor& d = fb.desc[k];
-  if (k == 0) {  // the link goes into a slot that may be among the held records
-    WriteHeldRecords(fb);
-    if (!Ok()) return;
-  }
   d.dirty = true;
   std::uint8_t link[4];
   PutI32(link, d.free_head);
-  WriteAt(FileOf(fb, k), SlotOffset(fb, k, number), link, sizeof link);
-  if (!Ok()) return;
+  if (std::uint8_t* held = k == 0 ? HeldRecord(fb, number) : nullptr) {
+    std::copy(link, link + sizeof link, held);
+  } else {
+    WriteAt(FileOf(fb, k), SlotOffset(fb, k, number), link, sizeof link);
+    if (!Ok()) return;
+  }
   d.free_head = number;
   ++d.free_count;
 }
@@ -246,6 +251,13 @@ bool HoldAppendedRecord(FileBlock& fb, std::int32_t n, const void* record) {
   const auto* bytes = static_cast<const std::uint8_t*>(record);
   held.insert(held.end(), bytes, bytes + size);
   return true;
+}
+
+std::uint8_t* HeldRecord(FileBlock& fb, std::int32_t n) {
+  const auto size = static_cast<std::size_t>(fb.desc[0].size);
+  if (fb.held_records.empty() || n < fb.held_first) return nullptr;
+  const auto at = static_cast<std::size_t>(n - fb.held_first) * size;
+  return at + size <= fb.held_records.size() ? fb.held_records.data() + at : nullptr;
 }
 
 void WriteHeldRecords(FileBlock& fb) {

@@ -86,6 +86,13 @@ void WriteRecord(FileBlock& fb, std::int32_t n, const void* record);
 // held outside save mode; true when kept. Records already kept go out first
 // when the buffer is full (a failure of that write is the status).
 bool HoldAppendedRecord(FileBlock& fb, std::int32_t n, const void* record);
+// The bytes of record n while it is kept by HoldAppendedRecord; nullptr
+// when it is not. Under the held lock nobody else reads the data file, so a
+// kept record that is withdrawn (a key refused) is freed in memory: its link
+// goes into the kept bytes, where the next add that takes the number back
+// finds it without a read and writes over it without a write. What goes out
+// at the end is what a write of the record, then of its link, would leave.
+std::uint8_t* HeldRecord(FileBlock& fb, std::int32_t n);
 // Writes the records kept by HoldAppendedRecord in one request. On failure
 // the data file is cut back to the slots before them, the status tells, and
 // they stay kept for the next attempt.

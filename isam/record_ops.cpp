@@ -1,6 +1,8 @@
 // Record and key operations on an open fileblock.
 #include <cstring>
 
+#include <algorithm>
+
 #include "isam/btree.h"
 #include "isam/engine_file.h"
 #include "isam/headers.h"
@@ -75,8 +77,12 @@ void AddRecord(FileBlock& fb, std::int32_t& n, const void* record) {
     if (!Ok()) return;
   }
   // Under a held lock an appended record waits to go out with the ones
-  // appended next to it (see FileBlock::held_records).
-  if (reused || !HoldAppendedRecord(fb, n, record)) {
+  // appended next to it (see FileBlock::held_records); a kept record freed
+  // and taken again is written over where it is kept.
+  if (std::uint8_t* held = reused ? HeldRecord(fb, n) : nullptr) {
+    const auto* bytes = static_cast<const std::uint8_t*>(record);
+    std::copy(bytes, bytes + d.size, held);
+  } else if (reused || !HoldAppendedRecord(fb, n, record)) {
     if (Ok()) WriteRecord(fb, n, record);
   }
   if (!Ok()) {
@@ -243,8 +249,12 @@ void IsamNextRecordSlot(FileBlock* fb, std::int32_t& n, std::vector<std::uint8_t
       // A head outside the slots is left to the allocation, which refuses it.
       if (n >= 1 && (!reused || n <= d.in_use)) {
         bytes.resize(static_cast<std::size_t>(d.size));
-        ReadAt(fb->data, static_cast<std::int64_t>(n) * d.size, bytes.data(), bytes.size());
-        if (!Ok()) bytes.clear();
+        if (const std::uint8_t* held = HeldRecord(*fb, n)) {
+          std::copy(held, held + d.size, bytes.begin());
+        } else {
+          ReadAt(fb->data, static_cast<std::int64_t>(n) * d.size, bytes.data(), bytes.size());
+          if (!Ok()) bytes.clear();
+        }
       }
     }
   }
