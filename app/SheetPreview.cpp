@@ -200,7 +200,7 @@ std::string StoredOfCell(int col, std::string_view cell) {
     if (date.kind == SheetDate::Kind::kDisplayDate) return {};
     return StoredDateShown(col, date);
   }
-  if (col == kAmountColumn) {
+  if (col == kAmountColumn && !cell.empty()) {
     const NumberReading reading = ReadSheetNumberChecked(cell, config::UserLocale());
     if (!reading.ok()) return Thai("ไม่ใช่ตัวเลข");
     char number[64];
@@ -249,13 +249,26 @@ std::string PreviewRowsText(const SheetGrid& grid, int rows) {
   if (shown > 1) text += "-" + std::to_string(shown + 1);
   text += Thai(") จะบันทึกลงช่องดังนี้:\n");
   const int columns = std::min(grid.ColCount(), kImportedColumns);
+  std::vector<int> empty;
   for (int col = 0; col < columns; ++col) {
+    bool any = false;
+    for (int row = 1; row <= shown; ++row) any = any || !grid.Cell(col, row).empty();
+    if (!any) {
+      empty.push_back(col);
+      continue;
+    }
     const std::string& name = TemplateHeaders()[col];
     std::string line = "  " + SheetColumnName(col) + " " + name;
     if (grid.Cell(col, 0) != name) line += Thai(" [หัวคอลัมน์ในแฟ้ม \"") + Shown(grid.Cell(col, 0)) + "\"]";
     line += ":";
     for (int row = 1; row <= shown; ++row) line += (row == 1 ? " " : " | ") + PreviewCell(col, grid.Cell(col, row));
     text += line + "\n";
+  }
+  if (!empty.empty()) {
+    text += Thai("  ว่างในแถวเหล่านี้: ");
+    for (std::size_t i = 0; i < empty.size(); ++i) text += (i == 0 ? "" : ", ") + SheetColumnName(empty[i]);
+    if (std::find(empty.begin(), empty.end(), 10) != empty.end()) text += Thai(" (คอลัมน์ K ที่ว่างจะได้วันที่วันนี้)");
+    text += "\n";
   }
   return text;
 }

@@ -149,7 +149,7 @@ class WindowEndingsTest : public ::testing::Test {
 };
 
 TEST_F(WindowEndingsTest, TheQuestionBeforeWritingSaysWhatAndWhereAndNoWritesNothing) {
-  WriteSheet({"A1,one", ",no code", "ABCDEFGHIJK,long", "a1,again", "B2,two,,,,,,,,,,,1 2", "C3,three,,,,,,,,,,,x"});
+  WriteSheet({"A1,one", ",no code", "ABCDEFGHIJK,long", "a1,again", "B2,two,,,,,,,,,,,\"1,500\"", "C3,three,,,,,,,,,,,x"});
   Load();
   Import(false);
   ASSERT_EQ(ui_.questions().size(), 1u);
