@@ -6,7 +6,9 @@
 #include "app/ImportOutcome.h"
 #include "datasets/AccountFiles.h"
 #include "datasets/Conversions.h"
+#include "filer/MyFiler.h"
 #include "isam/isam.h"
+#include "isam/status.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
 
@@ -18,20 +20,25 @@ std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
 constexpr std::size_t kLongestCode = 10;
 constexpr std::size_t kShownTextBytes = 40;
 
-bool IsNumber(std::string_view text) {
-  try {
-    ReadSheetNumber(text, config::UserLocale());
-    return true;
-  } catch (const SheetError&) {
-    return false;
-  }
-}
-
 std::string CountLine(const char* before, std::int64_t n, const char* after) {
   return Thai(before) + GroupedCount(n) + Thai(after);
 }
 
 }  // namespace
+
+CodeLookup LookUpInVendorFile(std::string_view upper_code) {
+  FileBlock* vendors = datasets::AccountFileBlock(datasets::AccountFile::kApFile01);
+  if (vendors == nullptr) return CodeLookup::kNotStored;
+  std::int32_t record_number = 0;
+  const std::string key(upper_code);
+  // No lock question here: a lock held past the wait leaves the count
+  // incomplete, and the import that follows asks when it meets it.
+  do {
+    IsamFindKey(vendors, 1, record_number, key);
+  } while (RetryAfterLockConflict(false));
+  if (IsamSuccess) return CodeLookup::kStored;
+  return IsamErrorGroup() == 2 ? CodeLookup::kUnknown : CodeLookup::kNotStored;
+}
 
 SheetSummary SummariseSheet(const SheetGrid& grid) {
   SheetSummary s;
@@ -46,9 +53,13 @@ SheetSummary SummariseSheet(const SheetGrid& grid) {
     } else if (!codes.insert(datasets::UpperAscii(code)).second) {
       ++s.repeated_code;
     }
-    if (s.first_not_a_number == 0 && !IsNumber(grid.Cell(12, row))) {
-      s.first_not_a_number = row;
-      s.not_a_number_text = std::string(grid.Cell(12, row).substr(0, kShownTextBytes));
+    if (s.first_not_a_number == 0) {
+      const NumberReading reading = ReadSheetNumberChecked(grid.Cell(12, row), config::UserLocale());
+      if (!reading.ok()) {
+        s.first_not_a_number = row;
+        s.not_a_number_text = std::string(grid.Cell(12, row).substr(0, kShownTextBytes));
+        s.not_a_number_reason = NumberProblemText(reading.problem);
+      }
     }
   }
   return s;
@@ -58,7 +69,7 @@ std::int64_t VendorsHeldNow() {
   return IsamSlotsInUse(datasets::AccountFileBlock(datasets::AccountFile::kApFile01));
 }
 
-std::string ImportQuestionText(const ImportTarget& t, const SheetSummary& s) {
+std::string ImportQuestionText(const ImportTarget& t, const SheetSummary& s, const SheetQuestionParts& parts) {
   std::string text = Thai("นำเข้าเจ้าหนี้จากแฟ้ม ") + t.sheet_path + "\n";
   text += Thai("เข้าบริษัท ") + (t.company_name.empty() ? "" : t.company_name + " ") + "(" + t.company_dir + ")\n";
   text += CountLine("ขณะนี้บริษัทนี้มีเจ้าหนี้ ", t.vendors_now, " ราย\n");
@@ -68,7 +79,15 @@ std::string ImportQuestionText(const ImportTarget& t, const SheetSummary& s) {
   text += CountLine("  รหัสซ้ำกับแถวก่อนหน้าในแฟ้ม ", s.repeated_code, " แถว (จะไม่เพิ่มซ้ำ)\n");
   if (s.first_not_a_number != 0) {
     text += Thai("  คอลัมน์ M ของแถว ") + GroupedCount(UserRowNumber(s.first_not_a_number)) + " \"" +
-            s.not_a_number_text + Thai("\" ไม่ใช่ตัวเลข: การนำเข้าจะหยุดที่แถวนี้ ถ้ารหัสของแถวนี้ยังไม่มีอยู่\n");
+            s.not_a_number_text + Thai("\" ไม่ใช่ตัวเลข") +
+            (s.not_a_number_reason.empty() ? "" : " (" + s.not_a_number_reason + ")") +
+            Thai(": การนำเข้าจะหยุดที่แถวนี้ ถ้ารหัสของแถวนี้ยังไม่มีอยู่\n");
+  }
+  text += parts.preview;
+  if (!parts.warnings.empty()) {
+    text += Thai("ข้อควรตรวจ:\n") + parts.warnings;
+    if (parts.layout_doubtful)
+      text += Thai("หัวตารางไม่เหมือนแม่แบบ: ตรวจตัวอย่างข้างบนว่าข้อมูลตรงช่อง ก่อนตอบ Yes (ปุ่มเริ่มต้นคือ No)\n");
   }
   text += Thai("Yes: เริ่มนำเข้า    No: กลับไปหน้าต่างหลักโดยไม่บันทึกอะไรเลย\n");
   text += Thai("ต้องการนำเข้าหรือไม่?");
@@ -82,7 +101,11 @@ BeforeImport PrepareImport(SheetGrid& grid, const ImportTarget& target) {
     before.gate = BeforeImport::Gate::kSheetProblem;
     return before;
   }
-  if (!ui::AskYesNo(ImportQuestionText(target, SummariseSheet(grid)))) before.gate = BeforeImport::Gate::kDeclined;
+  const SheetWarnings warnings = FindSheetWarnings(grid, LookUpInVendorFile);
+  const SheetQuestionParts parts{PreviewRowsText(grid), WarningLines(warnings), warnings.LayoutDoubtful()};
+  const std::int32_t kind = parts.layout_doubtful ? ui::kQuestionWarning : ui::kQuestion;
+  if (!ui::AskQuestion(kind, ImportQuestionText(target, SummariseSheet(grid), parts)))
+    before.gate = BeforeImport::Gate::kDeclined;
   return before;
 }
 

@@ -11,8 +11,13 @@
 //   than 10 bytes, with a code that an earlier row of the sheet already has
 //   (in any letter case: it is skipped or refused), and the first row whose
 //   column-12 text is no number (the run stops there unless its code is
-//   skipped); then what Yes and No do.
-// "Yes" imports; "No" returns to the window with nothing written.
+//   skipped); the sheet's first rows under the fields they fill and the
+//   warnings of app/SheetPreview.h, the codes the company holds already
+//   among them (one lookup per distinct code, before the question); then
+//   what Yes and No do.
+// "Yes" imports; "No" returns to the window with nothing written. When a
+// warning concerns the sheet's layout the question is asked as a warning,
+// with "No" the default answer.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,7 @@
 
 #include "app/SheetGrid.h"
 #include "app/SheetLoading.h"
+#include "app/SheetPreview.h"
 
 namespace app {
 
@@ -31,6 +37,7 @@ struct SheetSummary {
   std::int64_t repeated_code = 0;  // a usable code an earlier row already has
   int first_not_a_number = 0;      // 0: every column-12 text is a number
   std::string not_a_number_text;   // that row's column-12 text
+  std::string not_a_number_reason;  // why, when more than "no number" (NumberProblemText)
 };
 
 // One pass over the rows, linear in the sheet's size.
@@ -47,8 +54,20 @@ struct ImportTarget {
   std::int64_t vendors_now = 0;
 };
 
+// The parts of the question that show the sheet itself (app/SheetPreview.h).
+struct SheetQuestionParts {
+  std::string preview;   // PreviewRowsText
+  std::string warnings;  // WarningLines
+  bool layout_doubtful = false;
+};
+
 // The text of the question before writing (code page 874).
-std::string ImportQuestionText(const ImportTarget& target, const SheetSummary& summary);
+std::string ImportQuestionText(const ImportTarget& target, const SheetSummary& summary,
+                               const SheetQuestionParts& parts = {});
+
+// Whether the open company's vendor file holds `upper_code` in key 1: a
+// lookup without the lock question (a lock held past the wait: kUnknown).
+CodeLookup LookUpInVendorFile(std::string_view upper_code);
 
 struct BeforeImport {
   enum class Gate {

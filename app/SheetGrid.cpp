@@ -203,8 +203,6 @@ std::string EncodingReason(SheetEncoding from, int row, int col, char32_t refuse
 
 // ---- number reading ----
 
-[[noreturn]] void NotANumber() { throw SheetError("Cell does not contain a float value"); }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Currency signs a spreadsheet puts before an amount: dollar, baht, euro.
@@ -244,33 +242,119 @@ NumberPrefix ReadPrefix(std::string_view text) {
   return p;
 }
 
-// Gathers the number at the start of `text` in the plain form
-// "digits[.digits][e[-]digits]" that from_chars reads; empty without a digit.
-std::string NormaliseNumber(std::string_view text, const config::UserNumberFormat& format) {
-  std::string plain;
+// The separators of a format as the reading uses them: a thousands
+// separator that is the decimal one too is none.
+struct Separators {
+  char decimal;
+  char thousands;  // '\0': none
+  explicit Separators(const config::UserNumberFormat& f)
+      : decimal(f.decimal_separator),
+        thousands(f.thousands_separator == f.decimal_separator ? '\0' : f.thousands_separator) {}
+  bool IsThousands(char c) const { return thousands != '\0' && c == thousands; }
+};
+
+bool IsBlankSeparator(char c) { return c == ' ' || c == '\xA0'; }
+
+// The length of the number's body at the start of `text`: digits, the
+// format's separators, and any "." or "," (so that one the format does not
+// know is seen rather than ending the number). A blank thousands separator
+// counts only between digits.
+std::size_t BodyLength(std::string_view text, const Separators& sep) {
   std::size_t i = 0;
   for (; i < text.size(); ++i) {
-    if (IsDigit(text[i]))
-      plain += text[i];
-    else if (text[i] == format.decimal_separator || text[i] != format.thousands_separator)
-      break;
+    const char c = text[i];
+    if (IsDigit(c) || c == '.' || c == ',' || c == sep.decimal) continue;
+    if (sep.IsThousands(c) && (!IsBlankSeparator(c) || (i + 1 < text.size() && IsDigit(text[i + 1])))) continue;
+    break;
   }
-  if (i < text.size() && text[i] == format.decimal_separator) {
-    std::string fraction;
-    for (++i; i < text.size() && IsDigit(text[i]); ++i) fraction += text[i];
-    if (!fraction.empty()) plain += (plain.empty() ? "0." : ".") + fraction;
-  }
-  if (plain.empty()) return plain;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t j = i + 1;
-    std::string exponent = "e";
-    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exponent += text[j++];
-    const std::size_t first_digit = j;
-    for (; j < text.size() && IsDigit(text[j]); ++j) exponent += text[j];
-    if (j > first_digit) plain += exponent;
-  }
-  return plain;
+  return i;
 }
+
+// Checks the body against the format and gathers it in the plain form
+// "digits[.digits]" that from_chars reads (empty without a digit).
+NumberProblem PlainBody(std::string_view body, const Separators& sep, std::string& plain) {
+  std::size_t decimal_at = std::string_view::npos;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (IsDigit(c)) continue;
+    if (c == sep.decimal) {
+      if (decimal_at != std::string_view::npos) return NumberProblem::kTwoDecimalSeparators;
+      decimal_at = i;
+    } else if (sep.IsThousands(c)) {
+      if (decimal_at != std::string_view::npos) return NumberProblem::kSeparatorOrder;
+    } else {
+      return NumberProblem::kForeignSeparator;
+    }
+  }
+  const std::string_view whole = body.substr(0, decimal_at);
+  // Groups between thousands separators: the first of one to three digits,
+  // every later one of exactly three.
+  std::size_t group = 0;
+  bool grouped = false;
+  for (char c : whole) {
+    if (IsDigit(c)) {
+      plain += c;
+      ++group;
+      continue;
+    }
+    if (group == 0 || group > 3 || (grouped && group != 3)) return NumberProblem::kGrouping;
+    grouped = true;
+    group = 0;
+  }
+  if (grouped && group != 3) return NumberProblem::kGrouping;
+  if (decimal_at != std::string_view::npos && decimal_at + 1 < body.size())
+    plain += (plain.empty() ? "0." : ".") + std::string(body.substr(decimal_at + 1));
+  return NumberProblem::kNone;
+}
+
+// An exponent at the start of `text` ("e", an optional sign, digits): its
+// length, 0 when there is none.
+std::size_t ExponentLength(std::string_view text) {
+  if (text.empty() || (text[0] != 'e' && text[0] != 'E')) return 0;
+  std::size_t j = 1;
+  if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+  const std::size_t first_digit = j;
+  while (j < text.size() && IsDigit(text[j])) ++j;
+  return j > first_digit ? j : 0;
+}
+
+// More digits after the number and some spaces ("12 345" read with a
+// separator other than the space): the reading would keep only the first.
+bool DigitsFollow(std::string_view rest) {
+  std::size_t i = 0;
+  while (i < rest.size() && IsBlankSeparator(rest[i])) ++i;
+  return i < rest.size() && IsDigit(rest[i]);
+}
+
+// The reading with one format: the value, or why the text is no number.
+NumberReading ReadWith(std::string_view text, const config::UserNumberFormat& format) {
+  text = Trim(text);
+  const NumberPrefix prefix = ReadPrefix(text);
+  const std::string_view rest = text.substr(prefix.length);
+  const Separators sep(format);
+  const std::size_t body_length = BodyLength(rest, sep);
+  std::string plain;
+  if (const NumberProblem problem = PlainBody(rest.substr(0, body_length), sep, plain);
+      problem != NumberProblem::kNone)
+    return {0.0, problem};
+  if (plain.empty()) {
+    const bool nothing_else = prefix.length == text.size() && prefix.other_signs == 0;
+    if (nothing_else && prefix.minus_signs <= 1) return {0.0, NumberProblem::kNone};  // empty, or a lone minus
+    return {0.0, NumberProblem::kNoDigit};
+  }
+  const std::size_t exponent = ExponentLength(rest.substr(body_length));
+  plain += rest.substr(body_length, exponent);
+  if (DigitsFollow(rest.substr(body_length + exponent))) return {0.0, NumberProblem::kDigitsAfterNumber};
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error == std::errc::result_out_of_range) return {0.0, NumberProblem::kOutOfRange};
+  if (error != std::errc() || end != plain.data() + plain.size()) return {0.0, NumberProblem::kNoDigit};
+  if (value == 0.0) return {0.0, NumberProblem::kNone};
+  return {prefix.negative ? -value : value, NumberProblem::kNone};
+}
+
+// The separators of a Thai workstation, the ones the sheets are written with.
+constexpr config::UserNumberFormat kThaiFormat{'.', ','};
 
 }  // namespace
 
@@ -335,20 +419,20 @@ std::string_view SheetGrid::Cell(int col, int row) const {
 }
 
 double SheetGrid::Floats(int col, int row) const {
-  try {
-    return ReadSheetNumber(Cell(col, row), config::UserLocale());
-  } catch (const SheetError&) {
-    throw SheetNumberError(col, row, Cell(col, row));
-  }
+  const NumberReading reading = ReadSheetNumberChecked(Cell(col, row), config::UserLocale());
+  if (!reading.ok()) throw SheetNumberError(col, row, Cell(col, row), reading.problem);
+  return reading.value;
 }
 
-SheetNumberError::SheetNumberError(int col, int row, std::string_view text)
-    : SheetError("Cell does not contain a float value"), col_(col), row_(row), text_(text) {}
+SheetNumberError::SheetNumberError(int col, int row, std::string_view text, NumberProblem problem)
+    : SheetError("Cell does not contain a float value"), col_(col), row_(row), text_(text), problem_(problem) {}
 
 std::string SheetNumberError::Detail() const {
   // Rows as a spreadsheet program shows them: the header line is row 1.
-  return Thai("แถว ") + std::to_string(row_ + 1) + Thai(" คอลัมน์ ") + SheetColumnName(col_) + ": \"" +
-         Shortened(text_) + Thai("\" ไม่ใช่ตัวเลข");
+  std::string detail = Thai("แถว ") + std::to_string(row_ + 1) + Thai(" คอลัมน์ ") + SheetColumnName(col_) + ": \"" +
+                       Shortened(text_) + Thai("\" ไม่ใช่ตัวเลข");
+  if (const std::string why = NumberProblemText(problem_); !why.empty()) detail += " (" + why + ")";
+  return detail;
 }
 
 std::string SheetColumnName(int col) {
@@ -357,20 +441,46 @@ std::string SheetColumnName(int col) {
   return name;
 }
 
+NumberReading ReadSheetNumberChecked(std::string_view text, const config::UserNumberFormat& format) {
+  const NumberReading reading = ReadWith(text, format);
+  if (!reading.ok()) return reading;
+  const bool thai_separators = format.decimal_separator == kThaiFormat.decimal_separator &&
+                               format.thousands_separator == kThaiFormat.thousands_separator;
+  if (thai_separators) return reading;
+  // Separators set otherwise: a text that reads as another number with the
+  // Thai ones ("1,234", "1.500") is not taken either way.
+  const NumberReading thai = ReadWith(text, kThaiFormat);
+  if (thai.ok() && thai.value != reading.value) return {0.0, NumberProblem::kAmbiguous};
+  return reading;
+}
+
 double ReadSheetNumber(std::string_view text, const config::UserNumberFormat& format) {
-  text = Trim(text);
-  const NumberPrefix prefix = ReadPrefix(text);
-  const std::string plain = NormaliseNumber(text.substr(prefix.length), format);
-  if (plain.empty()) {
-    const bool nothing_else = prefix.length == text.size() && prefix.other_signs == 0;
-    if (nothing_else && prefix.minus_signs <= 1) return 0.0;  // empty, or a lone minus
-    NotANumber();
+  const NumberReading reading = ReadSheetNumberChecked(text, format);
+  if (!reading.ok()) throw SheetError("Cell does not contain a float value");
+  return reading.value;
+}
+
+std::string NumberProblemText(NumberProblem problem) {
+  switch (problem) {
+    case NumberProblem::kNone:
+    case NumberProblem::kNoDigit:
+      return {};
+    case NumberProblem::kGrouping:
+      return Thai("ตัวคั่นหลักพันไม่ได้คั่นทุก 3 หลัก");
+    case NumberProblem::kSeparatorOrder:
+      return Thai("มีตัวคั่นหลักพันอยู่หลังจุดทศนิยม");
+    case NumberProblem::kTwoDecimalSeparators:
+      return Thai("มีจุดทศนิยมมากกว่าหนึ่งตัว");
+    case NumberProblem::kForeignSeparator:
+      return Thai("มีเครื่องหมาย \".\" หรือ \",\" ที่ไม่ใช่จุดทศนิยมหรือตัวคั่นหลักพันของเครื่องนี้");
+    case NumberProblem::kDigitsAfterNumber:
+      return Thai("มีตัวเลขอีกชุดหลังช่องว่าง");
+    case NumberProblem::kAmbiguous:
+      return Thai("อ่านได้สองค่า: เครื่องนี้ตั้งจุดทศนิยมหรือตัวคั่นหลักพันต่างจาก \".\" และ \",\"");
+    case NumberProblem::kOutOfRange:
+      return Thai("ค่าเกินขอบเขต");
   }
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (error != std::errc() || end != plain.data() + plain.size()) NotANumber();
-  if (value == 0.0) return 0.0;
-  return prefix.negative ? -value : value;
+  return {};
 }
 
 namespace {
@@ -391,12 +501,27 @@ const std::vector<RequiredHeader>& RequiredHeaders() {
 
 constexpr int kLeastColumns = 12;
 
+// A header row whose cells hold enough tabs for the columns: a sheet saved
+// as tab-separated text (a spreadsheet's "Unicode text" or "Text (tab
+// delimited)"), whose lines the comma-separated reading keeps whole.
+bool TabSeparated(const SheetGrid& grid) {
+  std::size_t tabs = 0;
+  for (int col = 0; col < grid.ColCount(); ++col) {
+    const std::string_view cell = grid.Cell(col, 0);
+    tabs += static_cast<std::size_t>(std::count(cell.begin(), cell.end(), '\t'));
+  }
+  return tabs >= kLeastColumns - 1;
+}
+
 }  // namespace
 
 bool SheetHeaderAccepted(const SheetGrid& grid) { return SheetRefusalReason(grid).empty(); }
 
 std::string SheetRefusalReason(const SheetGrid& grid) {
   if (grid.RowCount() == 0) return Thai("แฟ้มว่างเปล่า ไม่มีแถวหัวตาราง");
+  if (grid.ColCount() < kLeastColumns && TabSeparated(grid))
+    return Thai("แฟ้มนี้คั่นคอลัมน์ด้วยแท็บ ไม่ใช่เครื่องหมายจุลภาค (เช่น แฟ้มแบบ \"Unicode Text\" ของ Excel): "
+                "เปิดแฟ้มนี้ในโปรแกรมตารางคำนวณ บันทึกเป็นแบบ \"CSV (คั่นด้วยจุลภาค)\" แล้วเลือกแฟ้ม .csv นั้น");
   if (grid.ColCount() < kLeastColumns)
     return Thai("แฟ้มมีเพียง ") + std::to_string(grid.ColCount()) + Thai(" คอลัมน์ ต้องมีอย่างน้อย 12 คอลัมน์");
   for (const RequiredHeader& r : RequiredHeaders()) {

@@ -102,21 +102,47 @@ class SheetEncodingError : public SheetError {
   explicit SheetEncodingError(const std::string& reason) : SheetError(reason) {}
 };
 
+// Why a text is not read as a number (ReadSheetNumberChecked).
+enum class NumberProblem {
+  kNone,
+  kNoDigit,               // no digit where the number should begin, or no number at all
+  kGrouping,              // a thousands separator not between groups of three digits
+  kSeparatorOrder,        // a thousands separator after the decimal separator
+  kTwoDecimalSeparators,
+  kForeignSeparator,      // a "." or "," that is neither of the format's separators
+  kDigitsAfterNumber,     // more digits after a space ("12 345" with "," for thousands)
+  kAmbiguous,             // the format is not the Thai one and the Thai one reads another number
+  kOutOfRange,            // beyond the range of a double
+};
+
+struct NumberReading {
+  double value = 0.0;
+  NumberProblem problem = NumberProblem::kNone;
+  bool ok() const { return problem == NumberProblem::kNone; }
+};
+
+// The reason as a short Thai phrase (code page 874); empty for kNone and
+// for kNoDigit (the plain "is not a number" says it all).
+std::string NumberProblemText(NumberProblem problem);
+
 // A cell read as a number that is none. what() is the grid's own error text.
 class SheetNumberError : public SheetError {
  public:
-  SheetNumberError(int col, int row, std::string_view text);
+  SheetNumberError(int col, int row, std::string_view text, NumberProblem problem = NumberProblem::kNoDigit);
   int col() const { return col_; }
   int row() const { return row_; }
   const std::string& text() const { return text_; }
+  NumberProblem problem() const { return problem_; }
   // A Thai line naming the row (as a spreadsheet shows it: the header line
-  // is row 1), the column and the cell's text.
+  // is row 1), the column and the cell's text, and in parentheses the
+  // reason when it is more than "no number".
   std::string Detail() const;
 
  private:
   int col_;
   int row_;
   std::string text_;
+  NumberProblem problem_;
 };
 
 // A column as a spreadsheet program names it: 0 "A", 25 "Z", 26 "AA".
@@ -144,8 +170,8 @@ class SheetGrid {
   std::string_view Cell(int col, int row) const;
 
   // The cell read as a number with the user's separators
-  // (config::UserLocale()), as ReadSheetNumber describes.
-  // Throws SheetNumberError.
+  // (config::UserLocale()), as ReadSheetNumberChecked describes.
+  // Throws SheetNumberError (with the reason).
   double Floats(int col, int row) const;
 
   // The encoding the last load found (code page 874 before any load).
@@ -164,24 +190,44 @@ class SheetGrid {
   SheetEncoding encoding_ = SheetEncoding::kCp874;
 };
 
-// The grid's reading of a cell text as a number:
+// The grid's reading of a cell text as a number. An amount must never be
+// stored as another number than the one the sheet shows, whatever the
+// workstation's separators: a text that could be read two ways is refused.
 //   1. Spaces (and other bytes up to 0x20) at both ends are trimmed.
 //   2. Before the first digit, a currency sign ($, the baht sign 0xDF, the
 //      euro sign 0x80) and spaces are dropped; a minus or an opening
 //      parenthesis there makes the number negative (both together still give
 //      one minus); a plus is allowed. Any other byte there (a letter, say)
 //      means the text is no number.
-//   3. The number: digits with thousands separators anywhere among them
-//      (dropped), then optionally the decimal separator and digits, then
-//      optionally an exponent (e or E, an optional sign, digits). Reading
-//      stops at the first byte that cannot continue the number, so "12abc"
-//      reads 12 and "(12.5)" reads -12.5 (the closing parenthesis is not
-//      required). When both separators are the same byte it is the decimal one.
-//   4. Nothing left after steps 1 and 2, or a lone minus, reads 0 (an
+//   3. The number's body: digits, the decimal separator, the thousands
+//      separator (a blank one only before a digit), and any "." or ",". When
+//      both separators are the same byte it is the decimal one. The body is
+//      refused (kForeignSeparator) when it holds a "." or "," that is
+//      neither separator, (kTwoDecimalSeparators) a second decimal separator,
+//      (kSeparatorOrder) a thousands separator after the decimal one, or
+//      (kGrouping) thousands separators that do not stand between groups of
+//      three digits (the first group one to three digits): "1,5", "1234,567"
+//      and ",5" are no numbers with "," for thousands. The separators are
+//      then dropped and the decimal one is the point.
+//   4. After the body an exponent may follow (e or E, an optional sign,
+//      digits). Reading then stops at the first byte that cannot continue
+//      the number, so "12abc" reads 12 and "(12.5)" reads -12.5 (the closing
+//      parenthesis is not required); but more digits after spaces ("12 34")
+//      are refused (kDigitsAfterNumber).
+//   5. Nothing left after steps 1 and 2, or a lone minus, reads 0 (an
 //      accounting sheet shows zero as "-" or "$ -").
-//   5. Otherwise, no digit at all, or a value beyond the range of a double,
-//      throws SheetError("Cell does not contain a float value").
-// Zero is never negative.
+//   6. Otherwise, no digit at all (kNoDigit), or a value beyond the range of
+//      a double (kOutOfRange), is no number.
+//   7. With separators other than the Thai ones ("." decimal, ","
+//      thousands), a text that steps 1 to 6 read with the Thai separators as
+//      another number is refused (kAmbiguous): "1,234" and "1.500" are no
+//      numbers on a workstation set to "," decimal, where "1234,5" reads
+//      1234.5 and "1.234,5" 1234.5.
+// So a text gives the same number under any separators, or it is refused
+// under some of them. Zero is never negative.
+NumberReading ReadSheetNumberChecked(std::string_view text, const config::UserNumberFormat& format);
+// The same; a text that is no number throws SheetError("Cell does not
+// contain a float value").
 double ReadSheetNumber(std::string_view text, const config::UserNumberFormat& format);
 
 // The header test of a loaded sheet, in this order, stopping at the first
@@ -194,7 +240,9 @@ bool SheetHeaderAccepted(const SheetGrid& grid);
 
 // The same test telling why a sheet is refused: empty when it passes, else one
 // Thai line (code page 874), the second line under "Can not load file.":
-// an empty file; fewer than 12 columns (with the count found); or the header
+// an empty file; a tab-separated file (fewer than 12 columns, the header
+// line holding 11 tabs or more: how to save it as CSV); fewer than 12
+// columns (with the count found); or the header
 // cell that fails, its column and what it holds instead of the required text.
 std::string SheetRefusalReason(const SheetGrid& grid);
 

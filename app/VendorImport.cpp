@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/SheetDates.h"
 #include "datasets/AccountFiles.h"
 #include "datasets/Conversions.h"
 #include "filer/MyFiler.h"
@@ -40,11 +41,8 @@ std::uint8_t VendorTypeOf(std::string_view cell) {
   return static_cast<std::uint8_t>(type);
 }
 
-// A date cell of exactly 8 bytes in its stored form, else nothing.
-std::optional<std::string> StoredDateOf(std::string_view cell) {
-  if (cell.size() != 8) return std::nullopt;
-  return datasets::ToStoredDate(cell);
-}
+// The stored form of a date cell, or nothing (app/SheetDates.h).
+std::optional<std::string> StoredDateOf(std::string_view cell) { return ReadSheetDate(cell).stored; }
 
 std::string CannotStoreText(std::string_view code, int row) {
   return platform::Utf8ToCp874("ไม่สามารถบันทึกเจ้าหนี้รหัส ") + std::string(code) +

@@ -9,10 +9,11 @@
 //   1  VendorName    first 100 bytes      2-6  Col2Text .. Col6Text, 100 bytes
 //   7  VendorType    empty: 1; else the integer, 1 outside 1..60
 //   8  Col8Text      first 20 bytes       9    Col9Number, the integer
-//   10 Col10Date     8 bytes: its stored form; else today's
+//   10 Col10Date     the stored form of the date (app/SheetDates.h); a
+//                    cell that gives none: today's
 //   11 Col11Number   the integer's low 16 bits
 //   12 Col12Value    the grid's number reading (a non-number stops the run)
-//   13, 14 Col13Date, Col14Date: 8 bytes: the stored form; else empty
+//   13, 14 Col13Date, Col14Date: the stored form of the date; else empty
 //
 // A row is looked up by its code as it stands in the cell (not upper-cased),
 // so a lower-case code whose upper-case form is stored is not found; the

@@ -29,6 +29,7 @@
 //
 // The program's own lines (help, usage errors, the summary, its errors) are in
 // the user's language, Thai or English (ui/CommandLineTexts.h).
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "app/CompanySession.h"
 #include "app/SheetGrid.h"
 #include "app/SheetLoading.h"
+#include "app/SheetPreview.h"
 #include "app/SheetTemplate.h"
 #include "app/DryRun.h"
 #include "app/ImportReport.h"
@@ -260,6 +262,55 @@ void PrintSummary(const app::ImportCounts& c) {
   std::cout << std::flush;
 }
 
+// A cell and what it holds, for a warning line: K2 "5/1/2024" -> 05/01/67.
+std::string ExampleOf(const app::SheetExample& e) {
+  std::string text = app::CellName(e.col, e.row) + " \"" + platform::Cp874ToUtf8(e.text) + "\"";
+  const bool plain = std::all_of(e.stored.begin(), e.stored.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+  if (!e.stored.empty() && plain) text += " -> " + e.stored;
+  return text;
+}
+
+std::string HeaderList(const app::SheetGrid& grid, const std::vector<int>& cols) {
+  std::string list;
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    if (i == 6) return list + ", ...";
+    list += (i == 0 ? "" : ", ") + app::CellName(cols[i], 0) + " \"" + platform::Cp874ToUtf8(grid.Cell(cols[i], 0)) + "\"";
+  }
+  return list;
+}
+
+// The warnings of app/SheetPreview.h, on standard error after the summary.
+void PrintWarnings(const app::SheetGrid& grid, const app::SheetWarnings& w) {
+  std::vector<std::string> lines;
+  const auto headers = [&](Text text, const std::vector<int>& cols) {
+    if (!cols.empty()) lines.push_back(Say(text, {std::to_string(cols.size()), HeaderList(grid, cols)}));
+  };
+  const auto counted = [&](Text text, const app::SheetCount& c) {
+    if (c.count > 0) lines.push_back(Say(text, {std::to_string(c.count), ExampleOf(c.example)}));
+  };
+  headers(Text::kWarnPartialHeaders, w.partial_headers);
+  headers(Text::kWarnMisplacedHeaders, w.misplaced_headers);
+  headers(Text::kWarnForeignHeaders, w.foreign_headers);
+  if (w.extra_columns > 0) lines.push_back(Say(Text::kWarnExtraColumns, {std::to_string(w.extra_columns)}));
+  counted(Text::kWarnDatesRead, w.dates_read);
+  counted(Text::kWarnDatesOther, w.dates_other);
+  counted(Text::kWarnDatesFarYear, w.dates_far_year);
+  counted(Text::kWarnDigitCodes, w.digit_codes);
+  counted(Text::kWarnRewrittenNumbers, w.rewritten_numbers);
+  if (lines.empty()) return;
+  std::cerr << Say(Text::kSheetWarnings) << "\n";
+  for (const std::string& line : lines) std::cerr << line << "\n";
+  std::cerr << std::flush;
+}
+
+// A header row unlike the template's: the warnings first, then the question
+// (answered by --yes). A dry run only tells.
+bool LayoutAccepted(const app::SheetGrid& grid, const app::SheetWarnings& w, bool dry_run) {
+  if (!w.LayoutDoubtful() || dry_run) return true;
+  PrintWarnings(grid, w);
+  return ui::AskQuestion(ui::kQuestionWarning, platform::Utf8ToCp874(Say(Text::kLayoutQuestion)));
+}
+
 int RunImport(const Arguments& args) {
   config::ResolveStartupFolders();
   config::SetUserLocale();
@@ -272,6 +323,8 @@ int RunImport(const Arguments& args) {
   // Names are made full before the change into the company directory.
   const std::string sheet = Absolute(args.sheet);
   if (const int code = LoadSheet(sheet, grid)) return code;
+  const app::SheetWarnings warnings = app::FindSheetWarnings(grid);
+  if (!LayoutAccepted(grid, warnings, args.dry_run)) return kEndedByNo;
   if (const platform::InterruptKind kind = platform::InterruptRequested(); kind != platform::InterruptKind::kNone)
     return platform::InterruptExitStatus(kind);
   // The report's target is judged, and its temporary file made, before the
@@ -295,6 +348,7 @@ int RunImport(const Arguments& args) {
     code = Import(grid, log);
   }
   PrintSummary(log.counts());
+  if (!warnings.LayoutDoubtful() || args.dry_run) PrintWarnings(grid, warnings);  // else told before the question
   // The report first: "done" is said only when everything asked for was.
   if (report.prepared() && report.Finish(grid, log, args.dry_run) != app::ReportWriter::Result::kOk) {
     Report(report.problem());

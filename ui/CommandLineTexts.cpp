@@ -52,7 +52,8 @@ constexpr Entry kTexts[] = {
      "  3  engine failure (a file could not be opened, created, changed or\n"
      "     written back at the end: the run stops at the row that failed, the\n"
      "     rows before it stay added)\n"
-     "  4  ended by a No (recovery of repair files, or a lock conflict)\n"
+     "  4  ended by a No (recovery of repair files, or a lock conflict), or a\n"
+     "     header row unlike the template's without --yes (nothing imported)\n"
      "  5  the report was not written: its target was refused before the import\n"
      "     (the sheet, a file of the company's data folder, an existing file that\n"
      "     is not an earlier report: nothing imported, nothing written), or\n"
@@ -98,7 +99,8 @@ constexpr Entry kTexts[] = {
      "     ของชุดโปรแกรมเปิด scpbat32.dat อยู่\n"
      "  3  ฐานข้อมูลทำงานผิดพลาด (เปิด สร้าง เปลี่ยน หรือเขียนแฟ้มกลับตอนจบไม่ได้: หยุดที่แถวที่ผิดพลาด\n"
      "     แถวก่อนหน้านั้นเพิ่มไปแล้ว)\n"
-     "  4  จบเพราะตอบ \"ไม่\" (การกู้คืนแฟ้มซ่อม หรือแฟ้มถูกล็อก)\n"
+     "  4  จบเพราะตอบ \"ไม่\" (การกู้คืนแฟ้มซ่อม หรือแฟ้มถูกล็อก) หรือแถวหัวตาราง\n"
+     "     ไม่เหมือนแม่แบบและไม่ได้ใส่ --yes (ไม่ได้นำเข้าอะไร)\n"
      "  5  ไม่ได้บันทึกรายงาน: ปฏิเสธแฟ้มปลายทางก่อนนำเข้า (แฟ้มข้อมูลนำเข้าเอง แฟ้มในโฟลเดอร์\n"
      "     กิจการ หรือแฟ้มที่มีอยู่แล้วซึ่งไม่ใช่รายงานเดิม: ไม่ได้นำเข้าและไม่ได้เขียนอะไร)\n"
      "     หรือเขียนรายงานไม่สำเร็จหลังนำเข้า (การนำเข้าทำไปแล้ว)\n"
@@ -150,6 +152,31 @@ constexpr Entry kTexts[] = {
     {Text::kSummaryRefused, "refused by the engine", "ฐานข้อมูลไม่รับ"},
     {Text::kSummaryStoppedAt, "stopped at row", "หยุดที่แถว"},
     {Text::kSummaryNotReached, "rows not reached", "แถวที่ยังไม่ได้ทำ"},
+    {Text::kSheetWarnings, "look at the sheet:", "ข้อควรตรวจในแฟ้ม:"},
+    {Text::kWarnPartialHeaders,
+     "  headers that are only part of the template's (the columns may stand in another order): %1 (%2)",
+     "  หัวคอลัมน์ที่เป็นเพียงส่วนหนึ่งของแม่แบบ (คอลัมน์อาจอยู่คนละที่): %1 (%2)"},
+    {Text::kWarnMisplacedHeaders, "  headers of another column of the template: %1 (%2)",
+     "  หัวคอลัมน์ที่เป็นของคอลัมน์อื่นในแม่แบบ: %1 (%2)"},
+    {Text::kWarnForeignHeaders, "  headers unlike the template's (columns are taken by position): %1 (%2)",
+     "  หัวคอลัมน์ที่ไม่ตรงกับแม่แบบ (บันทึกตามตำแหน่งคอลัมน์): %1 (%2)"},
+    {Text::kWarnExtraColumns, "  columns past O, not imported: %1", "  คอลัมน์หลังคอลัมน์ O ที่ไม่นำเข้า: %1"},
+    {Text::kWarnDatesRead, "  dates not written dd/mm/yy, read as dates: %1 (%2)",
+     "  วันที่ที่ไม่ได้เขียนแบบ วว/ดด/ปป แต่อ่านเป็นวันที่ได้: %1 (%2)"},
+    {Text::kWarnDatesOther,
+     "  dates that cannot be read (column K gets today's date, N and O none, 8 characters are moved as they "
+     "stand): %1 (%2)",
+     "  วันที่ที่อ่านไม่ได้ (คอลัมน์ K ได้วันที่วันนี้ N และ O ว่าง ช่อง 8 ตัวอักษรย้ายตามตำแหน่ง): %1 (%2)"},
+    {Text::kWarnDatesFarYear, "  two-digit years more than 30 years from this one (a Christian-era year?): %1 (%2)",
+     "  ปี 2 หลักที่ห่างจากปีนี้เกิน 30 ปี (อาจเป็นปี ค.ศ.): %1 (%2)"},
+    {Text::kWarnDigitCodes, "  codes made only of digits (a spreadsheet may have dropped leading zeros): %1 (%2)",
+     "  รหัสที่เป็นตัวเลขล้วน (โปรแกรมตารางคำนวณอาจตัดเลข 0 หน้ารหัส): %1 (%2)"},
+    {Text::kWarnRewrittenNumbers, "  texts a spreadsheet rewrote as a power of ten (digits lost): %1 (%2)",
+     "  ข้อความที่โปรแกรมตารางคำนวณเปลี่ยนเป็นเลขยกกำลัง (ตัวเลขหายไป): %1 (%2)"},
+    {Text::kLayoutQuestion,
+     "The header row of the sheet does not look like the template's: its columns may be stored in the wrong "
+     "fields. Import it as it is (--yes)?",
+     "แถวหัวตารางของแฟ้มไม่เหมือนแม่แบบ ข้อมูลอาจถูกบันทึกผิดช่อง นำเข้าตามที่เป็นอยู่หรือไม่ (--yes)?"},
     {Text::kTemplateWritten, "template written: %1", "บันทึกแฟ้มตัวอย่างแล้ว: %1"},
     {Text::kTemplateExists, "%1 exists: not replaced; name a new file", "%1 มีอยู่แล้ว: ไม่เขียนทับ ให้ตั้งชื่อแฟ้มใหม่"},
     {Text::kTemplateNotWritten, "Cannot write %1", "บันทึก %1 ไม่ได้"},

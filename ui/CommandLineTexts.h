@@ -50,6 +50,17 @@ enum class Text {
   kSummaryRefused,
   kSummaryStoppedAt,
   kSummaryNotReached,
+  kSheetWarnings,         // the title of the warnings after the summary
+  kWarnPartialHeaders,    // %1 how many, %2 which
+  kWarnMisplacedHeaders,  // %1 how many, %2 which
+  kWarnForeignHeaders,    // %1 how many, %2 which
+  kWarnExtraColumns,      // %1 how many
+  kWarnDatesRead,         // %1 how many, %2 an example
+  kWarnDatesOther,        // %1 how many, %2 an example
+  kWarnDatesFarYear,      // %1 how many, %2 an example
+  kWarnDigitCodes,        // %1 how many, %2 an example
+  kWarnRewrittenNumbers,  // %1 how many, %2 an example
+  kLayoutQuestion,        // asked before the import when the header row is unlike the template's
   kTemplateWritten,       // %1 the file
   kTemplateExists,        // %1 the file
   kTemplateNotWritten,    // %1 the file

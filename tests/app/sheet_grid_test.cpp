@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -536,8 +537,6 @@ TEST(SheetNumberTest, ReadsAsTheGridDoes) {
       {" 7 ", point, 7},
       {"\t7\r", point, 7},
       {"12abc", point, 12},
-      {"12 34", point, 12},
-      {"12.5.6", point, 12.5},
       {"12.", point, 12},
       {".5", point, 0.5},
       {"1.5e3", point, 1500},
@@ -549,9 +548,7 @@ TEST(SheetNumberTest, ReadsAsTheGridDoes) {
       {"1.234,5", comma, 1234.5},
       {"(1.234,5)", comma, -1234.5},
       {"12,75", comma, 12.75},
-      {"1,500", comma, 1.5},
-      {"1.500", comma, 1500},
-      {"1.5", comma, 15},
+      {"1.234.567,5", comma, 1234567.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -572,6 +569,86 @@ TEST(SheetNumberTest, NotANumberThrows) {
     } catch (const app::SheetError& e) {
       EXPECT_EQ(std::string(e.what()), "Cell does not contain a float value");
     }
+  }
+}
+
+// Texts whose separators would make another number than the one shown are
+// refused, each with its reason.
+TEST(SheetNumberTest, SeparatorsThatCouldChangeTheAmountStopTheRow) {
+  using app::NumberProblem;
+  const config::UserNumberFormat point{'.', ','};
+  const config::UserNumberFormat comma{',', '.'};
+  struct Case {
+    const char* text;
+    const config::UserNumberFormat& format;
+    NumberProblem problem;
+  };
+  const Case cases[] = {
+      {"1,5", point, NumberProblem::kGrouping},
+      {"1234,567", point, NumberProblem::kGrouping},
+      {",5", point, NumberProblem::kGrouping},
+      {"1,23,456", point, NumberProblem::kGrouping},
+      {"1,", point, NumberProblem::kGrouping},
+      {"1.234,56", point, NumberProblem::kSeparatorOrder},
+      {"12.5.6", point, NumberProblem::kTwoDecimalSeparators},
+      {"12 34", point, NumberProblem::kDigitsAfterNumber},
+      {"1 234,56", point, NumberProblem::kDigitsAfterNumber},
+      {"1e999", point, NumberProblem::kOutOfRange},
+      {"1.5", comma, NumberProblem::kGrouping},
+      {"1234.56", comma, NumberProblem::kGrouping},
+      {"1,234.56", comma, NumberProblem::kSeparatorOrder},
+      {"1,500", comma, NumberProblem::kAmbiguous},
+      {"1.500", comma, NumberProblem::kAmbiguous},
+      {".5", config::UserNumberFormat{',', ','}, NumberProblem::kForeignSeparator},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const app::NumberReading reading = app::ReadSheetNumberChecked(c.text, c.format);
+    EXPECT_EQ(reading.problem, c.problem);
+    EXPECT_THROW(app::ReadSheetNumber(c.text, c.format), app::SheetError);
+  }
+}
+
+// The separators the workstations are set to (as config::SetUserLocale
+// reads them: C and Thai "." and ","; German "," and "."; French ","
+// decimal, its thousands separator a character of more than one byte, which
+// leaves "," for both): every amount reads as the same number as under the
+// Thai separators, or stops its row.
+TEST(SheetNumberTest, AnAmountIsTheSameUnderEveryLocaleOrStopped) {
+  const config::UserNumberFormat thai{'.', ','};
+  const config::UserNumberFormat formats[] = {{'.', ','}, {',', '.'}, {',', ','}, {',', ' '}};
+  const char* texts[] = {"1234.56", "1,234.56", "1.234,56", "0.5", ".5", "1,234", "1.234", "1,500.00",
+                         "50,000.00", "1234,56", "12,5", "1 234,56", "1 234.56", "-1,234.5", "(1.5)", "1500",
+                         "1,234,567", "1.234.567", "3.5", "", "-", "12abc", "1e3", "1,5e3"};
+  for (const char* text : texts) {
+    const app::NumberReading expected = app::ReadSheetNumberChecked(text, thai);
+    for (const config::UserNumberFormat& f : formats) {
+      SCOPED_TRACE(std::string(text) + " with '" + f.decimal_separator + "' and '" + f.thousands_separator + "'");
+      const app::NumberReading got = app::ReadSheetNumberChecked(text, f);
+      if (got.ok()) {
+        // Read: the number the Thai separators read, bit for bit, or one
+        // they refuse ("1.234,56" is 1234.56 only where "," is the decimal).
+        if (expected.ok()) EXPECT_EQ(std::memcmp(&got.value, &expected.value, sizeof got.value), 0);
+      }
+    }
+  }
+  // And the amounts the suite's own sheets hold read alike everywhere they read.
+  EXPECT_DOUBLE_EQ(app::ReadSheetNumber("1,500.00", thai), 1500);
+  EXPECT_DOUBLE_EQ(app::ReadSheetNumber("1.234,56", formats[1]), 1234.56);
+  EXPECT_DOUBLE_EQ(app::ReadSheetNumber("12,5", formats[2]), 12.5);
+  EXPECT_DOUBLE_EQ(app::ReadSheetNumber("1 234,56", formats[3]), 1234.56);
+}
+
+TEST_F(SheetGridTest, AStoppedAmountNamesItsReason) {
+  const config::UserNumberFormat& user = config::UserLocale();
+  if (user.decimal_separator != '.' || user.thousands_separator != ',') GTEST_SKIP() << "a Thai or C locale";
+  Load("a,\"1,5\",abc\n");
+  try {
+    grid_.Floats(1, 0);
+    ADD_FAILURE() << "no error";
+  } catch (const app::SheetNumberError& e) {
+    EXPECT_EQ(platform::Cp874ToUtf8(e.Detail()),
+              "แถว 1 คอลัมน์ B: \"1,5\" ไม่ใช่ตัวเลข (ตัวคั่นหลักพันไม่ได้คั่นทุก 3 หลัก)");
   }
 }
 

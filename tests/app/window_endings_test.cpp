@@ -149,7 +149,7 @@ class WindowEndingsTest : public ::testing::Test {
 };
 
 TEST_F(WindowEndingsTest, TheQuestionBeforeWritingSaysWhatAndWhereAndNoWritesNothing) {
-  WriteSheet({"A1,one", ",no code", "ABCDEFGHIJK,long", "a1,again", "B2,two,,,,,,,,,,,1 2", "C3,three,,,,,,,,,,,x"});
+  WriteSheet({"A1,one", ",no code", "ABCDEFGHIJK,long", "a1,again", "B2,two,,,,,,,,,,,\"1,500\"", "C3,three,,,,,,,,,,,x"});
   Load();
   Import(false);
   ASSERT_EQ(ui_.questions().size(), 1u);
@@ -206,6 +206,10 @@ TEST_F(WindowEndingsTest, AfterAColumnTwelveStopImportReadsTheMendedSheetAndAdds
   EXPECT_TRUE(Has(done, "ข้าม เพราะมีรหัสนี้อยู่แล้ว 1 แถว"));
   EXPECT_EQ(Vendors(), 3u);
   EXPECT_TRUE(Has(ui_.questions()[1].text, "ขณะนี้บริษัทนี้มีเจ้าหนี้ 1 ราย"));
+  // The codes the company holds already are counted before the question.
+  EXPECT_TRUE(Has(ui_.questions()[1].text, "รหัสที่บริษัทนี้มีอยู่แล้ว 1 รหัส (จะข้าม เช่น แถว 2 คอลัมน์ A \"A1\")"))
+      << platform::Cp874ToUtf8(ui_.questions()[1].text);
+  EXPECT_EQ(ui_.questions()[1].kind, ui::kQuestion);
 }
 
 TEST_F(WindowEndingsTest, ASheetChangedToAWrongHeaderIsRefusedBeforeTheQuestion) {

@@ -223,23 +223,24 @@ TEST_F(ImportCliTest, ImportsEveryKindOfRowAndLeavesTheFilesAsTheSuiteExpects) {
   EXPECT_NE(run.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << run.err;
 
   // The run may have crossed midnight: its today is the day before or after.
-  const Bytes ten_bytes = Record(2);
-  ASSERT_EQ(ten_bytes.size(), kVendorLength);
-  const std::string stored(ten_bytes.begin() + 1645, ten_bytes.begin() + 1651);
-  const std::string today = stored == after ? after : before;
+  // Column 10 of "v61" is a time: its date comes from the close, in APINFO.
+  const Bytes info_now = ReadBytes(Company() / "APINFO.DAT");
+  const std::string today = std::string(info_now.begin() + 447, info_now.begin() + 455) == DisplayFromStored(after)
+                                ? after
+                                : before;
   auto common = [](ExpectedVendor v, const std::string& code, const std::string& name) {
     return v.Text(4, code).Text(15, name).Text(116, "two").Text(217, "three").Text(318, "four")
         .Text(440, "five").Text(1654, "six").Text(419, "eight").Text(590, "661231");
   };
   const ExpectedVendor first = common(ExpectedVendor(), "AB01", Cp("แสงทอง การค้า"))
                                    .Int(552, 1, 1).Int(1756, 1500, 4).Text(1644, "670105")
-                                   .Int(553, 4464, 2).Raw(573, Extended(12.5));
+                                   .Int(553, 4464, 2).Raw(573, Extended(12.5)).Text(583, "670105");
   const ExpectedVendor second = common(ExpectedVendor(), "ABCDEFGHIJ", "ten bytes")
-                                    .Int(552, 60, 1).Int(1756, 12, 4).Text(1644, today).Raw(573, Extended(0));
+                                    .Int(552, 60, 1).Int(1756, 12, 4).Text(1644, "670105").Raw(573, Extended(0));
   const ExpectedVendor third = common(ExpectedVendor(), "V61", "type 61")
                                    .Int(552, 1, 1).Text(1644, "123045").Raw(573, Extended(-1000.25));
   const ExpectedVendor fourth = common(ExpectedVendor(), "VABC", "type abc")
-                                    .Int(552, 1, 1).Text(1644, "24/25/").Raw(573, Extended(0));
+                                    .Int(552, 1, 1).Text(1644, "670105").Raw(573, Extended(0));
   EXPECT_EQ(Record(1), first.bytes());
   EXPECT_EQ(Record(2), second.bytes());
   EXPECT_EQ(Record(3), third.bytes());
@@ -948,6 +949,117 @@ TEST_F(ImportCliTest, DryRunPredictsTheRefusalOfADamagedFile) {
           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
   }
+}
+
+// Sheets as spreadsheets make them, each imported into a company of its own:
+// the warnings the import prints after its summary, its exit status, and
+// the bytes stored.
+TEST_F(ImportCliTest, SheetsAsSpreadsheetsMakeThemAreWarnedAboutAndStoredAsTheyShow) {
+  const auto line = [](std::vector<std::string> fields) {
+    std::string text;
+    for (std::size_t c = 0; c < fields.size(); ++c) text += (c ? "," : "") + fields[c];
+    return text + "\r\n";
+  };
+  std::string header;
+  for (const std::string& h : Header()) header += (header.empty() ? "" : ",") + h;
+  header += "\r\n";
+  std::string tab_utf16 = "\xFF\xFE";
+  for (const char c : std::string("a\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\r\nV1\tone\r\n")) tab_utf16 += {c, '\0'};
+  struct Case {
+    const char* name;
+    std::string sheet;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> err_lines;  // each found in standard error
+    int vendors;                         // records in APFILE01.DAT afterwards (-1: no file)
+  };
+  const std::vector<Case> cases = {
+      {"own layout",
+       Cp("รหัส,ชื่อ,ที่อยู่,โทรศัพท์,อีเมล,วงเงินเครดิต,ผู้ติดต่อ,ประเภท,เลขผู้เสียภาษี,เครดิต,วันที่,ส่วนลด,จำนวนเงิน\r\n") +
+           line({"V01", "one", "addr", "02-111", "a@b.c", "\"50,000.00\"", "x", "2", "", "30", "", "", ""}),
+       {},
+       4,
+       {Cp("headers that are only part of the template's (the columns may stand in another order): 3 (A1 \"รหัส\", "
+           "B1 \"ชื่อ\", H1 \"ประเภท\")"),
+        "Confirm: The header row of the sheet does not look like the template's"},
+       -1},
+      {"own layout, --yes",
+       Cp("รหัส,ชื่อ,ที่อยู่,โทรศัพท์,อีเมล,วงเงินเครดิต,ผู้ติดต่อ,ประเภท,เลขผู้เสียภาษี,เครดิต,วันที่,ส่วนลด,จำนวนเงิน\r\n") +
+           line({"V01", "one", "addr", "02-111", "a@b.c", "\"50,000.00\"", "x", "2", "", "30", "05/01/67", "", "7"}),
+       {"--yes"},
+       0,
+       {"headers that are only part of the template's", "Confirm: The header row", "Yes"},
+       1},
+      {"four-digit years in both eras",
+       header + line({"V01", "one", "", "", "", "", "", "", "", "", "5/1/2024", "", "", "05/01/2567", "31/12/2566"}) +
+           line({"V02", "two", "", "", "", "", "", "", "", "", "5/1/67", "", "", "2024-01-05", "1/2/67"}),
+       {},
+       0,
+       {"dates not written dd/mm/yy, read as dates: 5 (K2 \"5/1/2024\" -> 05/01/67)",
+        "dates that cannot be read (column K gets today's date, N and O none, 8 characters are moved as they "
+        "stand): 1 (N3 \"2024-01-05\")"},
+       2},
+      {"codes of digits and numbers rewritten",
+       header + line({"0012", "one", "", "", "", "", "", "", "1.23457E+12"}) + line({"145", "two"}) +
+           line({"A7", "three"}),
+       {},
+       0,
+       {"codes made only of digits (a spreadsheet may have dropped leading zeros): 2 (A2 \"0012\")",
+        "texts a spreadsheet rewrote as a power of ten (digits lost): 1 (I2 \"1.23457E+12\")"},
+       3},
+      {"tab-separated UTF-16", tab_utf16, {}, 1, {Cp("Can not load file.\nแฟ้มนี้คั่นคอลัมน์ด้วยแท็บ")}, -1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string company = "co" + std::to_string(++n);
+    fs::create_directories(root_ / company);
+    std::ofstream(root_ / company / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+    std::ofstream(root_ / (company + ".csv"), std::ios::binary) << c.sheet;
+    std::vector<std::string> args{"import", company, company + ".csv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Run("impvnd-cli", args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    for (const std::string& l : c.err_lines)
+      EXPECT_NE(run.err.find(platform::Cp874ToUtf8(l)), std::string::npos) << platform::Cp874ToUtf8(l) << "\n" << run.err;
+    const fs::path data = root_ / company / "APFILE01.DAT";
+    EXPECT_EQ(fs::exists(data) ? static_cast<int>(fs::file_size(data) / kVendorLength) - 1 : -1, c.vendors);
+  }
+  const auto record = [&](const std::string& company, int n) {
+    const Bytes data = ReadBytes(root_ / company / "APFILE01.DAT");
+    return Bytes(data.begin() + n * kVendorLength, data.begin() + (n + 1) * kVendorLength);
+  };
+  // The own layout with --yes is stored by position, as it was asked for.
+  EXPECT_EQ(record("co2", 1), ExpectedVendor()
+                                  .Text(4, "V01").Text(15, "one").Text(116, "addr").Text(217, "02-111")
+                                  .Text(318, "a@b.c").Text(440, "50,000.00").Text(1654, "x").Int(552, 2, 1)
+                                  .Int(1756, 30, 4).Text(1644, "670105").Raw(573, Extended(7)).bytes());
+  // Dates in both eras, and the short form, are the dates they show.
+  EXPECT_EQ(record("co3", 1), ExpectedVendor()
+                                  .Text(4, "V01").Text(15, "one").Int(552, 1, 1).Text(1644, "670105")
+                                  .Raw(573, Extended(0)).Text(583, "670105").Text(590, "661231").bytes());
+  EXPECT_EQ(record("co3", 2), ExpectedVendor()
+                                  .Text(4, "V02").Text(15, "two").Int(552, 1, 1).Text(1644, "670105")
+                                  .Raw(573, Extended(0)).Text(590, "670201").bytes());
+  // Digit codes are stored as they stand: the warning only tells.
+  EXPECT_EQ(record("co4", 1), ExpectedVendor()
+                                  .Text(4, "0012").Text(15, "one").Text(419, "1.23457E+12").Int(552, 1, 1)
+                                  .Text(1644, StoredToday()).Raw(573, Extended(0)).bytes());
+}
+
+// Codes the company holds already: the summary counts them (found by the
+// lookup, or refused by key 1 in other letter case) and only the new one is
+// stored.
+TEST_F(ImportCliTest, CodesAlreadyStoredAreSkippedAndCounted) {
+  WriteSheet({Header(), Row("V01", "one"), Row("V02", "two")});
+  ASSERT_EQ(Import().status, 0);
+  WriteSheet({Header(), Row("V01", "again"), Row("v02", "again"), Row("V03", "three")});
+  const Outcome run = Import({"--dry-run"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Summary(3, 1, 0, 0, 1, 1));
+  const Outcome real = Import();
+  EXPECT_EQ(real.out, Summary(3, 1, 0, 0, 1, 1));
+  EXPECT_EQ(Run("fbcheck", {"--keys", "co/APFILE01", "1"}).out, "1\tV01\n2\tV02\n3\tV03\n");
 }
 
 }  // namespace
