@@ -87,7 +87,7 @@ std::optional<std::int64_t> RecordsHeld(const std::string& file) {
   const std::optional<std::int64_t> size = SizeWhenOpenable(file);
   const std::optional<std::string> header = ReadFile(file, kDataHeaderSize);
   if (!size || !header || header->size() < kDataHeaderSize) return std::nullopt;
-  const std::int64_t length = I32(*header, 0), freed = I32(*header, 4), slots = I32(*header, 8);
+  const std::int64_t length = I32(*header, 12), freed = I32(*header, 4), slots = I32(*header, 8);
   if (length < static_cast<std::int64_t>(kDataHeaderSize) || slots < 0 || freed < 0 || freed > slots)
     return std::nullopt;
   if (*size != (slots + 1) * length) return std::nullopt;
@@ -138,24 +138,38 @@ std::string NamingTheFiles(std::string text, const std::string& name, const std:
 
 // The record and key layout of `report` against the program's own for the
 // fileblock; empty when it is the same.
-std::string ShapeMisfit(const isam::CheckReport& report, const SavedFileShape& shape, const std::string& name,
-                        const std::string& data_file) {
-  if (report.record_length != shape.record_length)
+std::string DataShapeMisfit(const isam::CheckReport& report, const SavedFileShape& shape, const std::string& name,
+                            const std::string& data_file, std::size_t size) {
+  const std::string own = std::to_string(shape.record_length);
+  if (report.record_length != shape.record_length) {
+    // A length that no slot of the file could have is no figure of the file.
+    if (report.record_length < static_cast<std::int32_t>(kDataHeaderSize) ||
+        static_cast<std::size_t>(report.record_length) > size)
+      return Say(data_file + " is no data file of " + name + ": its header does not give " + name +
+                     "'s record length (" + own + " bytes)",
+                 data_file + " ไม่ใช่แฟ้มข้อมูลของ " + name + ": ส่วนหัวของแฟ้มไม่ได้ระบุความยาวระเบียนของ " +
+                     name + " (" + own + " ไบต์)");
     return Say(data_file + " gives a record length of " + std::to_string(report.record_length) + " bytes; " + name +
-                   " keeps records of " + std::to_string(shape.record_length) + " bytes",
+                   " keeps records of " + own + " bytes",
                data_file + " ระบุความยาวระเบียน " + std::to_string(report.record_length) + " ไบต์ แต่ " + name +
-                   " เก็บระเบียนยาว " + std::to_string(shape.record_length) + " ไบต์");
+                   " เก็บระเบียนยาว " + own + " ไบต์");
+  }
   if (report.number_of_keys != shape.key_count)
     return Say(data_file + " gives " + std::to_string(report.number_of_keys) + " keys; " + name + " has " +
                    std::to_string(shape.key_count),
                data_file + " ระบุจำนวนคีย์ " + std::to_string(report.number_of_keys) + " แต่ " + name + " มี " +
                    std::to_string(shape.key_count) + " คีย์");
+  return std::string();
+}
+
+std::string KeyShapeMisfit(const isam::CheckReport& report, const SavedFileShape& shape, const std::string& name,
+                           const std::string& index_file) {
   for (const isam::CheckedKey& key : report.keys) {
     const std::size_t at = static_cast<std::size_t>(2 * (key.key_number - 1));
     if (key.key_number < 1 || at + 1 >= shape.keys.bytes.size()) continue;
     if (key.key_length != shape.keys.bytes[at] || key.duplicates != (shape.keys.bytes[at + 1] != 0))
-      return Say("key " + std::to_string(key.key_number) + " of the index is not laid out as " + name + "'s",
-                 "คีย์ที่ " + std::to_string(key.key_number) + " ของแฟ้มดัชนีไม่ตรงกับรูปแบบของ " + name);
+      return Say("key " + std::to_string(key.key_number) + " of " + index_file + " is not laid out as " + name + "'s",
+                 "คีย์ที่ " + std::to_string(key.key_number) + " ของ " + index_file + " ไม่ตรงกับรูปแบบของ " + name);
   }
   return std::string();
 }
@@ -184,15 +198,20 @@ Verdict CheckPair(const std::string& name, const std::string& data_file, const s
   const isam::CheckReport report = isam::CheckFileBlockBytes(name, unmarked, *index, keys);
   if (!report.readable) return Refused(NamingTheFiles(report.unreadable, name, data_file, index_file));
   if (shape != shapes.end()) {
-    if (std::string misfit = ShapeMisfit(report, shape->second, name, data_file); !misfit.empty())
+    if (std::string misfit = DataShapeMisfit(report, shape->second, name, data_file, data->size()); !misfit.empty())
       return Refused(std::move(misfit));
   }
   if (!report.Sound()) {
-    const std::string first = report.faults.empty() ? std::string("?") : report.faults.front();
-    return Refused(Say(data_file + " and " + index_file + " do not check sound (" + Count(report.fault_count) +
-                           " faults; the first: " + first + ")",
+    const std::string first =
+        report.faults.empty() ? std::string("?") : NamingTheFiles(report.faults.front(), name, data_file, index_file);
+    return Refused(Say(data_file + " and " + index_file + " do not check sound (faults: " + Count(report.fault_count) +
+                           "; the first: " + first + ")",
                        data_file + " กับ " + index_file + " ตรวจแล้วไม่สมบูรณ์ (พบข้อผิดพลาด " +
-                           Count(report.fault_count) + " จุด จุดแรก: " + first + ")") );
+                           Count(report.fault_count) + " จุด จุดแรก: " + first + ")"));
+  }
+  if (shape != shapes.end()) {
+    if (std::string misfit = KeyShapeMisfit(report, shape->second, name, index_file); !misfit.empty())
+      return Refused(std::move(misfit));
   }
   Verdict verdict{true, {}, marked, std::nullopt};
   if (!report.keys.empty() && report.keys.front().walked) verdict.key1_entries = report.keys.front().entries_found;
