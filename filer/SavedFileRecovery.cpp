@@ -325,6 +325,14 @@ std::string FailureText(const std::string& name, const std::string& saved_file,
   return text + "\n" + NextStep(name, saved_file);
 }
 
+std::string DeclinedText(const std::string& saved_file) {
+  return Say("No: nothing was moved or changed; " + saved_file +
+                 " and the files in use stay as they are. The program ends without opening the company; the next "
+                 "start asks again.",
+             "ตอบ No: ไม่ได้ย้ายหรือเปลี่ยนแปลงแฟ้มใด " + saved_file +
+                 " และแฟ้มที่ใช้อยู่ยังคงเดิม โปรแกรมจะจบการทำงานโดยไม่เปิดบริษัทนี้ ครั้งหน้าจะถามอีกครั้ง");
+}
+
 // Puts the pair back after a Yes whose pair fits; tells the outcome.
 void PutBack(const std::string& name, bool data_too, const std::string& saved_file) {
   const SavedFileRestoreOutcome outcome = PutSavedFilesBack(name, data_too, clock_now());
@@ -340,6 +348,9 @@ void Ask(const ui::RecoveryOffer& offer, const Verdict& verdict, const std::stri
   if (!refusal.empty()) return;  // a Yes for this fileblock was refused: nothing more is put back
   if (!ui::AskRecovery(offer)) {
     ++declines;
+    // The window programs tell the No in a box of their own; a command line
+    // says it here, before the end is requested (no message after that).
+    if (!ui::CurrentUi().Attended()) ui::ShowInformation(DeclinedText(offer.file_name));
     ui::RequestApplicationEnd();
     return;
   }
