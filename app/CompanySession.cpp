@@ -4,6 +4,7 @@
 #include "config/TextFile.h"
 #include "datasets/AccountFiles.h"
 #include "filer/MyFiler.h"
+#include "filer/SavedFileRecovery.h"
 #include "isam/isam.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -22,6 +23,14 @@ void StartEngine() {
   FilerFlushAfterAdd = false;
 }
 
+// The program ends after its start-up without the close steps; the engine
+// still lets go of its files and locks.
+SessionStart EndAfterRecoveryNo() {
+  IsamExit();
+  engine_started = false;
+  return SessionStart::kRecoveryDeclined;
+}
+
 }  // namespace
 
 SessionStart OpenCompanySession(const std::string& directory) {
@@ -32,10 +41,15 @@ SessionStart OpenCompanySession(const std::string& directory) {
     return SessionStart::kNoApInfo;
   }
   config::ReadSettings();
+  const int declines_before = SavedFileDeclines();
   try {
     StartEngine();
     datasets::OpenAccountFiles();
   } catch (const ui::OperationEnded&) {
+    // After a No to a recovery question the open went on and may have met a
+    // file it refuses (the in-use mark): the start-up still ends as after
+    // the No, without the close steps.
+    if (SavedFileDeclines() != declines_before) return EndAfterRecoveryNo();
     CloseCompanySession();
     return SessionStart::kEnded;
   } catch (const config::FileError& e) {
@@ -45,13 +59,7 @@ SessionStart OpenCompanySession(const std::string& directory) {
     CloseCompanySession();
     return SessionStart::kEnded;
   }
-  if (ui::ApplicationEndRequested()) {
-    // The program ends after its start-up without the close steps; the
-    // engine still lets go of its files and locks.
-    IsamExit();
-    engine_started = false;
-    return SessionStart::kRecoveryDeclined;
-  }
+  if (ui::ApplicationEndRequested()) return EndAfterRecoveryNo();
   return SessionStart::kReady;
 }
 

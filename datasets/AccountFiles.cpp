@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "datasets/VendorRecord.h"
 #include "filer/MyFiler.h"
+#include "filer/SavedFileRecovery.h"
 #include "isam/isam.h"
 #include "ui/Messages.h"
 
@@ -13,6 +15,21 @@ namespace datasets {
 namespace {
 
 std::array<FileBlock*, static_cast<std::size_t>(AccountFile::kIcWarehouses) + 1> handles{};
+
+// The vendor file's keys as the import builds them.
+std::optional<std::string> VendorRecordKey(std::string_view record, int key_number) {
+  if (record.size() != VendorRecord::kLength) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.data());
+  return BuildVendorKey(ConstBytes(bytes, record.size()), key_number);
+}
+
+// What the program keeps in the fileblock: the recovery of an interrupted
+// repair's copies puts back only a pair of this shape.
+SavedFileShape ShapeOf(AccountFile file, const FileBlockSpec& spec) {
+  SavedFileShape shape{spec.record_length, spec.key_count(), spec.KeyLayout(), {}};
+  if (file == AccountFile::kApFile01) shape.record_keys = VendorRecordKey;
+  return shape;
+}
 
 // The step; for a write-back, the text of its failure. The closes of the
 // fileblocks write nothing that matters when they fail: in shared use every
@@ -25,6 +42,7 @@ std::optional<std::string> RunStep(const AccountFileStep& step) {
       break;
     case StepAction::kOpenFileBlock: {
       const FileBlockSpec& key_spec = FileBlockOf(step.file);
+      ExpectSavedFileShape(std::string(key_spec.name), ShapeOf(step.file, key_spec));
       FilerOpen(AccountFileBlock(step.file), std::string(key_spec.name), key_spec.record_length, key_spec.key_count(),
                 key_spec.KeyLayout());
       break;

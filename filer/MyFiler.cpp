@@ -228,13 +228,12 @@ void RefuseUnfitPair(const std::string& name) {
                                         platform::Utf8ToCp874(" ไม่ตรงกับแฟ้มดัชนี") + fault);
 }
 
-// A "Yes" to the recovery question whose pair does not fit: nothing was
-// replaced; the report says why and, for the vendor file, names the command
-// that rebuilds the index from the data file.
-void RefuseRestore(const std::string& name, const std::string& why) {
+// A "Yes" to the recovery question that was refused or did not finish: the
+// report says what was (not) changed, why and the next step, and for the
+// vendor file names the command of the repair.
+void RefuseRestore(const std::string&, const std::string& why) {
   DisableAutoSelectQuietly();
-  FilerFailure(isam::kNeedsReindex, platform::Utf8ToCp874("ไม่ได้นำแฟ้มชั่วคราวของ ") + name +
-                                        platform::Utf8ToCp874(" กลับมาใช้ ไม่มีการเปลี่ยนแปลงแฟ้มใด: ") + why);
+  FilerFailure(isam::kNeedsReindex, why);
 }
 
 // Whether the add about to be made would write over a live record: the

@@ -31,6 +31,9 @@ struct RecoveryOffer {
   // What each side holds (records, last change), one line per file, shown
   // after the question; empty when not known.
   std::string details{};
+  // No rather than Yes answers Enter: the saved file is older, holds fewer
+  // records, or cannot be put back.
+  bool no_by_default = false;
 };
 
 // Thrown by `EndOperation` and caught at the event-handler boundary (or the

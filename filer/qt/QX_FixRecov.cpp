@@ -57,13 +57,15 @@ TForm_FixRecov::TForm_FixRecov(const ui::RecoveryOffer& offer)
   cxButton1 = new QPushButton(QStringLiteral("&Yes"), Panel1);
   cxButton1->setObjectName(QStringLiteral("cxButton1"));
   cxButton1->setGeometry(7, 2, 66, 25);
-  cxButton1->setDefault(true);
+  cxButton1->setDefault(!offer.no_by_default);
   connect(cxButton1, &QPushButton::clicked, this, [this] { done(kYesResult); });
 
   cxButton2 = new QPushButton(QStringLiteral("&No"), Panel1);
   cxButton2->setObjectName(QStringLiteral("cxButton2"));
   cxButton2->setGeometry(78, 2, 66, 25);
   connect(cxButton2, &QPushButton::clicked, this, [this] { done(kNoResult); });
+  cxButton2->setDefault(offer.no_by_default);
+  no_by_default_ = offer.no_by_default;
 
   Label_FName->setText(ui::ToLabelText(offer.file_name));
   Label_FName->adjustSize();
@@ -115,7 +117,7 @@ void TForm_FixRecov::showEvent(QShowEvent* event) {
 
 void TForm_FixRecov::FormShow() {
   ui::CentreOnScreen(*this);
-  cxButton1->setFocus(Qt::OtherFocusReason);
+  (no_by_default_ ? cxButton2 : cxButton1)->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm_FixRecov::keyPressEvent(QKeyEvent* event) {

@@ -5,7 +5,9 @@
 // "&Yes" (the default button, so also Enter) gives the modal result 1, "&No"
 // the modal result 2, the close box neither. There is no cancel key: Esc does
 // nothing. The dialog is centred on the screen when shown, and the focus
-// starts on "&Yes".
+// starts on "&Yes". When the offer says so (the saved file is older, holds
+// fewer records or cannot be put back), "&No" is the default button and has
+// the focus instead.
 #pragma once
 
 #include <QDialog>
@@ -47,6 +49,7 @@ class TForm_FixRecov : public QDialog {
   QWidget* Panel1;
   QPushButton* cxButton1;
   QPushButton* cxButton2;
+  bool no_by_default_ = false;
 };
 
 // Shows the recovery dialog modally with `offer`'s texts; true only for the

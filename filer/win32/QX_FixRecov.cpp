@@ -22,14 +22,16 @@ constexpr int kYesId = 1;
 constexpr int kNoId = 2;
 
 constexpr int kDetailsTop = 292;
-constexpr int kDetailsLineHeight = 17;
 
 std::wstring Text(const char* utf8) { return ui::win32::Widen(platform::Utf8ToCp874(utf8)); }
 
-// Room below the question for what each file holds: a line per line of text.
+// Room below the question for what each file holds, in designed pixels: its
+// lines word-wrapped into the explanation's width.
 int DetailsHeight(const std::string& details) {
   if (details.empty()) return 0;
-  return kDetailsLineHeight * static_cast<int>(1 + std::count(details.begin(), details.end(), '\n')) + 6;
+  const int pixels = ui::win32::MeasureWrappedHeight(ui::win32::DesignFont(), ui::win32::Widen(details),
+                                                     Scaled(kExplanationWidth));
+  return ui::win32::Unscaled(pixels) + 1 + 6;
 }
 
 }  // namespace
@@ -53,7 +55,8 @@ TForm_FixRecov::TForm_FixRecov(const ui::RecoveryOffer& offer) {
                                kExplanationWidth, details - 6, 109);
   cxButton1 = AddButton(L"&Yes", kPanelLeft + 7, kPanelTop + details + 2, 66, 25, kYesId);
   cxButton2 = AddButton(L"&No", kPanelLeft + 78, kPanelTop + details + 2, 66, 25, kNoId);
-  SetDefaultButton(kYesId);
+  no_by_default_ = offer.no_by_default;
+  SetDefaultButton(no_by_default_ ? kNoId : kYesId);
   FitExplanation();
 }
 
@@ -83,7 +86,7 @@ void TForm_FixRecov::FitExplanation() {
 
 void TForm_FixRecov::FormShow() {
   ui::win32::CentreOnScreen(Handle());
-  SetInitialFocus(cxButton1);
+  SetInitialFocus(no_by_default_ ? cxButton2 : cxButton1);
 }
 
 void TForm_FixRecov::OnCommand(int id, int notification, HWND control) {

@@ -5,7 +5,9 @@
 //
 // "&Yes" (the default button with the focus, so also Enter) gives the modal
 // result 1, "&No" the modal result 2, the close box neither. There is no
-// cancel key: Esc does nothing. The dialog is centred on the screen.
+// cancel key: Esc does nothing. The dialog is centred on the screen. When the
+// offer says so (the saved file is older, holds fewer records or cannot be
+// put back), "&No" is the default button with the focus instead.
 #pragma once
 
 #include "ui/Ui.h"
@@ -33,6 +35,7 @@ class TForm_FixRecov : public ui::win32::Form {
 
   HWND Label1, Label2, Label4, Label5, Label_FName, Label_Sav, Label_Dat, Label3, cxButton1, cxButton2;
   HWND Label_Details = nullptr;  // what each file holds, below the question (none when not known)
+  bool no_by_default_ = false;
 };
 
 // Shows the recovery dialog modally with `offer`'s texts; true only for the

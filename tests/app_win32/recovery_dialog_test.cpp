@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "filer/win32/QX_FixRecov.h"
 #include "platform/files.h"
 #include "ui/Messages.h"
+#include "ui/win32/QX_DisplayMessage.h"
 #include "ui/win32/Win32Ui.h"
 #include "ui/win32/WinText.h"
 #include "ui/win32/WindowPoll.h"
@@ -112,6 +114,9 @@ class Win32RecoveryQuestionTest : public ::testing::Test {
     std::ofstream(folder_ / "APFILE01.IX~", std::ios::binary) << saved.second;
     std::ofstream(folder_ / "APFILE01.DAT", std::ios::binary) << in_use.first;
     std::ofstream(folder_ / "APFILE01.IX", std::ios::binary) << in_use.second;
+    // The saved copy is the newer one: Yes is the default.
+    for (const char* name : {"APFILE01.DAT", "APFILE01.IX"})
+      fs::last_write_time(folder_ / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
   void TearDown() override {
     platform::ChangeDirectory(start_dir_);
@@ -124,13 +129,42 @@ class Win32RecoveryQuestionTest : public ::testing::Test {
   ui::ScopedUi installed_{ui_};
 };
 
-TEST_F(Win32RecoveryQuestionTest, YesPutsTheSavedFileBack) {
+// Yes puts the pair back, keeps the files it replaced beside and says so in
+// a message box after the question.
+TEST_F(Win32RecoveryQuestionTest, YesPutsTheSavedFileBackAndTellsWhereTheReplacedFilesAre) {
   const ui::RecoveryOffer offer{"APFILE01.SAV", "100,040 byte(s)", "50,040 byte(s)"};
-  const Seen seen = Drive(offer, [] { ::CheckSavedDataFile("APFILE01"); }, [](HWND d) { Key(d, VK_RETURN); });
+  bool told = false;
+  const Seen seen = Drive(offer, [] { ::CheckSavedDataFile("APFILE01"); }, [&told](HWND d) {
+    Key(d, VK_RETURN);
+    HWND box = WaitForWindow(kMessageBoxClass, nullptr, ::GetCurrentProcessId());
+    told = box != nullptr;
+    if (box != nullptr) ::PostMessageW(box, WM_CLOSE, 0, 0);
+  });
   EXPECT_TRUE(seen.shows_name && seen.shows_saved && seen.shows_regular);
+  EXPECT_EQ(seen.focused, L"&Yes");
+  EXPECT_TRUE(told);
   EXPECT_FALSE(fs::exists(folder_ / "APFILE01.SAV"));
   EXPECT_EQ(fs::file_size(folder_ / "APFILE01.DAT"), 100040u);
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(folder_))
+    if (entry.path().filename().string().find(".before-restore-") != std::string::npos) ++kept;
+  EXPECT_EQ(kept, 2);
   EXPECT_FALSE(ui::ApplicationEndRequested());
+}
+
+// A saved copy that holds fewer records than the file in use: No has the
+// focus and answers Enter; nothing changes.
+TEST_F(Win32RecoveryQuestionTest, NoIsTheDefaultWhenTheSavedCopyHoldsFewerRecords) {
+  const auto saved = SoundFileBlock(10);
+  std::ofstream(folder_ / "APFILE01.SAV", std::ios::binary) << saved.first;
+  std::ofstream(folder_ / "APFILE01.IX~", std::ios::binary) << saved.second;
+  const ui::RecoveryOffer offer{"APFILE01.SAV", "440 byte(s)", "50,040 byte(s)"};
+  const Seen seen = Drive(offer, [] { ::CheckSavedDataFile("APFILE01"); }, [](HWND d) { Key(d, VK_RETURN); });
+  EXPECT_TRUE(seen.found);
+  EXPECT_EQ(seen.focused, L"&No");
+  EXPECT_TRUE(fs::exists(folder_ / "APFILE01.SAV"));
+  EXPECT_EQ(fs::file_size(folder_ / "APFILE01.DAT"), 50040u);
+  EXPECT_TRUE(ui::ApplicationEndRequested());
 }
 
 TEST_F(Win32RecoveryQuestionTest, NoKeepsTheFilesAndEndsTheApplication) {

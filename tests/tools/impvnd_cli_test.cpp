@@ -342,6 +342,25 @@ TEST_F(ImportCliTest, RecoveryNoEndsWithCodeFourRestoreSavedRestores) {
   ExpectSound("APFILE01");
 }
 
+// A No while the data file also carries the in-use mark: the open that
+// follows the No meets the mark, yet the run ends as after a No (exit 4, a
+// line saying nothing changed and the next start asks again), with every
+// file as it was.
+TEST_F(ImportCliTest, RecoveryNoBesideAFileInUseEndsWithCodeFourAndSaysSo) {
+  WriteSheet({Header(), Row("A1", "x")});
+  ASSERT_EQ(Import().status, 0);
+  fs::copy_file(Company() / "APFILE01.DAT", Company() / "APFILE01.SAV");
+  Bytes data = ReadBytes(Company() / "APFILE01.DAT");
+  data[20] = 1;
+  std::ofstream(Company() / "APFILE01.DAT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  const Outcome no = Import();
+  EXPECT_EQ(no.status, 4) << no.err;
+  EXPECT_NE(no.err.find("No: nothing was moved or changed; APFILE01.SAV"), std::string::npos) << no.err;
+  EXPECT_TRUE(ReadBytes(Company() / "APFILE01.DAT") == data);
+  EXPECT_TRUE(fs::exists(Company() / "APFILE01.SAV"));
+}
+
 // A saved data file older than the index beside it would, once moved back,
 // leave an index naming records the data file does not hold. The Yes is
 // refused before anything is replaced (the newer data file stays), the

@@ -150,6 +150,24 @@ TEST(RecoveryDialog, EnterOrYesAgreesNoAndTheCloseBoxRefuse) {
   }
 }
 
+// An offer whose saved copy is older, smaller or cannot be put back: No is
+// the default button, has the focus and answers Enter.
+TEST(RecoveryDialog, NoIsTheDefaultWhenTheOfferSaysSo) {
+  ui::RecoveryOffer offer = kGlFile01;
+  offer.no_by_default = true;
+  QString focused, default_button;
+  ModalDriver driver([&](QWidget& dialog) {
+    if (dialog.focusWidget() != nullptr) focused = dialog.focusWidget()->objectName();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->isDefault()) default_button = button->text();
+    Type(dialog, Qt::Key_Return);
+  });
+  EXPECT_FALSE(filer::ShowRecoveryDialog(offer));
+  ASSERT_TRUE(driver.acted());
+  EXPECT_EQ(focused, QStringLiteral("cxButton2"));
+  EXPECT_EQ(default_button, QStringLiteral("&No"));
+}
+
 TEST(RecoveryDialog, EscDoesNothing) {
   bool open_after_esc = false;
   ModalDriver driver([&](QWidget& dialog) {
