@@ -127,6 +127,60 @@ TEST_P(FailedWriteTest, ImportBesideASecondImporterLosesNoVendorAndNeverSaysDone
   EXPECT_GT(reached, 10) << "the run made fewer changes than a batched import must";
 }
 
+// The files of `company` whose bytes are `bytes`.
+std::vector<std::string> FilesHolding(const fs::path& company, const std::string& bytes) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(company))
+    if (entry.is_regular_file() && ReadBytes(entry.path()) == bytes) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The restore of an interrupted repair's copies (an older pair that fits)
+// over newer files, with a write failing at each of its changes: whatever
+// the restore got to, the bytes of both pairs are still in the folder, the
+// replaced files kept beside, and a restore that failed is never told done.
+TEST_P(FailedWriteTest, RestoreOfSavedFilesNeverLosesEitherPair) {
+  const FailureKind kind = GetParam();
+  Scratch scratch;
+  ASSERT_EQ(scratch.Import(scratch.WriteSheet("old.csv", Rows("O", 0, 40)), "old").status, 0);
+  const std::string saved_data = ReadBytes(scratch.Company() / "APFILE01.DAT");
+  const std::string saved_index = ReadBytes(scratch.Company() / "APFILE01.IX");
+  ASSERT_EQ(scratch.Import(scratch.WriteSheet("new.csv", Rows("N", 0, 30)), "new").status, 0);
+  const std::string data = ReadBytes(scratch.Company() / "APFILE01.DAT");
+  const std::string index = ReadBytes(scratch.Company() / "APFILE01.IX");
+  std::ofstream(scratch.Company() / "APFILE01.SAV", std::ios::binary) << saved_data;
+  std::ofstream(scratch.Company() / "APFILE01.IX~", std::ios::binary) << saved_index;
+  const fs::path saved = scratch.Path("saved");
+  CopyFolder(scratch.Company(), saved);
+  const fs::path sheet = scratch.WriteSheet("none.csv", {});
+
+  int reached = 0;
+  for (long at = 0;; ++at) {
+    SCOPED_TRACE("failure at change " + std::to_string(at));
+    CopyFolder(saved, scratch.Company());
+    const std::string command = "IMPVND_FAIL_AT_WRITE=" + std::to_string(at) + " IMPVND_FAIL_MODE=" +
+                                (kind.always ? "always" : "once") + " IMPVND_FAIL_ERROR=" +
+                                std::to_string(kind.error) + " exec " + FAILING_IMPORTER + " import co " +
+                                sheet.string() + " --yes --restore-saved";
+    const Outcome run = scratch.Run("/bin/sh", {"-c", command}, "restore");
+    if (run.err.find("injected write failure") == std::string::npos) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      break;
+    }
+    ++reached;
+    EXPECT_NE(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find(kDone), std::string::npos) << run.err;
+    for (const auto& [what, bytes] : {std::pair{"the data file in use", &data}, {"its index", &index},
+                                      {"the saved data file", &saved_data}, {"the saved index", &saved_index}}) {
+      EXPECT_FALSE(FilesHolding(scratch.Company(), *bytes).empty()) << what << " is gone";
+    }
+    if (HasFailure()) break;
+    if (at > 200) break;  // a bound: a restore makes a few dozen changes
+  }
+  std::cout << "failure points reached: " << reached << std::endl;
+  EXPECT_GT(reached, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, FailedWriteTest,
                          ::testing::Values(FailureKind{"OnceDeviceError", false, 31},
                                            FailureKind{"FromThenOnDeviceError", true, 31},
