@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/qt/impvndmain.h"
+#include "impvnd_version.h"
 #include "config/StartupFolders.h"
 #include "isam/isam.h"
 #include "platform/files.h"
@@ -100,6 +101,8 @@ TEST_F(WindowTest, ReadyWindowShowsTheDirectoryAndWaitsForASheet) {
   EXPECT_FALSE(form_->cxButton1->isEnabled());
   EXPECT_TRUE(form_->cxButton1->isDefault());
   EXPECT_EQ(form_->size(), QSize(459, 118));
+  // One version: the one the window shows is the one --version prints.
+  EXPECT_EQ(form_->Label3->text().toStdString(), "V " IMPVND_VERSION);
   EXPECT_TRUE(fs::exists(root_ / "co" / "APFILE01.DAT"));
   form_->close();
   EXPECT_EQ(InUseMark(), 0);
