@@ -90,7 +90,7 @@ void ImportLog::RecordNotReached(std::int32_t first, std::int32_t end) {
   for (std::int32_t row = first; row < end; ++row) Record({row, RowOutcome::kNotReached, 0, 0});
 }
 
-std::string RowOutcomeDetail(const RowResult& r, bool predicted, std::string_view column12) {
+std::string RowOutcomeDetail(const RowResult& r, bool predicted, std::string_view column12, std::int64_t stop_row) {
   switch (r.outcome) {
     case RowOutcome::kAdded:
       if (predicted) return Thai("จะเพิ่มเป็นเจ้าหนี้รายใหม่ (ทดลองนำเข้า ยังไม่ได้บันทึก)");
@@ -108,6 +108,7 @@ std::string RowOutcomeDetail(const RowResult& r, bool predicted, std::string_vie
     case RowOutcome::kNotANumber:
       return Thai("คอลัมน์ M \"") + std::string(column12) + Thai("\" ไม่ใช่ตัวเลข การนำเข้าหยุดที่แถวนี้");
     case RowOutcome::kNotReached:
+      if (stop_row > 0) return Thai("ไม่ได้นำเข้า เพราะการนำเข้าหยุดที่แถว ") + GroupedCount(UserRowNumber(stop_row));
       return Thai("ไม่ได้นำเข้า เพราะการนำเข้าหยุดก่อนถึงแถวนี้");
     case RowOutcome::kRefused:
       return Thai("ฐานข้อมูลไม่รับแถวนี้: ") + std::to_string(r.engine_code) + ": " + IsamErrorText(r.engine_code);

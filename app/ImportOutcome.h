@@ -111,8 +111,11 @@ class ImportLog {
 
 // The Thai sentence of the report's detail column (code page 874). In a dry
 // run ("predicted") an added row says it would be added. `column12` is the
-// row's column-12 text, quoted in the detail of not-a-number.
-std::string RowOutcomeDetail(const RowResult& result, bool predicted, std::string_view column12 = {});
+// row's column-12 text, quoted in the detail of not-a-number. `stop_row`, the
+// grid row the run stopped at, is named in the detail of not-reached in the
+// words every ending uses ("stopped at row N"); 0: not named.
+std::string RowOutcomeDetail(const RowResult& result, bool predicted, std::string_view column12 = {},
+                             std::int64_t stop_row = 0);
 
 // The lines of the final message after "การทำงานเสร็จเรียบร้อยแล้ว" (code page
 // 874, one line each, joined by "\n"): rows in the sheet, vendors added (or

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 
+#include "app/DataFolderGuard.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -23,15 +24,6 @@ std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of(platform::kSeparators);
   if (slash == std::string::npos) return {};
   return path.substr(0, slash + 1);
-}
-
-// The folder as a name the file system takes: "." for a bare name, the root
-// kept with its separator.
-std::string FolderToOpen(const std::string& path) {
-  std::string folder = FolderOf(path);
-  if (folder.empty()) return ".";
-  if (folder.size() > 1 && folder != platform::RootOfPath(folder)) folder.pop_back();
-  return folder;
 }
 
 bool SameAs(const platform::FileIdentity& identity, const std::string& other) {
@@ -64,6 +56,18 @@ std::string Refusal(const std::string& target, const char* why) {
   return "The report was not written: " + target + " " + why;
 }
 
+const char* FaultText(TargetFault fault) {
+  switch (fault) {
+    case TargetFault::kNoFolder:
+      return "is in a folder that cannot be found.";
+    case TargetFault::kDataFolder:
+      return "is in a company's data folder; name a file in another folder.";
+    case TargetFault::kLink:
+      return "is a symbolic link, which may point elsewhere by the time the report is written; name a plain file.";
+  }
+  return "cannot take the report.";
+}
+
 std::string TemporaryNameFor(const std::string& target) {
   static std::mt19937 draw{std::random_device{}()};
   char suffix[16];
@@ -71,7 +75,7 @@ std::string TemporaryNameFor(const std::string& target) {
   return target + suffix;
 }
 
-std::string ReportLine(const RowResult& r, const SheetGrid& grid, bool predicted) {
+std::string ReportLine(const RowResult& r, const SheetGrid& grid, bool predicted, std::int64_t stop_row) {
   std::string out = std::to_string(UserRowNumber(r.row));
   out += ',';
   out += CsvField(platform::Cp874ToUtf8(grid.Cell(0, r.row)));
@@ -82,7 +86,7 @@ std::string ReportLine(const RowResult& r, const SheetGrid& grid, bool predicted
   out += ',';
   if (r.outcome == RowOutcome::kAdded && !predicted) out += std::to_string(r.record);
   out += ',';
-  out += CsvField(platform::Cp874ToUtf8(RowOutcomeDetail(r, predicted, grid.Cell(12, r.row))));
+  out += CsvField(platform::Cp874ToUtf8(RowOutcomeDetail(r, predicted, grid.Cell(12, r.row), stop_row)));
   out += "\r\n";
   return out;
 }
@@ -101,11 +105,8 @@ bool WriteAll(platform::FileHandle h, std::int64_t& offset, std::string& buffer)
 
 std::optional<std::string> ReportTargetProblem(const std::string& target, const ReportRules& rules, bool* taken) {
   if (taken != nullptr) *taken = false;
-  platform::FileIdentity folder;
-  if (platform::IdentityOf(FolderToOpen(target), folder) != platform::kOk)
-    return Refusal(target, "is in a folder that cannot be found.");
-  if (SameAs(folder, rules.company_dir))
-    return Refusal(target, "is in the company's data folder; name a file in another folder.");
+  if (const std::optional<TargetFault> fault = NewFileTargetFault(target, rules.company_dir))
+    return Refusal(target, FaultText(*fault));
   platform::FileIdentity file;
   if (platform::IdentityOf(target, file) != platform::kOk) return std::nullopt;  // a new file
   if (platform::DirectoryExists(target)) return Refusal(target, "is a folder.");
@@ -163,7 +164,7 @@ ReportWriter::Result ReportWriter::Finish(const SheetGrid& grid, const ImportLog
   std::int64_t offset = 0;
   bool ok = true;
   for (const RowResult& r : log.rows()) {
-    out += ReportLine(r, grid, predicted);
+    out += ReportLine(r, grid, predicted, log.counts().stop.row);
     if (out.size() >= kWriteBlock) ok = ok && WriteAll(handle_, offset, out);
   }
   ok = ok && WriteAll(handle_, offset, out);

@@ -28,8 +28,12 @@
 //
 // The report is the one file of the run that a user names, so it must never
 // take the place of anything worth keeping. A target is refused when
-//   - its folder is the company's data folder (compared by what the folder
-//     is, not how it is spelt: another spelling, letter case, a link);
+//   - its folder does not exist;
+//   - its folder is the company's data folder, or any folder holding the
+//     files of a company (app/DataFolderGuard.h: compared by what the
+//     folder is, not how it is spelt: another spelling, letter case, a link);
+//   - it is itself a symbolic link, dangling or not (it may be made to point
+//     elsewhere between the check and the write);
 //   - it is the sheet (again by identity, so a hard or symbolic link too);
 //   - it is a folder;
 //   - it exists and is not an earlier report of this program (its first line

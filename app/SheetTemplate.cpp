@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/DataFolderGuard.h"
+
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -42,6 +44,16 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
 std::string VendorSheetTemplate() { return Line(kHeader) + Line(kExample); }
 
 TemplateWrite WriteVendorSheetTemplate(const std::string& path) {
+  if (const std::optional<TargetFault> fault = NewFileTargetFault(path)) {
+    switch (*fault) {
+      case TargetFault::kNoFolder:
+        return TemplateWrite::kNoFolder;
+      case TargetFault::kDataFolder:
+        return TemplateWrite::kDataFolder;
+      case TargetFault::kLink:
+        return TemplateWrite::kLink;
+    }
+  }
   if (platform::FileExists(path) || platform::DirectoryExists(path)) return TemplateWrite::kExists;
   const std::string temporary = path + ".tmp-impvnd";
   if (platform::FileExists(temporary)) return TemplateWrite::kFailed;  // not ours to replace

@@ -32,11 +32,20 @@ namespace app {
 // The template's bytes (code page 874).
 std::string VendorSheetTemplate();
 
-enum class TemplateWrite { kWritten, kExists, kFailed };
+enum class TemplateWrite {
+  kWritten,
+  kExists,      // a file or folder of that name exists: left alone
+  kNoFolder,    // the folder named for it does not exist
+  kDataFolder,  // the folder is a company's data folder (app/DataFolderGuard.h)
+  kLink,        // the name is a symbolic link (dangling or not)
+  kFailed,      // the file could not be created, written or moved into place
+};
 
 // Writes the template to `path`, never over a file that exists (nor a
-// folder): it is written complete under a temporary name beside `path` and
-// then moved into place without replacing anything.
+// folder), never into a company's data folder, never through a symbolic
+// link: it is written complete under a temporary name beside `path` and then
+// moved into place without replacing anything. Whatever the result, no file
+// is left behind but the template itself.
 TemplateWrite WriteVendorSheetTemplate(const std::string& path);
 
 }  // namespace app

@@ -168,6 +168,10 @@ std::uint32_t IdentityOf(const std::string& name, FileIdentity& out);
 // True when `name` is a file with the read-only attribute (on Linux: no write
 // permission for anyone, which Replace also takes for it).
 bool IsReadOnlyFile(const std::string& name);
+// True when `name` itself is a symbolic link (on Windows any reparse point),
+// whether or not what it names exists: a name that another program can make
+// point elsewhere at any moment.
+bool IsSymbolicLink(const std::string& name);
 std::string CurrentDirectory();  // without a trailing separator ("/" stays); empty when it was removed
 std::uint32_t ChangeDirectory(const std::string& name);
 

@@ -34,7 +34,7 @@ app::ImportProgress CliProgress::Observer() {
 }
 
 void CliProgress::Show(int row, int rows) {
-  std::cerr << "\rrow " << row << " of " << rows << std::flush;
+  std::cerr << "\r" << row << " of " << rows << " rows" << std::flush;
   shown_ = true;
 }
 

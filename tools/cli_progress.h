@@ -1,6 +1,8 @@
 // Progress of a large import on standard error, when that is a terminal:
-// "row N of M" rewritten in place a few times a second, and a line end when
-// the rows are done. Nothing at all for a small sheet or when standard error
+// "N of M rows" (a count of the sheet's data rows, not a row number: the
+// spreadsheet's row numbers, which count the header line as row 1, are kept
+// for the lines that name one row) rewritten in place a few times a second,
+// and a line end when the rows are done. Nothing at all for a small sheet or when standard error
 // is a file or a pipe (scripts read it).
 #pragma once
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/CompanySession.h"
+#include "app/DataFolderGuard.h"
 #include "app/SheetGrid.h"
 #include "app/SheetLoading.h"
 #include "app/SheetPreview.h"
@@ -257,7 +258,9 @@ void PrintSummary(const app::ImportCounts& c) {
   if (c.control_character > 0) PrintCount(Text::kSummaryControlCharacter, c.control_character);
   PrintCount(Text::kSummaryKnownCode, c.known_code);
   PrintCount(Text::kSummaryRefused, c.other_case);
-  if (c.stop.reason != app::ImportStopReason::kNone) PrintCount(Text::kSummaryStoppedAt, c.stop.row);
+  // Rows as the spreadsheet numbers them (the header line is row 1), as the
+  // report and the error lines name them.
+  if (c.stop.reason != app::ImportStopReason::kNone) PrintCount(Text::kSummaryStoppedAt, app::UserRowNumber(c.stop.row));
   PrintCount(Text::kSummaryNotReached, c.not_reached);
   std::cout << std::flush;
 }
@@ -356,7 +359,7 @@ int RunImport(const Arguments& args) {
   }
   const bool interrupted = log.counts().stop.reason == app::ImportStopReason::kInterrupted;
   if (interrupted) {
-    std::cerr << Say(Text::kInterrupted, {std::to_string(log.counts().stop.row)}) << std::endl;
+    std::cerr << Say(Text::kInterrupted, {std::to_string(app::UserRowNumber(log.counts().stop.row))}) << std::endl;
   } else if (code == kDone) {
     const char* done = args.dry_run ? "ทดลองนำเข้าเสร็จแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล" : "การทำงานเสร็จเรียบร้อยแล้ว";
     ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run));
@@ -372,12 +375,23 @@ int WriteTemplate(const std::vector<std::string>& args) {
     return kSheetRejected;
   }
   const std::string path = Absolute(args[0]);
+  const std::string shown = platform::Cp874ToUtf8(path);
+  const std::string folder = platform::Cp874ToUtf8(app::FolderToOpen(path));
   switch (app::WriteVendorSheetTemplate(path)) {
     case app::TemplateWrite::kWritten:
       Say(std::cout, Text::kTemplateWritten, path);
       return kDone;
     case app::TemplateWrite::kExists:
       Say(std::cerr, Text::kTemplateExists, path);
+      return kSheetRejected;
+    case app::TemplateWrite::kNoFolder:
+      std::cerr << Say(Text::kTemplateNoFolder, {shown, folder}) << std::endl;
+      return kSheetRejected;
+    case app::TemplateWrite::kDataFolder:
+      std::cerr << Say(Text::kTemplateInDataFolder, {shown, folder}) << std::endl;
+      return kSheetRejected;
+    case app::TemplateWrite::kLink:
+      Say(std::cerr, Text::kTemplateIsLink, path);
       return kSheetRejected;
     case app::TemplateWrite::kFailed:
       break;

@@ -67,7 +67,8 @@ constexpr Entry kTexts[] = {
      "3 refused or failed.\n"
      "\n"
      "template writes an empty vendor sheet to FILE to start from (code page 874:\n"
-     "the header row and one example row); it never replaces a file that exists.\n"
+     "the header row and one example row); it never replaces a file that exists,\n"
+     "and refuses a folder that does not exist and a company's data folder.\n"
      "Exit codes 0 written, 1 not written.\n",
      "วิธีใช้: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
      "                         [--restore-saved]\n"
@@ -113,7 +114,8 @@ constexpr Entry kTexts[] = {
      "3 ปฏิเสธหรือไม่สำเร็จ\n"
      "\n"
      "template บันทึกแฟ้มตัวอย่างสำหรับเริ่มกรอกข้อมูลเจ้าหนี้ลงแฟ้ม FILE (รหัส 874:\n"
-     "แถวหัวตารางและแถวตัวอย่างหนึ่งแถว) ไม่เขียนทับแฟ้มที่มีอยู่แล้ว\n"
+     "แถวหัวตารางและแถวตัวอย่างหนึ่งแถว) ไม่เขียนทับแฟ้มที่มีอยู่แล้ว ไม่บันทึกในโฟลเดอร์ที่ไม่มีอยู่\n"
+     "และไม่บันทึกในโฟลเดอร์ข้อมูลของกิจการ\n"
      "รหัส 0 บันทึกแล้ว, 1 ไม่ได้บันทึก\n"},
     {Text::kUsageSeeHelp, "\"impvnd-cli --help\" lists the commands and options.",
      "\"impvnd-cli --help\" แสดงคำสั่งและตัวเลือกทั้งหมด"},
@@ -141,8 +143,9 @@ constexpr Entry kTexts[] = {
     {Text::kHeldWithoutSharing, "%1: another program holds this file and shares it with nobody",
      "%1: โปรแกรมอื่นเปิดแฟ้มนี้อยู่โดยไม่ให้โปรแกรมอื่นใช้ร่วม"},
     {Text::kCannotWriteReport, "Cannot write the report %1", "บันทึกรายงาน %1 ไม่ได้"},
-    {Text::kInterrupted, "Interrupted: every file was closed; the rows from row %1 on were not imported.",
-     "ถูกขัดจังหวะ: ปิดแฟ้มทุกแฟ้มแล้ว แถวตั้งแต่แถวที่ %1 เป็นต้นไปไม่ได้นำเข้า"},
+    {Text::kInterrupted,
+     "Interrupted: stopped at row %1; every file was closed; the rows from row %1 on were not imported.",
+     "ถูกขัดจังหวะ: หยุดที่แถว %1 ปิดแฟ้มทุกแฟ้มแล้ว แถวตั้งแต่แถวที่ %1 เป็นต้นไปไม่ได้นำเข้า"},
     {Text::kSummaryRows, "rows read", "จำนวนแถวที่อ่าน"},
     {Text::kSummaryAdded, "vendors added", "เพิ่มเจ้าหนี้"},
     {Text::kSummaryEmptyCode, "skipped, empty code", "ข้าม ไม่มีรหัส"},
@@ -180,6 +183,18 @@ constexpr Entry kTexts[] = {
     {Text::kTemplateWritten, "template written: %1", "บันทึกแฟ้มตัวอย่างแล้ว: %1"},
     {Text::kTemplateExists, "%1 exists: not replaced; name a new file", "%1 มีอยู่แล้ว: ไม่เขียนทับ ให้ตั้งชื่อแฟ้มใหม่"},
     {Text::kTemplateNotWritten, "Cannot write %1", "บันทึก %1 ไม่ได้"},
+    {Text::kTemplateNoFolder,
+     "%1 was not written: the folder %2 does not exist; make the folder first, or name a file in a folder "
+     "that exists",
+     "ไม่ได้บันทึก %1: ไม่มีโฟลเดอร์ %2 ให้สร้างโฟลเดอร์นั้นก่อน หรือตั้งชื่อแฟ้มในโฟลเดอร์ที่มีอยู่แล้ว"},
+    {Text::kTemplateInDataFolder,
+     "%1 was not written: the folder %2 holds a company's data files (APINFO.DAT, APFILE01 ...), which "
+     "belong to the accounting programs; name a file in another folder",
+     "ไม่ได้บันทึก %1: โฟลเดอร์ %2 เป็นโฟลเดอร์ข้อมูลของกิจการ (มี APINFO.DAT, APFILE01 ...) "
+     "ซึ่งเป็นของโปรแกรมบัญชี ให้ตั้งชื่อแฟ้มในโฟลเดอร์อื่น"},
+    {Text::kTemplateIsLink,
+     "%1 was not written: it is a symbolic link, which may point anywhere; name a plain new file",
+     "ไม่ได้บันทึก %1: ชื่อนี้เป็นลิงก์ (symbolic link) ซึ่งอาจชี้ไปที่ใดก็ได้ ให้ตั้งชื่อแฟ้มใหม่ธรรมดา"},
     {Text::kRepairUsage, "usage: impvnd-cli repair COMPANY_DIR", "วิธีใช้: impvnd-cli repair COMPANY_DIR"},
     {Text::kRepairEngineFailed, "engine start failed: %1", "เริ่มฐานข้อมูลไม่ได้: %1"},
     {Text::kRepairVendorsBefore, "vendors before", "เจ้าหนี้ก่อนซ่อม"},

@@ -64,6 +64,9 @@ enum class Text {
   kTemplateWritten,       // %1 the file
   kTemplateExists,        // %1 the file
   kTemplateNotWritten,    // %1 the file
+  kTemplateNoFolder,      // %1 the file, %2 its folder
+  kTemplateInDataFolder,  // %1 the file, %2 its folder
+  kTemplateIsLink,        // %1 the file
   // impvnd-cli repair
   kRepairUsage,
   kRepairEngineFailed,    // %1 the engine's code

@@ -20,6 +20,7 @@
 #include "app/VendorRepair.h"
 #include "app/MainWindowRules.h"
 #include "app/SheetLoading.h"
+#include "config/LastSheetFolder.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -87,6 +88,9 @@ TForm1::TForm1() {
   setFont(ui::DesignFont());
   BuildControls();
   choose_sheet_ = ShowOpenDialog1;
+  // The open dialog starts in the folder of the sheet loaded last, also at
+  // the first load after a new start.
+  if (open_dialog_folder.empty()) open_dialog_folder = config::RememberedSheetFolder();
   clock_ = platform::LocalTimeNow;
   // KeyPreview: the window sees every key before the focused control.
   qApp->installEventFilter(this);
@@ -263,7 +267,10 @@ void TForm1::LoadSheet(const std::string& path) {
   field_edited_ = false;
   open_dialog_folder = SheetDialogFolder(path);
   const SheetLoadResult loaded = LoadVendorSheet(AdvStringGrid1, path);
-  if (loaded.kind == SheetLoadResult::Kind::kAccepted) loaded_sheet_ = path;
+  if (loaded.kind == SheetLoadResult::Kind::kAccepted) {
+    loaded_sheet_ = path;
+    config::RememberSheetFolder(open_dialog_folder);  // a convenience: a failed write is passed over
+  }
   ApplyLoad(loaded);
 }
 

@@ -5,7 +5,9 @@
 // guard ends the program with exit code 0 while another program holds
 // "scpbat32.dat", after an error box saying so; the company list folder and
 // its redirect); the report work
-// folder; then the application object and the main window, whose creation
+// folder; the test for an installation folder (app/InstallationFolder.h: out
+// of one, an error box says how to start it right and the program ends with
+// exit code 0); then the application object and the main window, whose creation
 // runs the company selection and opens the company's files. The program ends
 // when the main window closes (exit code 0, or 4 after an import ended by a
 // No to the lock question and 3 after one ended by a failure report).
@@ -27,6 +29,7 @@
 #include <iostream>
 
 #include "app/RecoveryDeclined.h"
+#include "app/InstallationFolder.h"
 #include "app/ReportFolder.h"
 #include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
@@ -111,6 +114,9 @@ int main(int argc, char** argv) {
     ui::ShowError(ui::GuardHeldText());
     return EndStatus(0);
   }
+  // Outside an installation folder the company dialog would write a new
+  // company list there: the program says so and ends instead.
+  if (!app::CheckInstallationFolder()) return EndStatus(0);
   app::TForm1 Form1;
   qt_ui.SetMainWindowCloser([&Form1] { Form1.close(); });
   switch (Form1.FormCreate(ChooseCompany)) {

@@ -5,7 +5,9 @@
 // the utilities' initialisation (the single-run guard: while another program
 // holds "scpbat32.dat", an error box says why and the program ends with exit
 // code 0; the company list folder and its redirect); the report work folder;
-// then the main window, whose start-up runs the company selection and opens
+// the test for an installation folder (app/InstallationFolder.h: out of one,
+// an error box says how to start it right and the program ends with exit
+// code 0); then the main window, whose start-up runs the company selection and opens
 // the company's files. The program ends when the main window closes (exit
 // code 0, or 4 after an import ended by a No to the lock question and 3
 // after one ended by a failure report). A
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "app/RecoveryDeclined.h"
+#include "app/InstallationFolder.h"
 #include "app/ReportFolder.h"
 #include "app/win32/impvndmain.h"
 #include "company/CompanySelectionRules.h"
@@ -74,6 +77,9 @@ int main(int argc, char** argv) {
     ui::ShowError(ui::GuardHeldText());
     return 0;
   }
+  // Outside an installation folder the company dialog would write a new
+  // company list there: the program says so and ends instead.
+  if (!app::CheckInstallationFolder()) return 0;
   app::win32::TForm1 Form1;
   win32_ui.SetMainWindowCloser([&Form1] { Form1.Close(); });
   switch (Form1.FormCreate(ChooseCompany)) {

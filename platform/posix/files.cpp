@@ -600,6 +600,12 @@ bool IsReadOnlyFile(const std::string& name) {
   return ToPath(name, path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
+bool IsSymbolicLink(const std::string& name) {
+  std::string path;
+  struct stat st;
+  return ToPath(name, path) && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string CurrentDirectory() {
   std::vector<char> buffer(256);
   for (;;) {

@@ -285,6 +285,12 @@ bool IsReadOnlyFile(const std::string& name) {
   return a != INVALID_FILE_ATTRIBUTES && !IsDirectoryAttribute(a) && (a & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// The attributes of the name itself: a link's own, not those of what it names.
+bool IsSymbolicLink(const std::string& name) {
+  const DWORD a = AttributesOf(name);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::uint32_t MakeDirectory(const std::string& name) {
   std::wstring path;
   if (!ToSystemPath(name, path)) return kInvalidName;

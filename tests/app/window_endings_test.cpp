@@ -191,6 +191,7 @@ TEST_F(WindowEndingsTest, AfterAColumnTwelveStopImportReadsTheMendedSheetAndAdds
   EXPECT_NE(report.find("\r\n2,A1,one,added,1,"), std::string::npos) << report;
   EXPECT_NE(report.find("\r\n3,A2,two,not-a-number,,"), std::string::npos) << report;
   EXPECT_NE(report.find("\r\n4,A3,three,not-reached,,"), std::string::npos) << report;
+  EXPECT_NE(report.find("\r\n4,A3,three,not-reached,,ไม่ได้นำเข้า เพราะการนำเข้าหยุดที่แถว 3\r\n"), std::string::npos) << report;
   EXPECT_TRUE(form_->isVisible());
   ASSERT_TRUE(form_->cxButton1->isEnabled());
   EXPECT_EQ(Vendors(), 1u);

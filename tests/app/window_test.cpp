@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "app/qt/impvndmain.h"
+#include "impvnd_version.h"
+#include "config/LastSheetFolder.h"
 #include "config/StartupFolders.h"
 #include "isam/isam.h"
 #include "platform/files.h"
@@ -35,6 +37,8 @@ class WindowTest : public ::testing::Test {
     fs::create_directories(root_ / "co");
     std::ofstream(root_ / "co" / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
     config::paths().UserSettingsPath = (root_ / "KTLGR.CFG").string();
+    saved_profile_ = config::paths().ProfileDir;
+    config::paths().ProfileDir = root_.string();
     start_dir_ = platform::CurrentDirectory();
     installed_ = std::make_unique<ui::ScopedUi>(ui_);
   }
@@ -42,6 +46,7 @@ class WindowTest : public ::testing::Test {
     form_.reset();
     installed_.reset();
     platform::ChangeDirectory(start_dir_);
+    config::paths().ProfileDir = saved_profile_;
     fs::remove_all(root_);
   }
   std::string Company() const { return (root_ / "co").string(); }
@@ -74,6 +79,7 @@ class WindowTest : public ::testing::Test {
 
   fs::path root_;
   std::string start_dir_;
+  std::string saved_profile_;
   ui::ScriptedUi ui_;
   std::unique_ptr<ui::ScopedUi> installed_;
   std::unique_ptr<app::TForm1> form_;
@@ -100,6 +106,8 @@ TEST_F(WindowTest, ReadyWindowShowsTheDirectoryAndWaitsForASheet) {
   EXPECT_FALSE(form_->cxButton1->isEnabled());
   EXPECT_TRUE(form_->cxButton1->isDefault());
   EXPECT_EQ(form_->size(), QSize(459, 118));
+  // One version: the one the window shows is the one --version prints.
+  EXPECT_EQ(form_->Label3->text().toStdString(), "V " IMPVND_VERSION);
   EXPECT_TRUE(fs::exists(root_ / "co" / "APFILE01.DAT"));
   form_->close();
   EXPECT_EQ(InUseMark(), 0);
@@ -132,6 +140,8 @@ TEST_F(WindowTest, SheetLoadingEnablesImportOnlyForTheRightHeader) {
   EXPECT_TRUE(form_->cxButton1->isEnabled());
   EXPECT_EQ(form_->Inp_2->text().toStdString(), (root_ / "good.csv").string());
   EXPECT_TRUE(ui_.transcript.empty());
+  // Its folder is kept for the next start's open dialog.
+  EXPECT_EQ(config::RememberedSheetFolder(), root_.string());
 
   // A cancelled choice keeps the accepted sheet.
   form_->SetSheetChooser([](QWidget&) { return std::optional<std::string>(); });

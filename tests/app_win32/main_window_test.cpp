@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/win32/impvndmain.h"
+#include "impvnd_version.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -141,6 +142,8 @@ TEST_F(Win32MainWindowTest, ReadyWindowShowsTheDirectoryAndWaitsForASheet) {
   Pump();
   EXPECT_EQ(ui::win32::ReadText(form_->Handle()), Company() + "\\");
   EXPECT_EQ(ui::win32::ReadText(form_->Label2), "");
+  // One version: the one the window shows is the one --version prints.
+  EXPECT_EQ(ui::win32::ReadText(form_->Label3), "V " IMPVND_VERSION);
   EXPECT_FALSE(ImportEnabled());
   EXPECT_EQ(form_->DefaultButton(), TForm1::kImportId);
   EXPECT_EQ(FocusOnceOn(form_->Inp_2), form_->Inp_2);

@@ -46,8 +46,9 @@ TEST(FullDiskTest, ImportStopsAtTheRowThatCannotBeWrittenAndTheNextRunAddsTheRes
   const std::int64_t added = Field(full.out, "vendors added");
   const std::int64_t stop_row = Field(full.out, "stopped at row");
   EXPECT_GT(added, 0) << full.out;
-  EXPECT_EQ(stop_row, added + 1) << full.out;
-  EXPECT_EQ(Field(full.out, "rows not reached"), kRows - stop_row) << full.out;
+  // The spreadsheet's row (the header line is row 1): every row before it was added.
+  EXPECT_EQ(stop_row, added + 2) << full.out;
+  EXPECT_EQ(Field(full.out, "rows not reached"), kRows + 1 - stop_row) << full.out;
   EXPECT_EQ(Field(full.out, "refused by the engine"), 0) << full.out;
 
   // The next run, with room again: either it adds the rest, or, when the

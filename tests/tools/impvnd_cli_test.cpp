@@ -281,7 +281,9 @@ TEST_F(ImportCliTest, NonNumberInColumnTwelveStopsAtThatRow) {
   const Outcome run = Import();
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cell does not contain a float value"), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0, 1, 2));
+  // The stop row is the spreadsheet's (the header line is row 1), as the
+  // error line names it.
+  EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0, 1, 3));
   EXPECT_NE(run.err.find("แถว 3 คอลัมน์ M: \"abc\" ไม่ใช่ตัวเลข"), std::string::npos) << run.err;
   const Outcome keys = Run("fbcheck", {"--keys", "co/APFILE01", "1"});
   EXPECT_EQ(keys.out, "1\tA1\n");
@@ -647,6 +649,11 @@ TEST_F(ImportCliTest, ReportTellsWhatHappenedToEveryRow) {
                                      {"10", "C3", "stops", "not-a-number", ""},
                                      {"11", "D4", "not reached", "not-reached", ""}}));
   EXPECT_NE(report[9][5].find("\"abc\""), std::string::npos) << report[9][5];
+  // One row number for the stop everywhere: the summary, the error line, the
+  // report's own row and the detail of the rows not reached.
+  EXPECT_NE(run.out.find("stopped at row: 10\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("แถว 10 คอลัมน์ M"), std::string::npos) << run.err;
+  EXPECT_NE(report[10][5].find("หยุดที่แถว 10"), std::string::npos) << report[10][5];
   for (std::size_t i = 1; i < report.size(); ++i) EXPECT_FALSE(report[i][5].empty()) << "detail of line " << i;
 }
 
@@ -683,7 +690,7 @@ TEST_F(ImportCliTest, DryRunOfACompanyWithoutFileblocksPredictsAnEmptyFileAndCre
               Row("C3", "not reached")});
   const Outcome dry = Import({"--dry-run", "--report", "dry.csv"});
   EXPECT_EQ(dry.status, 1) << dry.err;
-  EXPECT_EQ(dry.out, Summary(3, 1, 0, 0, 0, 1, 1, 3));
+  EXPECT_EQ(dry.out, Summary(3, 1, 0, 0, 0, 1, 1, 4));
   EXPECT_EQ(Outcomes(ReadReport(root_ / "dry.csv")), (Table{{"2", "A1", "one", "added", ""},
                                                            {"3", "a1", "one, lower", "other-case-stored", ""},
                                                            {"4", "B2", "two", "not-a-number", ""},
@@ -764,8 +771,8 @@ TEST_F(ImportCliTest, ProgressOnATerminalForALargeSheet) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
-  EXPECT_NE(shown.find("\rrow 1 of 2500"), std::string::npos) << shown.substr(0, 200);
-  EXPECT_NE(shown.find("\rrow 2500 of 2500\r\n"), std::string::npos) << shown.substr(0, 400);
+  EXPECT_NE(shown.find("\r1 of 2500 rows"), std::string::npos) << shown.substr(0, 200);
+  EXPECT_NE(shown.find("\r2500 of 2500 rows\r\n"), std::string::npos) << shown.substr(0, 400);
   EXPECT_GE(ReadBytes(Company() / "APFILE01.DAT").size() / kVendorLength, 2500u + 1u);  // header slot + rows
 }
 
@@ -865,6 +872,72 @@ TEST_F(ImportCliTest, ReportTargetsThatMustNotBeTouchedAreRefusedBeforeTheImport
   EXPECT_EQ(report[1][1], "B2");
   for (const auto& entry : fs::directory_iterator(root_))
     EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+}
+
+// Neither file of ours that a user names goes into a company's data folder,
+// however the target is spelt, nor through a link that may point there by
+// the time of the write, nor into a folder that is missing: `template` and
+// `--report` each refuse with one line that says why, and no file anywhere
+// changes, appears or goes. The leftovers names of an interrupted repair
+// (.SAV, .IX~) are where a stray file would do harm: the recovery would take
+// it for the vendor file.
+TEST_F(ImportCliTest, TemplateAndReportRefuseEveryTargetInADataFolder) {
+  WriteSheet({Header(), Row("A1", "first")});
+  ASSERT_EQ(Import().status, 0);
+  fs::create_directory_symlink(Company(), root_ / "link");
+  fs::create_symlink(Company() / "APFILE01.SAV", root_ / "dangling.csv");
+  fs::create_symlink(root_ / "nowhere" / "x.csv", root_ / "nowhere.csv");
+  fs::create_hard_link(Company() / "APINFO.DAT", root_ / "hard.csv");
+  // Another company's folder, and a folder holding one ledger fileblock only.
+  fs::create_directories(root_ / "other");
+  std::ofstream(root_ / "other" / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+  fs::create_directories(root_ / "ledger");
+  fs::copy_file(Company() / "GLFILE01.DAT", root_ / "ledger" / "GLFILE01.DAT");
+
+  struct Case {
+    std::string target;
+    const char* template_why;  // in the template's line
+    const char* report_why;    // in the report's line
+  };
+  const std::string absolute = (Company() / "abs.csv").string();
+  const Case cases[] = {
+      {"co/APFILE01.SAV", "holds a company's data files", "company's data folder"},
+      {"co/APFILE01.IX~", "holds a company's data files", "company's data folder"},
+      {"co/new.csv", "holds a company's data files", "company's data folder"},
+      {"./co/../co/x.csv", "holds a company's data files", "company's data folder"},
+      {absolute, "holds a company's data files", "company's data folder"},
+      {"link/APFILE01.SAV", "holds a company's data files", "company's data folder"},
+      {"other/x.csv", "holds a company's data files", "company's data folder"},
+      {"ledger/x.csv", "holds a company's data files", "company's data folder"},
+      {"dangling.csv", "symbolic link", "symbolic link"},
+      {"nowhere.csv", "symbolic link", "symbolic link"},
+      {"nofolder/vendors.csv", "does not exist", "cannot be found"},
+      {"hard.csv", "exists", "is not a report"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::map<std::string, Bytes> before = Tree(root_);
+    const Outcome made = Run("impvnd-cli", {"template", c.target});
+    EXPECT_EQ(made.status, 1) << made.err;
+    EXPECT_EQ(std::count(made.err.begin(), made.err.end(), '\n'), 1) << made.err;
+    EXPECT_NE(made.err.find(c.template_why), std::string::npos) << made.err;
+    EXPECT_TRUE(made.out.empty()) << made.out;
+    EXPECT_TRUE(Tree(root_) == before) << "the template changed a file";
+
+    const Outcome run = Import({"--report", c.target});
+    EXPECT_EQ(run.status, 5) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(c.report_why), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << "refused before the import: " << run.out;
+    EXPECT_TRUE(Tree(root_) == before) << "the report changed a file";
+  }
+  EXPECT_FALSE(fs::exists(Company() / "APFILE01.SAV"));
+  EXPECT_FALSE(fs::exists(Company() / "APFILE01.IX~"));
+  EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+
+  // The folder that is missing is named, so the user knows what to make.
+  const Outcome missing = Run("impvnd-cli", {"template", "nofolder/vendors.csv"});
+  EXPECT_NE(missing.err.find((root_ / "nofolder").string()), std::string::npos) << missing.err;
 }
 
 // A later run whose last write cannot be made: the write-back of "GLBOOK.DAT"
