@@ -95,13 +95,14 @@ const char* NameOf(Finding f) {
   return "?";
 }
 
-// A finding known today. `state` matches a state's name (the run, how it was
-// made and the change it follows, as printed); `pattern` is a part of the
-// finding's own text.
+// A finding known today: the run, the states it is met in (by the state's
+// name as printed: how the state was made and the change it follows), the
+// kind, a part of the finding's own text, and why.
 struct ExpectedFinding {
   const char* run;
   std::function<bool(const std::string& state)> state;
   Finding kind;
+  const char* text;
   const char* why;
 };
 
@@ -411,6 +412,7 @@ class CrashHarnessTest : public ::testing::Test {
       const Verdict v = Trip(scratch_, sheets_).Run(expect, state.after_report);
       ++tally.counts["fbcheck " + std::to_string(v.fbcheck_status) + ", " + v.path];
       for (const auto& [kind, text] : Grouped(v.findings)) Judge(run, state.name, kind, text, tally, matched);
+      if (!v.findings.empty()) Keep(run, tally.states, state);
     }
     std::cout << "[ figures  ] " << run << ": " << tally.states << " states (" << tally.duplicates
               << " the same as an earlier one), " << tally.expected << " expected findings, " << tally.unexpected
@@ -421,10 +423,20 @@ class CrashHarnessTest : public ::testing::Test {
         std::cout << "[ stale    ] expected finding no longer met (" << NameOf(e.kind) << "): " << e.why << std::endl;
   }
 
+  // With IMPVND_CRASH_KEEP=DIR, a state with a finding is kept for a person
+  // to look at: DIR/<run>-<number>/ holds its files and STATE its name.
+  static void Keep(const std::string& run, int number, const State& state) {
+    const char* dir = std::getenv("IMPVND_CRASH_KEEP");
+    if (dir == nullptr || *dir == '\0') return;
+    const fs::path folder = fs::path(dir) / (run + "-" + std::to_string(number));
+    crash::WriteFolder(folder, state.files);
+    std::ofstream(folder / "STATE") << state.name << "\n";
+  }
+
   void Judge(const std::string& run, const std::string& state, Finding kind, const std::string& text, Tally& tally,
              std::set<const ExpectedFinding*>& matched) {
     for (const ExpectedFinding& e : ExpectedFindings()) {
-      if (e.run != run || e.kind != kind || !e.state(state)) continue;
+      if (e.run != run || e.kind != kind || !Contains(text, e.text) || !e.state(state)) continue;
       matched.insert(&e);
       ++tally.expected;
       std::cout << "[ expected ] " << state << ": " << NameOf(kind) << ": " << text << std::endl;
@@ -510,7 +522,64 @@ TEST_F(CrashHarnessTest, RepairOfACompanyLeftMarked) {
 // ---- faults known today ----
 
 const std::vector<ExpectedFinding>& ExpectedFindings() {
-  static const std::vector<ExpectedFinding> list = {};
+  const auto kill_after = [](const char* change) {
+    return [change](const std::string& state) {
+      return Contains(state, " kill after change ") && Contains(state, std::string("(") + change);
+    };
+  };
+  const auto power_cut = [](const std::string& state) { return Contains(state, " power cut after change "); };
+  const auto power_cut_after_report = [](const std::string& state) {
+    // "power cut after change N/N": the whole run was issued and said done.
+    const std::size_t at = state.find(" power cut after change ");
+    if (at == std::string::npos) return false;
+    const std::string k = state.substr(at + 24, state.find(',', at) - at - 24);
+    const std::size_t slash = k.find('/');
+    return slash != std::string::npos && k.substr(0, slash) == k.substr(slash + 1);
+  };
+  static const std::vector<ExpectedFinding> list = {
+      // A refused row (its code stored in other letter case): the batched
+      // import writes the row's whole record, then in another write its
+      // free-chain link. Killed between the two (the kill after the record
+      // write; here the states after changes 3, 7, 17, 20, 23, 26, 36, 39 of
+      // 55), a complete record remains that no key names; the repair keeps it
+      // live without key 1 and says done, fbcheck then calls the vendor file
+      // unsound for good and the code is stored twice.
+      {"import", kill_after("write APFILE01.DAT"), Finding::kDoubled, "is held by 2 live records",
+       "the repair makes a second live vendor of a refused row's leftover record"},
+      {"import", kill_after("write APFILE01.DAT"), Finding::kSilentDamage, "repair said done",
+       "the repair makes a second live vendor of a refused row's leftover record (and says done)"},
+      // The same after a power cut, and slots whose size reached the disk
+      // but whose bytes did not (zeros): the repair makes vendors with an
+      // empty code of them, live without key 1, and says done (here in most
+      // power-cut states of the import, #2 to #23).
+      {"import", power_cut, Finding::kDoubled, "live records",
+       "the repair makes live vendors of zero-filled slots and refused rows' leftovers"},
+      {"import", power_cut, Finding::kFromNowhere, "a live record holds \"\"",
+       "the repair makes vendors with an empty code of zero-filled slots"},
+      {"import", power_cut, Finding::kSilentDamage, "repair said done",
+       "the repair keeps live records that no key 1 entry names and says done"},
+      // The import flushes nothing of the vendor file: its "done" is not on
+      // the disk. A power cut after the done loses vendors it reported added
+      // (every power cut after change 55/55 here), and leaves mixes of old
+      // and new blocks that the open checks let through: an index entry
+      // naming a record whose bytes never arrived (the import then says
+      // done on it: "in order #6"), or a header the next add finds
+      // endangered (10170, which names no next step: "any order, zeros
+      // #14").
+      {"import", power_cut_after_report, Finding::kReportedLost, "was reported added and is gone",
+       "the import does not flush the vendor file before it says done"},
+      {"import", power_cut, Finding::kSilentDamage, "import said done",
+       "the import does not flush: an unflushed mix passes the open checks"},
+      {"import", power_cut, Finding::kDeadEnd, "no next step named",
+       "the import does not flush: an unflushed mix passes the open checks and the add stops with 10170"},
+      // The repair deletes APFILE01.IX~, then APFILE01.SAV; killed between
+      // the two, the repaired company keeps the old .SAV: the import asks
+      // about it, the restore refuses it (it does not fit) and names the
+      // repair, the repair refuses while a .SAV is left and sends the user
+      // back to the question ("kill after change 45/46").
+      {"repair", kill_after("delete APFILE01.IX~"), Finding::kDeadEnd, "a circle",
+       "a lone .SAV after a finished repair is a circle"},
+  };
   return list;
 }
 
