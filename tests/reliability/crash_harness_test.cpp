@@ -579,6 +579,12 @@ const std::vector<ExpectedFinding>& ExpectedFindings() {
       // back to the question ("kill after change 45/46").
       {"repair", kill_after("delete APFILE01.IX~"), Finding::kDeadEnd, "a circle",
        "a lone .SAV after a finished repair is a circle"},
+      // The same .SAV after a power cut: the repair does not flush the
+      // folder after its deletes, so the delete of the .SAV may be lost
+      // while that of the .IX~ is kept (met in the larger runs of
+      // bench/crash_replay.sh).
+      {"repair", power_cut, Finding::kDeadEnd, "a circle",
+       "a lone .SAV after a finished repair is a circle (the folder is not flushed after the deletes)"},
   };
   return list;
 }
