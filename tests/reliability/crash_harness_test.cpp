@@ -536,6 +536,7 @@ const std::vector<ExpectedFinding>& ExpectedFindings() {
     const std::size_t slash = k.find('/');
     return slash != std::string::npos && k.substr(0, slash) == k.substr(slash + 1);
   };
+  const auto any_state = [](const std::string&) { return true; };
   static const std::vector<ExpectedFinding> list = {
       // A refused row (its code stored in other letter case): the batched
       // import writes the row's whole record, then in another write its
@@ -566,12 +567,27 @@ const std::vector<ExpectedFinding>& ExpectedFindings() {
       // done on it: "in order #6"), or a header the next add finds
       // endangered (10170, which names no next step: "any order, zeros
       // #14").
+      // Above 1,000 faults (a power cut that leaves that many zero-filled
+      // slots, in the larger runs of bench/crash_replay.sh) the repair's
+      // check of its own result counts only the faults the checker lists and
+      // refuses: "the rebuilt files do not check sound; nothing changed", and
+      // the import keeps refusing with 10010.
+      {"import", any_state, Finding::kDeadEnd, "> repair 3: no next step named",
+       "above 1,000 faults the repair blocks itself"},
       {"import", power_cut_after_report, Finding::kReportedLost, "was reported added and is gone",
        "the import does not flush the vendor file before it says done"},
       {"import", power_cut, Finding::kSilentDamage, "import said done",
        "the import does not flush: an unflushed mix passes the open checks"},
       {"import", power_cut, Finding::kDeadEnd, "no next step named",
        "the import does not flush: an unflushed mix passes the open checks and the add stops with 10170"},
+      // The repair run starts from a company an import left marked; when the
+      // kill came between a refused row's record and its link (in the
+      // larger runs of bench/crash_replay.sh), every state of the repair
+      // ends in the second live vendor above.
+      {"repair", any_state, Finding::kDoubled, "is held by 2 live records",
+       "the repair makes a second live vendor of a refused row's leftover record"},
+      {"repair", any_state, Finding::kSilentDamage, "repair said done",
+       "the repair makes a second live vendor of a refused row's leftover record (and says done)"},
       // The repair deletes APFILE01.IX~, then APFILE01.SAV; killed between
       // the two, the repaired company keeps the old .SAV: the import asks
       // about it, the restore refuses it (it does not fit) and names the
