@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/forwarding_files.h"
 
 namespace {
 
@@ -28,34 +29,26 @@ bool IsVendorFile(const std::string& name) {
   return bare.rfind("APFILE01", 0) == 0;
 }
 
-class FailingFiles final : public platform::Files {
+class FailingFiles final : public test_support::ForwardingFiles {
  public:
-  FailingFiles(long fail_at, bool always, std::uint32_t error)
-      : real_(platform::RealFiles()), fail_at_(fail_at), always_(always), error_(error) {}
+  FailingFiles(long fail_at, bool always, std::uint32_t error) : fail_at_(fail_at), always_(always), error_(error) {}
 
   std::uint32_t Open(const std::string& name, platform::Access access, platform::Share share,
                      platform::FileHandle& out) override {
     const std::uint32_t e = real_.Open(name, access, share, out);
-    if (e == platform::kOk && IsVendorFile(name)) watched_[out] = name;
-    return e;
+    return Watch(name, e, out);
   }
   std::uint32_t Create(const std::string& name, platform::FileHandle& out) override {
     const std::uint32_t e = real_.Create(name, out);
-    if (e == platform::kOk && IsVendorFile(name)) watched_[out] = name;
-    return e;
+    return Watch(name, e, out);
   }
   std::uint32_t CreateNew(const std::string& name, platform::FileHandle& out) override {
     const std::uint32_t e = real_.CreateNew(name, out);
-    if (e == platform::kOk && IsVendorFile(name)) watched_[out] = name;
-    return e;
+    return Watch(name, e, out);
   }
   std::uint32_t Close(platform::FileHandle h) override {
     watched_.erase(h);
     return real_.Close(h);
-  }
-  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t offset, void* buffer, std::size_t n,
-                       std::size_t& done) override {
-    return real_.ReadAt(h, offset, buffer, n, done);
   }
   std::uint32_t WriteAt(platform::FileHandle h, std::int64_t offset, const void* data, std::size_t n,
                         std::size_t& done) override {
@@ -66,23 +59,14 @@ class FailingFiles final : public platform::Files {
   std::uint32_t Truncate(platform::FileHandle h, std::int64_t size) override {
     return Fails(h) ? error_ : real_.Truncate(h, size);
   }
-  std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
   std::uint32_t Flush(platform::FileHandle h) override { return Fails(h) ? error_ : real_.Flush(h); }
-  std::uint32_t Lock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override {
-    return real_.Lock(h, offset, length);
-  }
-  std::uint32_t Unlock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override {
-    return real_.Unlock(h, offset, length);
-  }
-  std::uint32_t Delete(const std::string& name) override { return real_.Delete(name); }
-  std::uint32_t Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
-  std::uint32_t Replace(const std::string& from, const std::string& to) override { return real_.Replace(from, to); }
-  std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override {
-    return real_.Copy(from, to, fail_if_exists);
-  }
-  std::uint32_t FlushFolder(const std::string& folder) override { return real_.FlushFolder(folder); }
 
  private:
+  std::uint32_t Watch(const std::string& name, std::uint32_t e, platform::FileHandle h) {
+    if (e == platform::kOk && IsVendorFile(name)) watched_[h] = name;
+    return e;
+  }
+
   bool Fails(platform::FileHandle h) {
     const auto it = watched_.find(h);
     if (it == watched_.end()) return false;
@@ -95,7 +79,6 @@ class FailingFiles final : public platform::Files {
     return true;
   }
 
-  platform::Files& real_;
   long fail_at_;
   bool always_;
   std::uint32_t error_;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/forwarding_files.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ bool IsVendorFile(const std::string& name) {
   return bare.rfind("APFILE01.", 0) == 0;
 }
 
-class StoppingFiles final : public platform::Files {
+class StoppingFiles final : public test_support::ForwardingFiles {
  public:
-  explicit StoppingFiles(long writes_allowed) : real_(platform::RealFiles()), left_(writes_allowed) {}
+  explicit StoppingFiles(long writes_allowed) : left_(writes_allowed) {}
 
   std::uint32_t Open(const std::string& name, platform::Access access, platform::Share share,
                      platform::FileHandle& out) override {
@@ -40,10 +41,6 @@ class StoppingFiles final : public platform::Files {
     watched_.erase(h);
     return real_.Close(h);
   }
-  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t offset, void* buffer, std::size_t n,
-                       std::size_t& done) override {
-    return real_.ReadAt(h, offset, buffer, n, done);
-  }
   std::uint32_t WriteAt(platform::FileHandle h, std::int64_t offset, const void* data, std::size_t n,
                         std::size_t& done) override {
     CountWrite(h);
@@ -53,19 +50,6 @@ class StoppingFiles final : public platform::Files {
     CountWrite(h);
     return real_.Truncate(h, size);
   }
-  std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
-  std::uint32_t Flush(platform::FileHandle h) override { return real_.Flush(h); }
-  std::uint32_t Lock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override {
-    return real_.Lock(h, offset, length);
-  }
-  std::uint32_t Unlock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override {
-    return real_.Unlock(h, offset, length);
-  }
-  std::uint32_t Delete(const std::string& name) override { return real_.Delete(name); }
-  std::uint32_t Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
-  std::uint32_t Copy(const std::string& from, const std::string& to, bool fail_if_exists) override {
-    return real_.Copy(from, to, fail_if_exists);
-  }
 
  private:
   void CountWrite(platform::FileHandle h) {
@@ -74,7 +58,6 @@ class StoppingFiles final : public platform::Files {
     if (left_-- == 0) ::kill(::getpid(), SIGKILL);
   }
 
-  platform::Files& real_;
   long left_;
   std::map<platform::FileHandle, bool> watched_;
 };

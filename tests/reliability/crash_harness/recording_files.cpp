@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/forwarding_files.h"
 #include "tests/reliability/crash_harness/journal.h"
 
 namespace {
@@ -22,9 +23,9 @@ namespace {
 using crash::JournalEntry;
 using crash::OpKind;
 
-class RecordingFiles final : public platform::Files {
+class RecordingFiles final : public test_support::ForwardingFiles {
  public:
-  explicit RecordingFiles(int journal) : real_(platform::RealFiles()), journal_(journal) {}
+  explicit RecordingFiles(int journal) : journal_(journal) {}
 
   std::uint32_t Open(const std::string& name, platform::Access access, platform::Share share,
                      platform::FileHandle& out) override {
@@ -47,10 +48,6 @@ class RecordingFiles final : public platform::Files {
     Record({OpKind::kClose, h, 0, {}, {}, {}});  // the handle is gone either way
     return e;
   }
-  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t offset, void* buffer, std::size_t n,
-                       std::size_t& done) override {
-    return real_.ReadAt(h, offset, buffer, n, done);
-  }
   std::uint32_t WriteAt(platform::FileHandle h, std::int64_t offset, const void* data, std::size_t n,
                         std::size_t& done) override {
     done = 0;
@@ -63,17 +60,10 @@ class RecordingFiles final : public platform::Files {
     if (e == platform::kOk) Record({OpKind::kTruncate, h, size, {}, {}, {}});
     return e;
   }
-  std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
   std::uint32_t Flush(platform::FileHandle h) override {
     const std::uint32_t e = real_.Flush(h);
     if (e == platform::kOk) Record({OpKind::kFlush, h, 0, {}, {}, {}});
     return e;
-  }
-  std::uint32_t Lock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override {
-    return real_.Lock(h, offset, length);
-  }
-  std::uint32_t Unlock(platform::FileHandle h, std::int64_t offset, std::int64_t length) override {
-    return real_.Unlock(h, offset, length);
   }
   std::uint32_t Delete(const std::string& name) override {
     const std::uint32_t e = real_.Delete(name);
@@ -117,7 +107,6 @@ class RecordingFiles final : public platform::Files {
     }
   }
 
-  platform::Files& real_;
   int journal_;
 };
 
