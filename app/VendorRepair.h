@@ -30,6 +30,13 @@ std::string RepairQuestionText(const std::string& company_dir);
 // how a record gives each key (the import's own key builder).
 RepairTarget VendorRepairTarget();
 
+// Where the repair writes the records it cannot place (its side sheet): in
+// the report folder (app/ReportFolder.h) under the temporary folder,
+// "<report base>-APFILE01-not-placed.csv"; empty when the temporary folder
+// is unknown or not an absolute path (the repair then refuses to run when a
+// record cannot be placed).
+std::string VendorSideSheetPath();
+
 // Rebuilds "APFILE01" in the current directory (the company's). The
 // company's session must be closed (the engine not running).
 RepairReport RepairVendorFile();

@@ -29,10 +29,11 @@ std::string Count(std::int64_t n) { return n < 0 ? Say(Text::kUnknownCount) : st
 void PrintReport(const RepairTarget& target, const RepairReport& report) {
   for (const std::string& line : report.found) Print(target.name + ": found: " + line);
   for (const std::string& line : report.done) Print(target.name + ": done: " + line);
-  for (const RepairCollision& c : report.collisions) {
-    Print(target.name + ": record " + std::to_string(c.record) + " has the key " + std::to_string(c.key) + " \"" +
-          c.key_text + "\" of record " + std::to_string(c.kept_record) +
-          "; kept, without that key in the index (its other keys stay)");
+  // Each record not made a vendor, and where its bytes are kept.
+  for (const NotPlacedRecord& n : report.not_placed) {
+    Print(target.name + ": record " + std::to_string(n.record) + " (code \"" + n.code + "\", name \"" + n.name +
+          "\") is not placed: " + n.why +
+          (report.side_sheet.empty() ? std::string() : "; written whole to " + report.side_sheet));
   }
   std::cout << Say(Text::kRepairVendorsBefore) << ": " << Count(report.key1_before) << "\n"
             << Say(Text::kRepairVendorsAfter) << ": "

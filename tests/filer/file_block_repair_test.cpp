@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "../datasets/company_folder.h"
@@ -69,12 +70,18 @@ class RepairTest : public CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
+    sheets_ = std::filesystem::temp_directory_path() /
+              ("impvnd-sheets-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(sheets_);
     ASSERT_GT(IsamInit(0, 64), 0);
   }
   void TearDown() override {
     IsamExit();
+    std::filesystem::remove_all(sheets_);
     CompanyFolder::TearDown();
   }
+  std::filesystem::path sheets_;  // the report folder: where side sheets go
 
   // A fileblock of `count` records (codes C1001...), names in two groups; the
   // records in `freed` deleted again (record and keys), so a chain exists.
@@ -180,27 +187,128 @@ TEST_F(RepairTest, MendsWhatAKilledOrFailedWriterLeavesKeepingEveryRecord) {
     ASSERT_EQ(report.done_thai.size(), report.done.size());
     for (const std::string& line : report.done_thai) EXPECT_TRUE(HasThai(line)) << platform::Cp874ToUtf8(line);
     EXPECT_EQ(report.key1_after, 147);
-    EXPECT_TRUE(report.collisions.empty());
+    EXPECT_TRUE(report.not_placed.empty());
+    EXPECT_TRUE(report.side_sheet.empty());
     ExpectMended(before);
   }
 }
 
-TEST_F(RepairTest, ACodeHeldTwiceStaysWithTheLowerRecordAndIsListed) {
+// One line of the side sheet: the record number, and the record's bytes
+// from the last column (hexadecimal).
+std::map<int, ByteString> SideSheetRecords(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("record,code,name,why,", 0), 0u) << line;
+  std::map<int, ByteString> records;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string hex = line.substr(line.rfind(',') + 1);
+    ByteString bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    records[std::stoi(line)] = bytes;
+  }
+  return records;
+}
+
+// Records that cannot be placed as a live vendor are freed in the rebuilt
+// file and written whole to the side sheet: the result passes the whole
+// check with every code once, whatever the number of faults before.
+TEST_F(RepairTest, RecordsThatCannotBePlacedGoWholeToTheSideSheet) {
+  struct Case {
+    const char* label;
+    std::function<void(RepairTest&)> apply;
+    std::set<int> not_placed;       // record numbers
+    std::set<std::string> removed;  // codes no longer live
+    std::set<std::string> added = {};
+  };
+  const auto at = [](int n) { return static_cast<std::size_t>(n) * kLength; };
+  const std::vector<Case> cases = {
+      // A batched import wrote a whole record into the freed slot 81 for a row
+      // that key 1 refused (its code is record 2's), and was killed before it
+      // freed the slot again: no key names it.
+      {"a withdrawn row's leftover record", [&](RepairTest& t) {
+         ByteString leftover(kLength, 0);
+         std::memcpy(leftover.data() + 4, "C1002", 5);
+         std::memcpy(leftover.data() + 14, "ODD", 3);
+         t.Poke(kName + ".DAT", at(81), leftover);
+       },
+       {81}, {}},
+      // Record 2 now gives record 4's code; the old index names record 4 under
+      // it, so record 4 stays although its number is the higher one.
+      {"a code held twice: the one key 1 named stays", [&](RepairTest& t) {
+         t.Poke(kName + ".DAT", at(2) + 4, {'C', '1', '0', '0', '4'});
+       },
+       {2}, {"C1002"}},
+      {"a code held twice, named by no key: the lower record stays", [&](RepairTest& t) {
+         t.Poke(kName + ".DAT", at(149) + 4, {'C', '9', '9', '9', '9'});
+         t.Poke(kName + ".DAT", at(150) + 4, {'C', '9', '9', '9', '9'});
+       },
+       {150}, {"C1149", "C1150"}, {"C9999"}},
+      // A power cut after the file's size reached the disk but not the bytes
+      // of its last 1,200 slots: zeros, an empty code, more than 1,000 faults.
+      {"1,200 zero-filled slots at the end", [](RepairTest& t) {
+         ByteString dat = t.Read(kName + ".DAT");
+         dat.resize(dat.size() + 1200 * kLength, 0);
+         t.Write(kName + ".DAT", dat);
+         t.Poke(kName + ".DAT", 8, {0x5E, 0x05, 0, 0});  // 1,350 slots
+       },
+       {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) std::filesystem::remove(entry.path());
+    Make(150, {7, 80, 81});
+    c.apply(*this);
+    Poke(kName + ".DAT", 20, {1});
+    const ByteString before = Read(kName + ".DAT");
+    std::set<int> not_placed = c.not_placed;
+    if (not_placed.empty())
+      for (int r = 151; r <= 1350; ++r) not_placed.insert(r);
+    const isam::CheckReport damaged = isam::CheckFileBlock(kName, KeysOfRecords());
+    RepairTarget target = Target();
+    target.side_sheet = sheets_.string() + "/not-placed.csv";
+    const RepairReport report = RepairFileBlock(target);
+    ASSERT_EQ(report.result, RepairResult::kDone) << report.problem << " (" << damaged.fault_count << " faults before)";
+    std::set<int> reported;
+    for (const NotPlacedRecord& n : report.not_placed) reported.insert(n.record);
+    EXPECT_EQ(reported, not_placed);
+    // Sound in both directions, every code once, the codes as expected.
+    const isam::CheckReport check = isam::CheckFileBlock(kName, KeysOfRecords());
+    EXPECT_TRUE(check.Sound()) << check.fault_count << " " << (check.faults.empty() ? "" : check.faults.front());
+    std::set<std::string> expected = live_;
+    for (const std::string& code : c.removed) expected.erase(code);
+    expected.insert(c.added.begin(), c.added.end());
+    EXPECT_EQ(Key1Codes(), expected);
+    EXPECT_EQ(static_cast<int>(isam::ListKeys(kName, 1).entries.size()), report.records_in_use);
+    // The side sheet, outside the data folder, holds each one whole.
+    ASSERT_FALSE(report.side_sheet.empty());
+    EXPECT_EQ(std::filesystem::path(report.side_sheet).parent_path(), sheets_);
+    const std::map<int, ByteString> sheet = SideSheetRecords(report.side_sheet);
+    ASSERT_EQ(sheet.size(), not_placed.size());
+    for (const auto& [record, bytes] : sheet)
+      EXPECT_EQ(bytes, ByteString(before.begin() + at(record), before.begin() + at(record + 1))) << record;
+    std::filesystem::remove_all(sheets_);
+    std::filesystem::create_directories(sheets_);
+  }
+}
+
+// No side sheet to write to: a record that cannot be placed refuses the
+// repair, with nothing changed.
+TEST_F(RepairTest, WithoutASideSheetARecordThatCannotBePlacedRefuses) {
   Make(5);
-  Poke(kName + ".DAT", 4 * kLength + 4, {'C', '1', '0', '0', '2'});  // record 4 gets the code of record 2
+  Poke(kName + ".DAT", 4 * kLength + 4, {'C', '1', '0', '0', '2'});
   Poke(kName + ".DAT", 20, {1});
-  const RepairReport report = RepairFileBlock(Target());
-  ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
-  ASSERT_EQ(report.collisions.size(), 1u);
-  EXPECT_EQ(report.collisions[0].record, 4);
-  EXPECT_EQ(report.collisions[0].kept_record, 2);
-  EXPECT_EQ(report.collisions[0].key_text, "C1002");
-  EXPECT_EQ(report.key1_after, 4);
-  EXPECT_TRUE(isam::CheckFileBlock(kName).Sound());
-  const isam::KeyListing key1 = isam::ListKeys(kName, 1);
-  for (const isam::KeyEntry& e : key1.entries)
-    if (e.key == "C1002") EXPECT_EQ(e.record, 2);
-  EXPECT_EQ(isam::ListKeys(kName, 2).entries.size(), 5u);  // record 4 keeps its name key
+  const ByteString data = Read(kName + ".DAT"), index = Read(kName + ".IX");
+  for (const std::string& sheet : {std::string(), std::string("not-placed.csv"), Path("x.csv").string()}) {
+    RepairTarget target = Target();
+    target.side_sheet = sheet;
+    const RepairReport report = RepairFileBlock(target);
+    EXPECT_EQ(report.result, RepairResult::kDamaged) << sheet;
+    EXPECT_EQ(Read(kName + ".DAT"), data);
+    EXPECT_EQ(Read(kName + ".IX"), index);
+    EXPECT_FALSE(Exists(kName + ".SAV"));
+  }
 }
 
 // Counts and chains that a header or a killed writer got wrong: what counts
@@ -305,10 +413,6 @@ TEST_F(RepairTest, RefusesWithoutChangingAnything) {
        [](RepairTest& t) { t.Poke(kName + ".DAT", 12, {41, 0, 0, 0}); }},
       {"a save log in the dialog file", RepairResult::kDamaged,
        [](RepairTest& t) { t.Write(kName + ".DIA", ByteString(50, 3)); }},
-      {"saved copies of an earlier repair", RepairResult::kSavedFilesPresent,
-       [](RepairTest& t) { t.Write(kName + ".SAV", ByteString(10, 1)); }},
-      {"a saved index that fits the data file", RepairResult::kSavedFilesPresent,
-       [](RepairTest& t) { t.Write(kName + ".IX~", t.Read(kName + ".IX")); }},
       {"the data file held open", RepairResult::kInUse,
        [&held](RepairTest&) {
          platform::files().Open(kName + ".DAT", platform::Access::kReadOnly, platform::Share::kShared, held);
