@@ -362,20 +362,86 @@ TEST_F(RepairTest, LoweredCountsAndBrokenChainsLoseNoRecord) {
   }
 }
 
-// A lone ".IX~" that does not fit the data file holds nothing the data file
-// does not: the repair rebuilds the index and its own copy replaces it.
-TEST_F(RepairTest, ALoneStaleSavedIndexIsReplacedByTheRebuild) {
-  Make(40);
-  const ByteString stale = Read(kName + ".IX");
-  for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(Path(kName + ext));
-  Make(60);
-  Write(kName + ".IX~", stale);
-  Poke(kName + ".DAT", 20, {1});
-  const RepairReport report = RepairFileBlock(Target());
-  ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
-  EXPECT_EQ(Key1Codes(), live_);
-  EXPECT_FALSE(Exists(kName + ".IX~"));
-  EXPECT_TRUE(isam::CheckFileBlock(kName, KeysOfRecords()).Sound());
+// What an earlier repair (or anything else) left beside the fileblock: a
+// repair started again finishes the work or sets the leftover aside under a
+// name the suite never opens, kept whole; it never refuses for it.
+TEST_F(RepairTest, WhatAnEarlierRepairLeftIsFinishedOrSetAsideNeverRefused) {
+  struct Case {
+    const char* label;
+    bool marked;  // the data file carries the in-use mark (the pair does not check sound)
+    std::function<void(RepairTest&)> apply;
+    std::vector<std::string> kept;  // files that must be set aside, as "<file>.kept-1"
+  };
+  const std::vector<Case> cases = {
+      {"a lone .SAV beside repaired files (cut between the removals)", false,
+       [](RepairTest& t) {
+         ByteString copy = t.Read(kName + ".DAT");
+         copy[20] = 1;
+         t.Write(kName + ".SAV", copy);
+       },
+       {".SAV"}},
+      {"a lone .IX~ beside repaired files", false,
+       [](RepairTest& t) { t.Write(kName + ".IX~", t.Read(kName + ".IX")); }, {".IX~"}},
+      {"both copies beside repaired files (cut before the removals)", false,
+       [](RepairTest& t) {
+         t.Write(kName + ".SAV", t.Read(kName + ".DAT"));
+         t.Write(kName + ".IX~", t.Read(kName + ".IX"));
+       },
+       {".SAV", ".IX~"}},
+      {"an unrenamed copy being written", true,
+       [](RepairTest& t) {
+         ByteString half = t.Read(kName + ".DAT");
+         half.resize(half.size() / 2);
+         t.Write(kName + ".SAV$", half);
+       },
+       {".SAV$"}},
+      {"the copies of a repair cut in its writes (index torn)", true,
+       [](RepairTest& t) {
+         t.Write(kName + ".SAV", t.Read(kName + ".DAT"));
+         t.Write(kName + ".IX~", t.Read(kName + ".IX"));
+         t.Poke(kName + ".IX", 3700, ByteString(900, 0x5A));
+       },
+       {}},
+      {"the data copy alone of a repair cut while it copied the index", true,
+       [](RepairTest& t) {
+         t.Write(kName + ".SAV", t.Read(kName + ".DAT"));
+         t.Write(kName + ".IX~$", ByteString(100, 0));
+       },
+       {".IX~$"}},
+      {"a .SAV that holds other records (a sheet)", true,
+       [](RepairTest& t) {
+         const std::string sheet = "code,name\r\nC1,ONE\r\n";
+         t.Write(kName + ".SAV", ByteString(sheet.begin(), sheet.end()));
+       },
+       {".SAV"}},
+      {"a lone stale .IX~", true,
+       [](RepairTest& t) {
+         const ByteString index = t.Read(kName + ".IX");
+         t.Write(kName + ".IX~", ByteString(index.begin(), index.begin() + static_cast<std::ptrdiff_t>(index.size() / 2)));
+       },
+       {".IX~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) std::filesystem::remove(entry.path());
+    Make(120, {5, 60});
+    const ByteString data = Read(kName + ".DAT");
+    if (c.marked) Poke(kName + ".DAT", 20, {1});
+    c.apply(*this);
+    std::map<std::string, ByteString> leftovers;
+    for (const std::string& ext : c.kept) leftovers[ext] = Read(kName + ext);
+    const RepairReport report = RepairFileBlock(Target());
+    ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
+    ExpectMended(data);
+    EXPECT_EQ(report.set_aside.size(), c.kept.size());
+    for (const auto& [ext, bytes] : leftovers) {
+      EXPECT_FALSE(Exists(kName + ext)) << ext;
+      EXPECT_EQ(Read(kName + ext + ".kept-1"), bytes) << ext;
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path(""))) ++files;
+    EXPECT_EQ(files, 2 + c.kept.size());  // .DAT, .IX and what was set aside
+  }
 }
 
 // The checker's second direction: an older index beside a newer data file
@@ -529,25 +595,20 @@ int RepairStoppedAt(int n) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST_F(RepairTest, ARepairStoppedAtAnyStepIsUndoneByTheRecoveryAndThenCompleted) {
+// A repair ended at any of its file operations (a kill; a write cut in its
+// middle), then started again: it judges from the files how far the first
+// got, and finishes the work, with every record as it was.
+TEST_F(RepairTest, ARepairStoppedAtAnyStepIsFinishedWhenStartedAgain) {
   int steps = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("stopped at step " + std::to_string(n));
-    for (const char* ext : {".DAT", ".IX", ".DIA", ".SAV", ".IX~"}) std::filesystem::remove(Path(kName + ext));
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) std::filesystem::remove(entry.path());
     Make(120, {5, 60});
     Poke(kName + ".DAT", 20, {1});
     const ByteString data = Read(kName + ".DAT");
     const int status = RepairStoppedAt(n);
     ASSERT_TRUE(status == 9 || status == 0) << status;
-    // The start-up recovery's "Yes" when it finds the copies.
-    if (Exists(kName + ".SAV") || Exists(kName + ".IX~")) RestoreSavedFiles(kName);
-    EXPECT_FALSE(Exists(kName + ".SAV"));
-    EXPECT_FALSE(Exists(kName + ".IX~"));
-    // Every record is there as it was, whatever the index and header say now.
-    const ByteString now = Read(kName + ".DAT");
-    ASSERT_GE(now.size(), 121u * kLength);
-    EXPECT_TRUE(std::equal(now.begin() + kLength, now.begin() + 121 * kLength, data.begin() + kLength));
-    if (!isam::CheckFileBlock(kName).Sound()) {
+    if (status == 9) {
       const RepairReport again = RepairFileBlock(Target());
       ASSERT_EQ(again.result, RepairResult::kDone) << again.problem;
     }
