@@ -932,20 +932,24 @@ std::string RepairRunningText(const std::string& name) {
   for (const char* ext : {".SAV", ".IX~", ".SAV$", ".IX~$"}) leftovers = leftovers || platform::FileExists(name + ext);
   if (!leftovers) return {};
   platform::Files& fs = platform::files();
+  // A writer of the suite holds the guard while it changes the fileblock,
+  // but with the data file shared; only the repair holds the guard and the
+  // data file alone. Without a dialog file there is no guard to hold.
   platform::FileHandle dialog = platform::kNoHandle;
-  if (fs.Open(name + ".DIA", platform::Access::kReadOnly, platform::Share::kShared, dialog) != platform::kOk) return {};
-  const bool guard_free = fs.Lock(dialog, kOpenGuardOffset, 1) == platform::kOk;
-  if (guard_free) fs.Unlock(dialog, kOpenGuardOffset, 1);
+  const std::uint32_t opened = fs.Open(name + ".DIA", platform::Access::kReadOnly, platform::Share::kShared, dialog);
+  bool guard_held = opened == platform::kFileNotFound;
+  if (opened == platform::kOk) {
+    guard_held = fs.Lock(dialog, kOpenGuardOffset, 1) != platform::kOk;
+    if (!guard_held) fs.Unlock(dialog, kOpenGuardOffset, 1);
+  }
   bool running = false;
-  if (!guard_free) {
-    // A writer of the suite holds the guard while it changes the fileblock,
-    // but with the data file shared; only the repair holds it alone.
+  if (guard_held) {
     platform::FileHandle data = platform::kNoHandle;
     const std::uint32_t code = fs.Open(name + ".DAT", platform::Access::kReadOnly, platform::Share::kShared, data);
     if (code == platform::kOk) fs.Close(data);
     running = code == platform::kSharingViolation;
   }
-  fs.Close(dialog);
+  if (dialog != platform::kNoHandle) fs.Close(dialog);
   if (!running) return {};
   return Thai("กำลังซ่อมแฟ้ม ") + name + Thai(" อยู่ที่เครื่องหนึ่งในเครือข่าย: โปรแกรมนี้ไม่ได้ถามเรื่องแฟ้ม ") + name +
          Thai(".SAV / ") + name + Thai(".IX~ และไม่ได้ย้ายแฟ้มใด\nให้รอจนการซ่อมเสร็จ แล้วเริ่มโปรแกรมนี้อีกครั้ง");

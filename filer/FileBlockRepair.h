@@ -183,7 +183,8 @@ std::string RepairCommandLine(const std::string& company_dir);
 // holds the open guard, byte 3 of the dialog file, while the data file is
 // held open without sharing, as only the repair holds it), the line to tell
 // (code page 874): a repair is running, nothing was asked or moved, what to
-// do. Empty when no repair is running, and at once when no file of a repair
-// exists (then there is nothing to ask about). Takes no lock that it keeps
-// and changes nothing.
+// do. A fileblock without a dialog file has no guard: then the data file held
+// without sharing alone tells it. Empty when no repair is running, and at once
+// when no file of a repair exists (then there is nothing to ask about). Takes
+// no lock that it keeps and changes nothing.
 std::string RepairRunningText(const std::string& name);

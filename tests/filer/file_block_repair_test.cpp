@@ -17,9 +17,11 @@
 
 #include "../datasets/company_folder.h"
 #include "filer/FileBlockRepair.h"
+#include "filer/MyFiler.h"
 #include "filer/SavedFileRecovery.h"
 #include "isam/checker.h"
 #include "platform/text.h"
+#include "ui/ScriptedUi.h"
 
 namespace {
 
@@ -518,15 +520,22 @@ TEST_F(RepairTest, RefusesWithoutChangingAnything) {
   }
 }
 
-// Ends the process at the n-th file operation that changes something.
-class StopAt : public platform::Files {
+// The real files, with a hook before every call that changes something: it
+// may end the process there, hold it, or fail the call (a non-zero Windows
+// error number, the call not made).
+class ChangeHook : public platform::Files {
  public:
-  explicit StopAt(int n) : n_(n), real_(platform::RealFiles()) { platform::SetFiles(this); }
+  ChangeHook() : real_(platform::RealFiles()) { platform::SetFiles(this); }
+  ~ChangeHook() override { platform::SetFiles(nullptr); }
+  // `op` is "create", "write", "truncate", "flush", "delete", "rename",
+  // "replace", "copy" or "flush folder"; `name` the file (empty for a handle).
+  virtual std::uint32_t Before(const std::string& op, const std::string& name) = 0;
+
   std::uint32_t Open(const std::string& name, platform::Access a, platform::Share s, platform::FileHandle& out) override {
     return real_.Open(name, a, s, out);
   }
   std::uint32_t Create(const std::string& name, platform::FileHandle& out) override {
-    Step();
+    if (const std::uint32_t e = Before("create", name)) return e;
     return real_.Create(name, out);
   }
   std::uint32_t Close(platform::FileHandle h) override { return real_.Close(h); }
@@ -534,20 +543,20 @@ class StopAt : public platform::Files {
     return real_.ReadAt(h, o, b, n, d);
   }
   std::uint32_t WriteAt(platform::FileHandle h, std::int64_t o, const void* b, std::size_t n, std::size_t& d) override {
-    // A write cut short by the end of the process: half of it lands.
-    if (++count_ == n_) {
-      real_.WriteAt(h, o, b, n / 2, d);
-      _exit(9);
-    }
+    handle_ = h;
+    offset_ = o;
+    data_ = b;
+    length_ = n;
+    if (const std::uint32_t e = Before("write", {})) return e;
     return real_.WriteAt(h, o, b, n, d);
   }
   std::uint32_t Truncate(platform::FileHandle h, std::int64_t size) override {
-    Step();
+    if (const std::uint32_t e = Before("truncate", {})) return e;
     return real_.Truncate(h, size);
   }
   std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
   std::uint32_t Flush(platform::FileHandle h) override {
-    Step();
+    if (const std::uint32_t e = Before("flush", {})) return e;
     return real_.Flush(h);
   }
   std::uint32_t Lock(platform::FileHandle h, std::int64_t o, std::int64_t l) override { return real_.Lock(h, o, l); }
@@ -555,29 +564,54 @@ class StopAt : public platform::Files {
     return real_.Unlock(h, o, l);
   }
   std::uint32_t Delete(const std::string& name) override {
-    Step();
+    if (const std::uint32_t e = Before("delete", name)) return e;
     return real_.Delete(name);
   }
   std::uint32_t Rename(const std::string& from, const std::string& to) override {
-    Step();
+    if (const std::uint32_t e = Before("rename", from)) return e;
     return real_.Rename(from, to);
   }
   std::uint32_t Replace(const std::string& from, const std::string& to) override {
-    Step();
+    if (const std::uint32_t e = Before("replace", from)) return e;
     return real_.Replace(from, to);
   }
   std::uint32_t Copy(const std::string& from, const std::string& to, bool fail) override {
-    Step();
+    if (const std::uint32_t e = Before("copy", from)) return e;
     return real_.Copy(from, to, fail);
+  }
+  std::uint32_t FlushFolder(const std::string& folder) override {
+    if (const std::uint32_t e = Before("flush folder", folder)) return e;
+    return real_.FlushFolder(folder);
+  }
+
+ protected:
+  // Half of the write being made lands (a write cut short by the end of the process).
+  void WriteHalf() {
+    std::size_t done = 0;
+    real_.WriteAt(handle_, offset_, data_, length_ / 2, done);
   }
 
  private:
-  void Step() {
-    if (++count_ == n_) _exit(9);
+  platform::Files& real_;
+  platform::FileHandle handle_ = platform::kNoHandle;
+  std::int64_t offset_ = 0;
+  const void* data_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+// Ends the process at the n-th file operation that changes something.
+class StopAt : public ChangeHook {
+ public:
+  explicit StopAt(int n) : n_(n) {}
+  std::uint32_t Before(const std::string& op, const std::string&) override {
+    if (++count_ != n_) return platform::kOk;
+    if (op == "write") WriteHalf();
+    _exit(9);
   }
+
+ private:
   int n_;
   int count_ = 0;
-  platform::Files& real_;
 };
 
 // The repair in a child process that ends at its n-th changing file
@@ -618,6 +652,129 @@ TEST_F(RepairTest, ARepairStoppedAtAnyStepIsFinishedWhenStartedAgain) {
     if (HasFailure()) break;
   }
   EXPECT_GT(steps, 8);  // the copies, the index, the header and the removals were all cut somewhere
+}
+
+// Fails, with "access denied", each call of `failing`: an operation on a file
+// whose name ends with the given text (a call on a handle has no name: "").
+class FailCalls : public ChangeHook {
+ public:
+  explicit FailCalls(std::vector<std::pair<std::string, std::string>> failing) : failing_(std::move(failing)) {}
+  std::uint32_t Before(const std::string& op, const std::string& name) override {
+    for (const auto& [failing_op, suffix] : failing_)
+      if (op == failing_op && name.size() >= suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return platform::kAccessDenied;
+    return platform::kOk;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> failing_;
+};
+
+// A write, flush, rename or delete that fails is told and ends without
+// "done"; the next step the repair names (run it again) then works.
+TEST_F(RepairTest, AFailedStepIsToldWithoutDoneAndTheRepairAgainEndsSound) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> failing;
+    RepairResult first;
+    const char* told;  // in the problem line
+  };
+  const std::vector<Case> cases = {
+      {"the last delete fails: the copy is set aside instead", {{"delete", ".SAV"}}, RepairResult::kDone, ""},
+      {"the last delete and the rename fail", {{"delete", ".SAV"}, {"rename", ".SAV"}}, RepairResult::kFailed,
+       "run the repair again"},
+      {"the folder cannot be flushed", {{"flush folder", ""}}, RepairResult::kFailed, "flushed"},
+      {"a write fails", {{"write", ""}}, RepairResult::kFailed, "cannot be"},
+      {"a flush fails", {{"flush", ""}}, RepairResult::kFailed, "cannot be"},
+      {"the index cannot be cut to its new size", {{"truncate", ""}}, RepairResult::kFailed, ".IX cannot be written"},
+      {"the copy cannot be moved to its name", {{"rename", ".IX~$"}}, RepairResult::kFailed, "cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) std::filesystem::remove(entry.path());
+    Make(100, {5});
+    Poke(kName + ".DAT", 20, {1});
+    const ByteString data = Read(kName + ".DAT");
+    RepairReport first;
+    {
+      FailCalls failing(c.failing);
+      first = RepairFileBlock(Target());
+    }
+    EXPECT_EQ(first.result, c.first) << first.problem;
+    EXPECT_NE(first.problem.find(c.told), std::string::npos) << first.problem;
+    if (first.result != RepairResult::kDone) {
+      const RepairReport again = RepairFileBlock(Target());
+      ASSERT_EQ(again.result, RepairResult::kDone) << again.problem;
+    }
+    ExpectMended(data);
+  }
+}
+
+// Holds the process at its first call of `op` until the parent lets it go.
+class HoldAt : public ChangeHook {
+ public:
+  HoldAt(std::string op, int ready, int go) : op_(std::move(op)), ready_(ready), go_(go) {}
+  std::uint32_t Before(const std::string& op, const std::string&) override {
+    if (held_ || op != op_) return platform::kOk;
+    held_ = true;
+    char c = 'r';
+    if (::write(ready_, &c, 1) != 1 || ::read(go_, &c, 1) != 1) _exit(7);
+    return platform::kOk;
+  }
+
+ private:
+  std::string op_;
+  int ready_, go_;
+  bool held_ = false;
+};
+
+// An importer that opens the fileblock while a repair (another process)
+// holds it, its copies on disk: it asks nothing and moves nothing, and says
+// that a repair is running; the repair then ends as it would have.
+TEST_F(RepairTest, AnImporterStartedDuringARepairAsksNothingAndMovesNothing) {
+  Make(100, {5});
+  Write(kName + ".DIA", ByteString(1, 0));  // the dialog file of a fileblock in shared use
+  Poke(kName + ".DAT", 20, {1});
+  const ByteString data = Read(kName + ".DAT");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    HoldAt hold("flush folder", ready[1], go[0]);  // the copies written, nothing changed in place yet
+    _exit(RepairFileBlock(Target()).result == RepairResult::kDone ? 0 : 3);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(Exists(kName + ".SAV"));
+  std::map<std::string, ByteString> before;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    before[entry.path().filename().string()] = Read(entry.path().filename().string());
+  {
+    ui::ScriptedUi ui(true);
+    ui::ScopedUi scoped(ui);
+    FileBlock* fb = nullptr;
+    EXPECT_THROW(FilerOpen(fb, kName, kLength, 2, Target().keys), ui::OperationEnded);
+    EXPECT_TRUE(ui.recoveries().empty());
+    EXPECT_TRUE(ui.questions().empty());
+    bool told = false;
+    for (const auto& m : ui.messages()) told = told || m.text.find(platform::Utf8ToCp874("กำลังซ่อมแฟ้ม")) != std::string::npos;
+    EXPECT_TRUE(told);
+  }
+  std::map<std::string, ByteString> after;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    after[entry.path().filename().string()] = Read(entry.path().filename().string());
+  EXPECT_TRUE(after == before);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  ExpectMended(data);
+  // With no repair running, the same open asks no such thing.
+  EXPECT_EQ(RepairRunningText(kName), "");
 }
 
 }  // namespace
