@@ -755,8 +755,8 @@ class Repair {
     if (code == platform::kOk) code = fs.Truncate(hold_.index, static_cast<std::int64_t>(new_index_.size()));
     if (code == platform::kOk) code = fs.Flush(hold_.index);
     if (code != platform::kOk) return Failed(ix_ + " cannot be written", Thai("เขียนแฟ้ม ") + ix_ + Thai(" ไม่ได้"), code);
-    Did("rebuilt " + ix_ + " from the " + std::to_string(entries_.size()) + " record(s) in use",
-        Thai("สร้างแฟ้มดัชนี ") + ix_ + Thai(" ใหม่จากระเบียนที่ใช้อยู่ ") + std::to_string(entries_.size()) +
+    Did("rebuilt " + ix_ + " from the " + std::to_string(report_.records_in_use) + " record(s) in use",
+        Thai("สร้างแฟ้มดัชนี ") + ix_ + Thai(" ใหม่จากระเบียนที่ใช้อยู่ ") + std::to_string(report_.records_in_use) +
             Thai(" ระเบียน"));
     return true;
   }
