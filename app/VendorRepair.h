@@ -2,8 +2,10 @@
 // start-up stopped because "APFILE01" carries the in-use mark or its index
 // does not fit its records (10010): the same rebuild as
 // `impvnd-cli repair` (filer/FileBlockRepair.h: the suite's repair copies
-// first, every record kept), asked for in a question box and told in a
-// message box. The window shows the wait window while it runs.
+// first, every record kept: a record that cannot be a vendor goes whole to
+// the side sheet in the report folder, VendorSideSheetPath), asked for in a
+// question box and told in a message box. The window shows the wait window
+// while it runs.
 //
 // After "Yes": the engine is started on its own for the rebuild and stopped
 // again; the outcome says what was found and done, or why nothing changed

@@ -486,18 +486,23 @@ class Repair {
   // one record of a code, are not placed. The record that stays is the one
   // the old index named under that code, else the lowest record number.
   void DecideKey1Holders() {
+    std::vector<bool> usable;  // per entry: a code that is there and readable
+    for (const Entry& e : entries_)
+      usable.push_back(!e.keys.front().empty() &&
+                       (target_.describe == nullptr || target_.describe(RecordBytes(e.record)).code_readable));
     std::map<std::string, std::int32_t> holder;  // code -> the record that stays
-    for (const Entry& e : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!usable[i]) continue;
+      const Entry& e = entries_[i];
       const std::string& code = e.keys.front();
-      if (code.empty()) continue;
       const auto named = key1_named_.find(code);
       if (named != key1_named_.end() && named->second == e.record) holder[code] = e.record;
       holder.emplace(code, e.record);  // the lowest, entries being in record order
     }
-    for (Entry& e : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
       const std::string& code = e.keys.front();
-      const bool readable = target_.describe == nullptr || target_.describe(RecordBytes(e.record)).code_readable;
-      if (code.empty() || !readable) {
+      if (!usable[i]) {
         NotPlace(e, code.empty() ? "its code (key 1) is empty" : "its code cannot be read",
                  code.empty() ? Thai("ไม่มีรหัส (คีย์ 1)") : Thai("อ่านรหัสไม่ได้"), 0);
         continue;
@@ -532,7 +537,7 @@ class Repair {
     report_.not_placed.push_back(std::move(out));
   }
 
-  // ---- 3. the repair copies
+  // ---- 7. the repair copies
 
   bool WriteCopy(const Bytes& content, const std::string& target) {
     platform::Files& fs = platform::files();
@@ -583,7 +588,7 @@ class Repair {
     return true;
   }
 
-  // ---- the side sheet: what was not placed, whole
+  // ---- 5. the side sheet: what was not placed, whole
 
   static std::string CsvField(const std::string& text, bool readable) {
     std::string out = "\"";
@@ -652,7 +657,7 @@ class Repair {
     return true;
   }
 
-  // ---- leftovers of an earlier repair: renamed, never deleted
+  // ---- 6. leftovers of an earlier repair: renamed, never deleted
 
   // Renames `file` to the first free "<file>.kept-N"; the name in `kept`.
   static std::uint32_t SetAside(const std::string& file, std::string& kept) {
@@ -740,7 +745,7 @@ class Repair {
     return true;
   }
 
-  // ---- 4 and 5 written over the held files
+  // ---- 8. written over the held files
 
   bool WriteIndex() {
     if (target_.key_count == 0) return true;

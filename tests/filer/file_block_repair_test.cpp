@@ -57,6 +57,14 @@ RepairTarget Target() {
 
 std::string Code(int n) { return "C" + std::to_string(1000 + n); }
 
+// The code is key 1's text, unreadable when it holds a control character.
+RecordText TestDescribe(std::span<const std::uint8_t> record) {
+  RecordText text{TestKey(record, 1), TestKey(record, 2), true};
+  for (const char c : text.code)
+    if (static_cast<unsigned char>(c) < 0x20) text.code_readable = false;
+  return text;
+}
+
 isam::RecordKeyBuilder KeysOfRecords() {
   return [](std::string_view record, int k) -> std::optional<std::string> {
     return TestKey(std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()), k);
@@ -247,6 +255,8 @@ TEST_F(RepairTest, RecordsThatCannotBePlacedGoWholeToTheSideSheet) {
          t.Poke(kName + ".DAT", at(150) + 4, {'C', '9', '9', '9', '9'});
        },
        {150}, {"C1149", "C1150"}, {"C9999"}},
+      {"a code that cannot be read", [&](RepairTest& t) { t.Poke(kName + ".DAT", at(30) + 4, {'C', 0x01, 0x02}); },
+       {30}, {"C1030"}},
       // A power cut after the file's size reached the disk but not the bytes
       // of its last 1,200 slots: zeros, an empty code, more than 1,000 faults.
       {"1,200 zero-filled slots at the end", [](RepairTest& t) {
@@ -270,6 +280,7 @@ TEST_F(RepairTest, RecordsThatCannotBePlacedGoWholeToTheSideSheet) {
     const isam::CheckReport damaged = isam::CheckFileBlock(kName, KeysOfRecords());
     RepairTarget target = Target();
     target.side_sheet = sheets_.string() + "/not-placed.csv";
+    target.describe = &TestDescribe;
     const RepairReport report = RepairFileBlock(target);
     ASSERT_EQ(report.result, RepairResult::kDone) << report.problem << " (" << damaged.fault_count << " faults before)";
     std::set<int> reported;
