@@ -2,10 +2,14 @@
 
 #include "app/CompanySession.h"
 #include "app/ImportOutcome.h"
+#include "app/ReportFolder.h"
+#include "config/StartupFolders.h"
 #include "datasets/ApFile.h"
 #include "datasets/VendorRecord.h"
 #include "isam/isam.h"
 #include "isam/status.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
 
@@ -22,7 +26,45 @@ std::string VendorKey(std::span<const std::uint8_t> record, int key_number) {
   return datasets::BuildVendorKey(record, key_number);
 }
 
+// A code is readable when its count byte is within the field and no byte of
+// it is a control character (a slot of zeros has the empty code).
+RecordText DescribeVendor(std::span<const std::uint8_t> record) {
+  using datasets::VendorRecord;
+  RecordText text;
+  if (record.size() != VendorRecord::kLength) {
+    text.code_readable = false;
+    return text;
+  }
+  text.code = datasets::Get(record, VendorRecord::kVendorCode);
+  text.name = datasets::Get(record, VendorRecord::kVendorName);
+  text.code_readable = record[VendorRecord::kVendorCode.offset] <= VendorRecord::kVendorCode.capacity;
+  for (const char c : text.code)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) text.code_readable = false;
+  return text;
+}
+
+// The process's temporary folder, ending in a separator; empty when it is
+// not an absolute path (a relative one would be read from the data folder).
+std::string TemporaryFolder() {
+  std::string temp = config::paths().TempDir;
+  if (temp.empty()) temp = config::ReadStartupEnvironment().temporary;
+  const bool absolute = !temp.empty() && (temp.front() == '/' || temp.front() == '\\' ||
+                                          (temp.size() > 2 && temp[1] == ':' && (temp[2] == '\\' || temp[2] == '/')));
+  if (!absolute) return {};
+  if (temp.back() != platform::kSeparator) temp += platform::kSeparator;
+  return temp;
+}
+
 }  // namespace
+
+std::string VendorSideSheetPath() {
+  const std::string temp = TemporaryFolder();
+  if (temp.empty()) return {};
+  const platform::LocalClock now = platform::LocalTimeNow();
+  const ReportNames names =
+      PrepareReportFolder(temp, ReportMoment{now.year, now.month, now.day, now.hour, now.minute, now.second});
+  return names.base + "-" + kRepairableFileBlock + "-not-placed.csv";
+}
 
 RepairTarget VendorRepairTarget() {
   const datasets::FileBlockSpec& vendors = datasets::kApFile01Spec;
@@ -32,6 +74,8 @@ RepairTarget VendorRepairTarget() {
   target.key_count = vendors.key_count();
   target.keys = vendors.KeyLayout();
   target.build_key = &VendorKey;
+  target.describe = &DescribeVendor;
+  target.side_sheet = VendorSideSheetPath();
   return target;
 }
 
@@ -77,9 +121,11 @@ std::string RepairOutcomeText(const RepairReport& report) {
   // The repair's own lines in Thai (the English ones are the command line's).
   for (const std::string& line : report.found_thai) text += "\n" + Thai("พบ: ") + line;
   for (const std::string& line : report.done_thai) text += "\n" + Thai("ทำแล้ว: ") + line;
-  if (!report.collisions.empty()) {
-    text += "\n" + Thai("ระเบียนที่ใช้รหัสซ้ำกับระเบียนอื่น (เก็บไว้ครบ แต่ไม่มีรหัสนั้นในดัชนี): ") +
-            GroupedCount(static_cast<std::int64_t>(report.collisions.size())) + Thai(" ระเบียน");
+  if (!report.side_sheet.empty()) {
+    text += "\n" + Thai("ระเบียนที่ใช้เป็นเจ้าหนี้ไม่ได้ (ไม่มีรหัส อ่านรหัสไม่ได้ หรือรหัสซ้ำกับเจ้าหนี้ที่เก็บไว้): ") +
+            GroupedCount(static_cast<std::int64_t>(report.not_placed.size())) +
+            Thai(" ระเบียน ไม่ได้นำเข้าเป็นเจ้าหนี้ แต่เขียนไว้ครบในแฟ้มแยก ") + report.side_sheet +
+            Thai(" เพื่อให้ตรวจและตัดสินใจ");
   }
   if (report.result == RepairResult::kDone) {
     if (report.key1_after >= 0) {

@@ -2,8 +2,10 @@
 // start-up stopped because "APFILE01" carries the in-use mark or its index
 // does not fit its records (10010): the same rebuild as
 // `impvnd-cli repair` (filer/FileBlockRepair.h: the suite's repair copies
-// first, every record kept), asked for in a question box and told in a
-// message box. The window shows the wait window while it runs.
+// first, every record kept: a record that cannot be a vendor goes whole to
+// the side sheet in the report folder, VendorSideSheetPath), asked for in a
+// question box and told in a message box. The window shows the wait window
+// while it runs.
 //
 // After "Yes": the engine is started on its own for the rebuild and stopped
 // again; the outcome says what was found and done, or why nothing changed
@@ -29,6 +31,13 @@ std::string RepairQuestionText(const std::string& company_dir);
 // The vendor file "APFILE01" as the rebuild sees it: its record, its keys and
 // how a record gives each key (the import's own key builder).
 RepairTarget VendorRepairTarget();
+
+// Where the repair writes the records it cannot place (its side sheet): in
+// the report folder (app/ReportFolder.h) under the temporary folder,
+// "<report base>-APFILE01-not-placed.csv"; empty when the temporary folder
+// is unknown or not an absolute path (the repair then refuses to run when a
+// record cannot be placed).
+std::string VendorSideSheetPath();
 
 // Rebuilds "APFILE01" in the current directory (the company's). The
 // company's session must be closed (the engine not running).

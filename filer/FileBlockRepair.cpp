@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +23,8 @@ constexpr unsigned kGuardPauseMs = 64;
 constexpr std::uint16_t kTableMarker = 2000;
 constexpr std::size_t kDataHeaderSize = 21;
 constexpr std::size_t kMaxKeyLength = 100;
+// The data folder is the current directory.
+const std::string kDataFolder = ".";
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -77,15 +80,23 @@ class Repair {
       : target_(target), dat_(target.name + ".DAT"), ix_(target.name + ".IX"), dia_(target.name + ".DIA") {}
 
   RepairReport Run() {
-    if (Take() && CheckDialog() && ReadFiles() && NoSavedFiles() && ScanData() && CollectKeys() && BuildIndex() &&
-        BuildDataImage() && ResultChecks(new_data_, new_index_, "the rebuilt files", Thai("แฟ้มที่สร้างใหม่")) && SaveCopies() &&
-        WriteIndex() && WriteDataFile() && WrittenFilesCheck() && RemoveCopies()) {
+    if (Take() && CheckDialog() && ReadFiles() && JudgeLeftovers() && ScanData() && CollectKeys() && BuildIndex() &&
+        PlaceFreedRecords() && BuildDataImage() &&
+        ResultChecks(new_data_, new_index_, "the rebuilt files", Thai("แฟ้มที่สร้างใหม่")) && WriteSideSheet() &&
+        SetLeftoversAside() && SaveCopies() && WriteIndex() && WriteDataFile() && WrittenFilesCheck() &&
+        FlushFolder(kDataFolder, "the changed files") && RemoveCopies()) {
       report_.result = RepairResult::kDone;
     }
     return std::move(report_);
   }
 
  private:
+  struct Entry {
+    std::int32_t record;
+    std::vector<std::string> keys;
+    bool placed;
+  };
+
   bool Stop(RepairResult result, std::string why, std::string why_thai) {
     report_.result = result;
     report_.problem = std::move(why);
@@ -173,43 +184,102 @@ class Repair {
                     Thai(" ด้วยโปรแกรมของชุดโปรแกรมหนึ่งครั้งก่อน แล้วจึงซ่อม"));
   }
 
-  // A ".SAV" may hold the user's data: the start-up recovery must be answered
-  // first. A lone ".IX~" holds nothing its data file does not (an index is
-  // made from the records); one that fits the data file is for the recovery
-  // to put back, one that does not is stale and the rebuild replaces it.
-  bool NoSavedFiles() {
+  // What an earlier repair left, judged from the files (the header of this
+  // module tells the cases). Nothing is renamed here: what is set aside is
+  // only listed, and set aside once the rebuild has checked sound.
+  bool JudgeLeftovers() {
     const std::string sav = target_.name + ".SAV", ixs = target_.name + ".IX~";
-    if (platform::FileExists(sav))
-      return Stop(RepairResult::kSavedFilesPresent,
-                  sav + " is left from an interrupted repair; start the import and answer the question about "
-                        "it first (it may hold the newer data)",
-                  Thai("มีแฟ้ม ") + sav +
-                      Thai(" ค้างจากการซ่อมที่ไม่เสร็จ: ให้เริ่มโปรแกรมนำเข้าและตอบคำถามเรื่องแฟ้มนี้ก่อน "
-                           "(แฟ้มนี้อาจมีข้อมูลที่ใหม่กว่า)"));
-    if (!platform::FileExists(ixs)) return true;
-    platform::FileHandle h = platform::kNoHandle;
-    Bytes saved_index;
-    std::uint32_t code = platform::files().Open(ixs, platform::Access::kReadOnly, platform::Share::kShared, h);
-    if (code == platform::kOk) {
-      code = ReadWhole(h, saved_index);
-      platform::files().Close(h);
+    for (const std::string& making : {sav + "$", ixs + "$"}) {
+      if (!platform::FileExists(making)) continue;
+      aside_.push_back(making);
+      Found(making + " is a copy an earlier repair was still writing; it is set aside",
+            Thai("แฟ้ม ") + making + Thai(" เป็นสำเนาที่การซ่อมครั้งก่อนยังเขียนไม่เสร็จ: แยกเก็บไว้"));
     }
-    if (code != platform::kOk) return Failed(ixs + " cannot be read", Thai("อ่านแฟ้ม ") + ixs + Thai(" ไม่ได้"), code);
-    const isam::CheckReport fit = isam::CheckFileBlockBytes(
-        target_.name, std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()),
-        std::string_view(reinterpret_cast<const char*>(saved_index.data()), saved_index.size()), isam::kKeysNotKnown);
-    if (fit.readable && fit.misfit_count == 0)
-      return Stop(RepairResult::kSavedFilesPresent,
-                  ixs + " is left from an interrupted repair and fits " + dat_ +
-                      "; start the import and answer Yes to put it back",
-                  Thai("มีแฟ้ม ") + ixs + Thai(" ค้างจากการซ่อมที่ไม่เสร็จ และตรงกับแฟ้ม ") + dat_ +
-                      Thai(": ให้เริ่มโปรแกรมนำเข้าแล้วตอบ Yes เพื่อนำแฟ้มนี้กลับมาใช้"));
-    stale_saved_index_ = true;
-    Found(ixs + " is left from an interrupted repair and does not fit " + dat_ +
-              "; the index is rebuilt from the data file and it is replaced by the repair's copy",
-          Thai("แฟ้ม ") + ixs + Thai(" ค้างจากการซ่อมที่ไม่เสร็จ และไม่ตรงกับแฟ้ม ") + dat_ +
-              Thai(": สร้างดัชนีใหม่จากแฟ้มข้อมูล และแทนแฟ้มนี้ด้วยสำเนาของการซ่อมครั้งนี้"));
+    const bool has_sav = platform::FileExists(sav), has_ixs = platform::FileExists(ixs);
+    if (!has_sav && !has_ixs) return true;
+    if (Checks(data_, index_).Sound()) {
+      for (const auto& [present, file] : {std::pair{has_sav, sav}, std::pair{has_ixs, ixs}}) {
+        if (!present) continue;
+        aside_.push_back(file);
+        Found(file + " is left beside files that check sound (the leftover of a repair that had finished); it is "
+                     "set aside",
+              Thai("แฟ้ม ") + file +
+                  Thai(" ค้างอยู่ข้างแฟ้มที่ตรวจแล้วถูกต้อง (เหลือจากการซ่อมที่เสร็จแล้ว): แยกเก็บไว้"));
+      }
+      return true;
+    }
+    if (has_sav) {
+      Bytes saved;
+      if (const std::uint32_t code = ReadFile(sav, saved))
+        return Failed(sav + " cannot be read", Thai("อ่านแฟ้ม ") + sav + Thai(" ไม่ได้"), code);
+      if (IsCopyOfTheDataFile(saved)) return ResumeFromCopies(std::move(saved), has_ixs);
+      aside_.push_back(sav);
+      Found(sav + " does not hold the records of " + dat_ + " (it is no copy a repair made of it); it is set aside, "
+                  "kept whole, and " + dat_ + " is repaired as it is",
+            Thai("แฟ้ม ") + sav + Thai(" ไม่ได้เก็บระเบียนของ ") + dat_ + Thai(" (ไม่ใช่สำเนาจากการซ่อม): แยกเก็บไว้ครบทั้งแฟ้ม และซ่อม ") +
+                dat_ + Thai(" ตามที่เป็นอยู่"));
+    }
+    if (has_ixs) {
+      aside_.push_back(ixs);
+      Found(ixs + " is left without the data file copy; it is set aside and the index is rebuilt from " + dat_,
+            Thai("แฟ้ม ") + ixs + Thai(" ค้างอยู่โดยไม่มีสำเนาแฟ้มข้อมูล: แยกเก็บไว้ และสร้างดัชนีใหม่จาก ") + dat_);
+    }
     return true;
+  }
+
+  // The copy a repair made of this data file: the same whole slots, each
+  // record equal from its fifth byte on (a repair writes only links and the
+  // header, and cuts off a part of a slot at the end), the same record
+  // length and keys.
+  bool IsCopyOfTheDataFile(const Bytes& saved) const {
+    const auto length = static_cast<std::size_t>(target_.record_length);
+    if (length < kDataHeaderSize || saved.size() < length || data_.size() < length) return false;
+    if (std::memcmp(saved.data() + 12, data_.data() + 12, 8) != 0) return false;
+    if (saved.size() / length != data_.size() / length || data_.size() > saved.size()) return false;
+    for (std::size_t at = length; at + length <= data_.size(); at += length)
+      if (std::memcmp(saved.data() + at + 4, data_.data() + at + 4, length - 4) != 0) return false;
+    return true;
+  }
+
+  // An interrupted repair: this one starts from the data and index as they
+  // were before it (its copies), and removes the copies at its end.
+  bool ResumeFromCopies(Bytes saved, bool has_saved_index) {
+    data_ = std::move(saved);
+    if (has_saved_index) {
+      const std::string ixs = target_.name + ".IX~";
+      if (const std::uint32_t code = ReadFile(ixs, index_))
+        return Failed(ixs + " cannot be read", Thai("อ่านแฟ้ม ") + ixs + Thai(" ไม่ได้"), code);
+    }
+    resuming_ = true;
+    saved_index_present_ = has_saved_index;
+    Found("an earlier repair was cut short: " + target_.name + ".SAV" +
+              (has_saved_index ? " and " + target_.name + ".IX~ are its copies" : std::string(" is its copy")) +
+              " of the files before it; the repair starts again from them",
+          Thai("การซ่อมครั้งก่อนหยุดกลางคัน: ") + target_.name + ".SAV" +
+              (has_saved_index ? Thai(" และ ") + target_.name + ".IX~" : std::string()) +
+              Thai(" คือสำเนาของแฟ้มก่อนการซ่อม: เริ่มซ่อมใหม่จากสำเนานั้น"));
+    return true;
+  }
+
+  static std::uint32_t ReadFile(const std::string& name, Bytes& out) {
+    platform::FileHandle h = platform::kNoHandle;
+    std::uint32_t code = platform::files().Open(name, platform::Access::kReadOnly, platform::Share::kShared, h);
+    if (code != platform::kOk) return code;
+    code = ReadWhole(h, out);
+    platform::files().Close(h);
+    return code;
+  }
+
+  isam::CheckReport Checks(const Bytes& data, const Bytes& index) const {
+    const FilerKeyBuilder build = target_.build_key;
+    const isam::RecordKeyBuilder keys = [build](std::string_view record, int k) -> std::optional<std::string> {
+      std::string key = build(std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()), k);
+      if (key.size() > kMaxKeyLength) key.resize(kMaxKeyLength);
+      return key;
+    };
+    return isam::CheckFileBlockBytes(target_.name,
+                                     std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                     std::string_view(reinterpret_cast<const char*>(index.data()), index.size()), keys);
   }
 
   // ---- 2. read the data file
@@ -296,15 +366,32 @@ class Repair {
       Found(std::to_string(extra) + " byte(s) after the last whole record slot",
             Thai("มีข้อมูลเกิน ") + std::to_string(extra) + Thai(" ไบต์ต่อจากช่องระเบียนสุดท้าย"));
     ReadOldIndex();
-    if (!ClassifySlots()) return false;
-    BuildFreeChain(I32(h));
-    if (chain_length_ != header_free || chain_rebuilt_)
+    return ClassifySlots();
+  }
+
+  // The freed records, those found freed and those not placed, make the new
+  // free chain.
+  bool PlaceFreedRecords() {
+    const std::int32_t header_free = I32(data_.data() + 4);
+    BuildFreeChain(I32(data_.data()));
+    const auto not_placed = static_cast<std::int32_t>(report_.not_placed.size());
+    const std::int32_t found_freed = chain_length_ - not_placed;
+    if (found_freed != header_free || (chain_rebuilt_ && not_placed == 0))
       Found("the header counts " + std::to_string(header_free) + " freed record(s), " +
-                std::to_string(chain_length_) + " are freed" +
+                std::to_string(found_freed) + " are freed" +
                 (chain_rebuilt_ ? "; their chain is rebuilt from the records" : ""),
             Thai("หัวแฟ้มนับระเบียนที่ลบแล้วได้ ") + std::to_string(header_free) + Thai(" ระเบียน ที่จริงมี ") +
-                std::to_string(chain_length_) + Thai(" ระเบียน") +
+                std::to_string(found_freed) + Thai(" ระเบียน") +
                 (chain_rebuilt_ ? Thai(": สร้างสายระเบียนที่ลบแล้วใหม่จากตัวระเบียน") : std::string()));
+    std::int32_t placed = 0;
+    for (const Entry& e : entries_) placed += e.placed;
+    report_.records_in_use = placed;
+    Found(std::to_string(placed) + " record(s) in use, " + std::to_string(found_freed) + " freed" +
+              (not_placed > 0 ? ", " + std::to_string(not_placed) + " that cannot be placed as a vendor" : ""),
+          Thai("ระเบียนที่ใช้อยู่ ") + std::to_string(placed) + Thai(" ระเบียน ลบแล้ว ") + std::to_string(found_freed) +
+              Thai(" ระเบียน") +
+              (not_placed > 0 ? Thai(" ระเบียนที่ใช้เป็นเจ้าหนี้ไม่ได้ ") + std::to_string(not_placed) + Thai(" ระเบียน")
+                              : std::string()));
     return true;
   }
 
@@ -320,6 +407,7 @@ class Repair {
       for (const isam::KeyEntry& e : isam::ListKeysBytes(target_.name, data, index, k).entries) {
         if (e.record >= 1 && e.record <= slots_) {
           indexed_[static_cast<std::size_t>(e.record)] = true;
+          if (k == 1) key1_named_.emplace(e.key, e.record);
         } else {
           ++beyond;
         }
@@ -388,16 +476,68 @@ class Repair {
         if (key.size() > kMaxKeyLength) key.resize(kMaxKeyLength);
         keys.push_back(std::move(key));
       }
-      entries_.push_back({r, std::move(keys)});
+      entries_.push_back({r, std::move(keys), true});
     }
-    report_.records_in_use = static_cast<std::int32_t>(entries_.size());
-    Found(std::to_string(entries_.size()) + " record(s) in use, " + std::to_string(chain_length_) + " freed",
-          Thai("ระเบียนที่ใช้อยู่ ") + std::to_string(entries_.size()) + Thai(" ระเบียน ลบแล้ว ") +
-              std::to_string(chain_length_) + Thai(" ระเบียน"));
+    if (target_.key_count > 0) DecideKey1Holders();
     return true;
   }
 
-  // ---- 3. the repair copies
+  // Key 1 is the vendor's code: a record without a readable one, and all but
+  // one record of a code, are not placed. The record that stays is the one
+  // the old index named under that code, else the lowest record number.
+  void DecideKey1Holders() {
+    std::vector<bool> usable;  // per entry: a code that is there and readable
+    for (const Entry& e : entries_)
+      usable.push_back(!e.keys.front().empty() &&
+                       (target_.describe == nullptr || target_.describe(RecordBytes(e.record)).code_readable));
+    std::map<std::string, std::int32_t> holder;  // code -> the record that stays
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!usable[i]) continue;
+      const Entry& e = entries_[i];
+      const std::string& code = e.keys.front();
+      const auto named = key1_named_.find(code);
+      if (named != key1_named_.end() && named->second == e.record) holder[code] = e.record;
+      holder.emplace(code, e.record);  // the lowest, entries being in record order
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      const std::string& code = e.keys.front();
+      if (!usable[i]) {
+        NotPlace(e, code.empty() ? "its code (key 1) is empty" : "its code cannot be read",
+                 code.empty() ? Thai("ไม่มีรหัส (คีย์ 1)") : Thai("อ่านรหัสไม่ได้"), 0);
+        continue;
+      }
+      const std::int32_t keeper = holder.at(code);
+      if (keeper != e.record)
+        NotPlace(e, "record " + std::to_string(keeper) + " holds the same code (key 1)",
+                 Thai("ระเบียนที่ ") + std::to_string(keeper) + Thai(" ใช้รหัส (คีย์ 1) เดียวกัน"), keeper);
+    }
+  }
+
+  std::span<const std::uint8_t> RecordBytes(std::int32_t r) const {
+    return {Record(r), static_cast<std::size_t>(target_.record_length)};
+  }
+
+  void NotPlace(Entry& e, const std::string& why, const std::string& why_thai, std::int32_t kept) {
+    e.placed = false;
+    freed_[static_cast<std::size_t>(e.record)] = true;
+    NotPlacedRecord out;
+    out.record = e.record;
+    if (target_.describe != nullptr) {
+      RecordText text = target_.describe(RecordBytes(e.record));
+      out.code = std::move(text.code);
+      out.name = std::move(text.name);
+    } else {
+      out.code = e.keys.empty() ? std::string() : e.keys[0];
+      out.name = e.keys.size() < 2 ? std::string() : e.keys[1];
+    }
+    out.why = why;
+    out.why_thai = why_thai;
+    out.kept_record = kept;
+    report_.not_placed.push_back(std::move(out));
+  }
+
+  // ---- 7. the repair copies
 
   bool WriteCopy(const Bytes& content, const std::string& target) {
     platform::Files& fs = platform::files();
@@ -420,19 +560,125 @@ class Repair {
     return true;
   }
 
+  // The copies are on disk, and so is the folder that names them, before
+  // anything is changed in place. A repair started again from an earlier
+  // one's copies keeps them (they hold the files as they were before it);
+  // only an index copy that one did not make yet is made.
   bool SaveCopies() {
-    if (stale_saved_index_) {
-      if (const std::uint32_t code = platform::files().Delete(target_.name + ".IX~"))
-        return Failed(target_.name + ".IX~ cannot be replaced",
-                      Thai("แทนที่แฟ้ม ") + target_.name + Thai(".IX~ ไม่ได้"), code);
+    const bool index_exists = hold_.index != platform::kNoHandle;
+    if (resuming_) {
+      if (index_exists && !saved_index_present_ && !WriteCopy(index_, target_.name + ".IX~")) return false;
+    } else {
+      if (!WriteCopy(data_, target_.name + ".SAV")) return false;
+      if (index_exists && !WriteCopy(index_, target_.name + ".IX~")) return false;
     }
-    if (!WriteCopy(data_, target_.name + ".SAV")) return false;
-    if (hold_.index != platform::kNoHandle && !WriteCopy(index_, target_.name + ".IX~")) return false;
-    const bool index_copied = hold_.index != platform::kNoHandle;
-    Did("saved copies: " + target_.name + ".SAV" + (index_copied ? " and " + target_.name + ".IX~" : std::string()),
-        Thai("ทำสำเนาไว้: ") + target_.name + ".SAV" +
+    if (!FlushFolder(kDataFolder, "the copies")) return false;
+    const bool index_copied = index_exists || saved_index_present_;
+    Did((resuming_ ? "the earlier repair's copies kept: " : "saved copies: ") + target_.name + ".SAV" +
+            (index_copied ? " and " + target_.name + ".IX~" : std::string()),
+        (resuming_ ? Thai("ใช้สำเนาจากการซ่อมครั้งก่อน: ") : Thai("ทำสำเนาไว้: ")) + target_.name + ".SAV" +
             (index_copied ? Thai(" และ ") + target_.name + ".IX~" : std::string()));
     return true;
+  }
+
+  bool FlushFolder(const std::string& folder, const std::string& what) {
+    if (const std::uint32_t code = platform::files().FlushFolder(folder))
+      return Failed("the folder of " + what + " cannot be flushed to the disk",
+                    Thai("บันทึกรายการแฟ้มในโฟลเดอร์ของ") + what + Thai("ลงดิสก์ไม่ได้"), code);
+    return true;
+  }
+
+  // ---- 5. the side sheet: what was not placed, whole
+
+  static std::string CsvField(const std::string& text, bool readable) {
+    std::string out = "\"";
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == '"') {
+        out += "\"\"";
+      } else if (readable && (byte < 0x20 || byte == 0x7F)) {
+        out += '?';  // the bytes column keeps the exact byte
+      } else {
+        out += c;
+      }
+    }
+    return out + "\"";
+  }
+
+  std::string SideSheetText() const {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text = "record,code,name,why,why (Thai),kept record,record bytes (hexadecimal)\r\n";
+    for (const NotPlacedRecord& n : report_.not_placed) {
+      std::string hex;
+      for (const std::uint8_t b : RecordBytes(n.record)) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 15];
+      }
+      text += std::to_string(n.record) + "," + CsvField(n.code, true) + "," + CsvField(n.name, true) + "," +
+              CsvField(n.why, true) + "," + CsvField(n.why_thai, true) + "," +
+              (n.kept_record > 0 ? std::to_string(n.kept_record) : std::string()) + "," + hex + "\r\n";
+    }
+    return text;
+  }
+
+  // The first of "<sheet>", "<stem>-2<ext>", ... that does not exist.
+  static std::string FreeSheetName(const std::string& sheet) {
+    const std::size_t slash = sheet.find_last_of(platform::kSeparator);
+    const std::size_t dot = sheet.rfind('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = has_ext ? sheet.substr(0, dot) : sheet, ext = has_ext ? sheet.substr(dot) : "";
+    std::string name = sheet;
+    for (int n = 2; platform::FileExists(name) || platform::FileExists(name + "$"); ++n)
+      name = stem + "-" + std::to_string(n) + ext;
+    return name;
+  }
+
+  bool WriteSideSheet() {
+    if (report_.not_placed.empty()) return true;
+    const std::string& sheet = target_.side_sheet;
+    const std::size_t slash = sheet.find_last_of(platform::kSeparator);
+    const std::string folder = slash == std::string::npos ? std::string() : sheet.substr(0, slash);
+    if (folder.empty() || folder == platform::CurrentDirectory())
+      return Stop(RepairResult::kDamaged,
+                  std::to_string(report_.not_placed.size()) +
+                      " record(s) cannot be placed as a vendor and there is no side sheet outside the data folder "
+                      "to keep them; nothing changed",
+                  Thai("มีระเบียน ") + std::to_string(report_.not_placed.size()) +
+                      Thai(" ระเบียนที่ใช้เป็นเจ้าหนี้ไม่ได้ และไม่มีแฟ้มแยกนอกโฟลเดอร์ข้อมูลสำหรับเก็บไว้: "
+                           "ไม่มีการเปลี่ยนแปลงแฟ้มใด"));
+    const std::string name = FreeSheetName(sheet);
+    const std::string text = SideSheetText();
+    if (!WriteCopy(Bytes(text.begin(), text.end()), name) || !FlushFolder(folder, "the side sheet")) return false;
+    report_.side_sheet = name;
+    Did(std::to_string(report_.not_placed.size()) + " record(s) that cannot be placed as a vendor are freed; each "
+            "is written whole to the side sheet " + name,
+        Thai("ระเบียนที่ใช้เป็นเจ้าหนี้ไม่ได้ ") + std::to_string(report_.not_placed.size()) +
+            Thai(" ระเบียน ถูกลบออกจากแฟ้ม และเขียนไว้ครบทุกไบต์ในแฟ้มแยก ") + name);
+    return true;
+  }
+
+  // ---- 6. leftovers of an earlier repair: renamed, never deleted
+
+  // Renames `file` to the first free "<file>.kept-N"; the name in `kept`.
+  static std::uint32_t SetAside(const std::string& file, std::string& kept) {
+    for (int n = 1;; ++n) {
+      kept = file + ".kept-" + std::to_string(n);
+      if (platform::FileExists(kept)) continue;
+      return platform::files().Rename(file, kept);
+    }
+  }
+
+  bool SetLeftoversAside() {
+    if (aside_.empty()) return true;
+    for (const std::string& file : aside_) {
+      std::string kept;
+      if (const std::uint32_t code = SetAside(file, kept))
+        return Failed(file + " cannot be set aside", Thai("แยกเก็บแฟ้ม ") + file + Thai(" ไม่ได้"), code);
+      report_.set_aside.push_back(kept);
+      Did("set aside " + file + " as " + kept + " (kept whole; no program of the suite opens it)",
+          Thai("แยกเก็บแฟ้ม ") + file + Thai(" ไว้เป็น ") + kept + Thai(" (เก็บไว้ครบ ไม่มีโปรแกรมใดของชุดโปรแกรมเปิดใช้)"));
+    }
+    return FlushFolder(kDataFolder, "the set-aside files");
   }
 
   // ---- 4. the new index
@@ -466,27 +712,40 @@ class Repair {
     return true;
   }
 
+  // A key that an index without duplicates holds already for a record added
+  // before (a lower number) leaves this record not placed: its keys added so
+  // far are taken out again.
   bool AddAllKeys(FileBlock* fb) {
     std::int64_t key1 = 0;
-    for (const Entry& e : entries_) {
+    for (Entry& e : entries_) {
+      if (!e.placed) continue;
       for (int k = 1; k <= target_.key_count; ++k) {
         const std::string& key = e.keys[static_cast<std::size_t>(k - 1)];
         IsamAddKey(fb, k, e.record, key);
-        if (IsamSuccess) {
-          key1 += k == 1;
-          continue;
-        }
+        if (IsamSuccess) continue;
         if (IsamErrorCode != isam::kDuplicateKey) return false;
         std::int32_t holder = 0;
         IsamFindKey(fb, k, holder, key);
-        report_.collisions.push_back({k, e.record, IsamSuccess ? holder : 0, key});
+        if (!IsamSuccess) holder = 0;
+        for (int j = 1; j < k; ++j) {
+          IsamDeleteKey(fb, j, e.record, e.keys[static_cast<std::size_t>(j - 1)]);
+          if (!IsamSuccess) return false;
+        }
+        NotPlace(e, "record " + std::to_string(holder) + " holds the same key " + std::to_string(k),
+                 Thai("ระเบียนที่ ") + std::to_string(holder) + Thai(" ใช้คีย์ ") + std::to_string(k) +
+                     Thai(" เดียวกัน"),
+                 holder);
+        break;
       }
+      key1 += e.placed;
     }
+    IsamSuccess = true;
+    IsamErrorCode = 0;
     report_.key1_after = target_.key_count > 0 ? key1 : 0;
     return true;
   }
 
-  // ---- 4 and 5 written over the held files
+  // ---- 8. written over the held files
 
   bool WriteIndex() {
     if (target_.key_count == 0) return true;
@@ -501,8 +760,8 @@ class Repair {
     if (code == platform::kOk) code = fs.Truncate(hold_.index, static_cast<std::int64_t>(new_index_.size()));
     if (code == platform::kOk) code = fs.Flush(hold_.index);
     if (code != platform::kOk) return Failed(ix_ + " cannot be written", Thai("เขียนแฟ้ม ") + ix_ + Thai(" ไม่ได้"), code);
-    Did("rebuilt " + ix_ + " from the " + std::to_string(entries_.size()) + " record(s) in use",
-        Thai("สร้างแฟ้มดัชนี ") + ix_ + Thai(" ใหม่จากระเบียนที่ใช้อยู่ ") + std::to_string(entries_.size()) +
+    Did("rebuilt " + ix_ + " from the " + std::to_string(report_.records_in_use) + " record(s) in use",
+        Thai("สร้างแฟ้มดัชนี ") + ix_ + Thai(" ใหม่จากระเบียนที่ใช้อยู่ ") + std::to_string(report_.records_in_use) +
             Thai(" ระเบียน"));
     return true;
   }
@@ -525,37 +784,20 @@ class Repair {
     return true;
   }
 
-  // The result checked as fbcheck checks it, in both directions; the only
-  // faults allowed are the records left without a key another record holds
-  // (listed as collisions).
+  // The result checked as fbcheck checks it, in both directions: every
+  // fault counts (the checker counts them all; its list is capped, the count
+  // is not), and any one refuses.
   bool ResultChecks(const Bytes& data, const Bytes& index, const std::string& what, const std::string& what_thai) {
-    const FilerKeyBuilder build = target_.build_key;
-    const isam::RecordKeyBuilder keys = [build](std::string_view record, int k) -> std::optional<std::string> {
-      std::string key = build(std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()), k);
-      if (key.size() > kMaxKeyLength) key.resize(kMaxKeyLength);
-      return key;
-    };
-    const isam::CheckReport check = isam::CheckFileBlockBytes(
-        target_.name, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-        std::string_view(reinterpret_cast<const char*>(index.data()), index.size()), keys);
-    std::int64_t allowed = 0;
-    for (const isam::MissingEntry& m : check.missing_entries) {
-      const bool collision = std::any_of(report_.collisions.begin(), report_.collisions.end(),
-                                         [&](const RepairCollision& c) { return c.key == m.key_number && c.record == m.record; });
-      allowed += collision;
+    const isam::CheckReport check = Checks(data, index);
+    if (check.Sound()) return true;
+    std::string why = what + " do not check sound (" + std::to_string(check.fault_count) + " fault(s)";
+    std::string why_thai = what_thai + Thai(" ตรวจแล้วไม่ถูกต้อง (") + std::to_string(check.fault_count) + Thai(" ข้อ");
+    const std::string first = !check.readable ? check.unreadable : check.faults.empty() ? "" : check.faults.front();
+    if (!first.empty()) {
+      why += ": " + first;
+      why_thai += ": " + first;
     }
-    if (check.readable && check.fault_count == allowed &&
-        allowed == static_cast<std::int64_t>(report_.collisions.size()))
-      return true;
-    std::string why = what + " do not check sound";
-    std::string why_thai = what_thai + Thai(" ตรวจแล้วไม่ถูกต้อง");
-    for (const std::string& fault : check.faults)
-      if (fault.find("no entry of key") == std::string::npos) {
-        why += " (" + fault + ")";
-        why_thai += " (" + fault + ")";
-        break;
-      }
-    return Stop(RepairResult::kFailed, why + "; nothing changed", why_thai + Thai(" ไม่มีการเปลี่ยนแปลงแฟ้มใด"));
+    return Stop(RepairResult::kFailed, why + "); nothing changed", why_thai + Thai(") ไม่มีการเปลี่ยนแปลงแฟ้มใด"));
   }
 
   bool WriteDataFile() {
@@ -631,23 +873,34 @@ class Repair {
     return true;
   }
 
-  // ---- 6. the copies go
+  // ---- 9. the copies go
 
+  // A copy that cannot be removed is set aside; when neither works, the next
+  // step is a repair again once the file is free: it finds the files sound
+  // and sets the copy aside.
   bool RemoveCopies() {
     for (const std::string& saved : {target_.name + ".IX~", target_.name + ".SAV"}) {
       if (!platform::FileExists(saved)) continue;
-      if (const std::uint32_t code = platform::files().Delete(saved))
-        return Failed("the repair is complete but " + saved + " cannot be removed (remove it by hand)",
-                      Thai("ซ่อมเสร็จแล้ว แต่ลบแฟ้ม ") + saved + Thai(" ไม่ได้ (ให้ลบเอง)"), code);
+      const std::uint32_t code = platform::files().Delete(saved);
+      if (code == platform::kOk) continue;
+      std::string kept;
+      if (SetAside(saved, kept) == platform::kOk) {
+        report_.set_aside.push_back(kept);
+        Did(saved + " cannot be removed (" + OsText(code) + "); set aside as " + kept,
+            Thai("ลบแฟ้ม ") + saved + Thai(" ไม่ได้ (") + OsThai(code) + Thai("): แยกเก็บไว้เป็น ") + kept);
+        continue;
+      }
+      return Failed("the files are repaired, but " + saved +
+                        " can neither be removed nor set aside; close any program that holds it and run the repair "
+                        "again (it finds the files sound and sets the copy aside)",
+                    Thai("ซ่อมแฟ้มแล้ว แต่ลบหรือแยกเก็บแฟ้ม ") + saved +
+                        Thai(" ไม่ได้: ให้ปิดโปรแกรมที่เปิดแฟ้มนี้อยู่ แล้วสั่งซ่อมอีกครั้ง (การซ่อมจะพบว่าแฟ้มถูกต้อง และแยกเก็บสำเนานี้ไว้)"),
+                    code);
     }
+    if (!FlushFolder(kDataFolder, "the removed copies")) return false;
     Did("removed the saved copies", Thai("ลบสำเนาที่ทำไว้แล้ว"));
     return true;
   }
-
-  struct Entry {
-    std::int32_t record;
-    std::vector<std::string> keys;
-  };
 
   const RepairTarget& target_;
   const std::string dat_, ix_, dia_;
@@ -658,7 +911,10 @@ class Repair {
   std::int32_t chain_length_ = 0;
   std::int32_t new_head_ = -1;
   bool chain_rebuilt_ = false;
-  bool stale_saved_index_ = false;  // a lone ".IX~" that does not fit the data file
+  bool resuming_ = false;             // started again from an interrupted repair's copies
+  bool saved_index_present_ = false;  // that repair's ".IX~" exists
+  std::vector<std::string> aside_;    // leftovers to set aside
+  std::map<std::string, std::int32_t> key1_named_;  // the old index's key 1: code -> record
   std::vector<bool> freed_;    // per slot: a freed record
   std::vector<bool> indexed_;  // per slot: named by the old index
   std::vector<std::int32_t> chain_;  // the freed records in chain order
@@ -674,4 +930,32 @@ std::string RepairCommandLine(const std::string& company_dir) {
       platform::Utf8ToCp874("แฟ้มเจ้าหนี้ APFILE01 ต้องซ่อมแซมก่อนใช้งาน โปรดใช้คำสั่ง ");
   const bool quote = company_dir.find(' ') != std::string::npos;
   return advice + "impvnd-cli repair " + (quote ? "\"" + company_dir + "\"" : company_dir);
+}
+
+std::string RepairRunningText(const std::string& name) {
+  bool leftovers = false;
+  for (const char* ext : {".SAV", ".IX~", ".SAV$", ".IX~$"}) leftovers = leftovers || platform::FileExists(name + ext);
+  if (!leftovers) return {};
+  platform::Files& fs = platform::files();
+  // A writer of the suite holds the guard while it changes the fileblock,
+  // but with the data file shared; only the repair holds the guard and the
+  // data file alone. Without a dialog file there is no guard to hold.
+  platform::FileHandle dialog = platform::kNoHandle;
+  const std::uint32_t opened = fs.Open(name + ".DIA", platform::Access::kReadOnly, platform::Share::kShared, dialog);
+  bool guard_held = opened == platform::kFileNotFound;
+  if (opened == platform::kOk) {
+    guard_held = fs.Lock(dialog, kOpenGuardOffset, 1) != platform::kOk;
+    if (!guard_held) fs.Unlock(dialog, kOpenGuardOffset, 1);
+  }
+  bool running = false;
+  if (guard_held) {
+    platform::FileHandle data = platform::kNoHandle;
+    const std::uint32_t code = fs.Open(name + ".DAT", platform::Access::kReadOnly, platform::Share::kShared, data);
+    if (code == platform::kOk) fs.Close(data);
+    running = code == platform::kSharingViolation;
+  }
+  if (dialog != platform::kNoHandle) fs.Close(dialog);
+  if (!running) return {};
+  return Thai("กำลังซ่อมแฟ้ม ") + name + Thai(" อยู่ที่เครื่องหนึ่งในเครือข่าย: โปรแกรมนี้ไม่ได้ถามเรื่องแฟ้ม ") + name +
+         Thai(".SAV / ") + name + Thai(".IX~ และไม่ได้ย้ายแฟ้มใด\nให้รอจนการซ่อมเสร็จ แล้วเริ่มโปรแกรมนี้อีกครั้ง");
 }

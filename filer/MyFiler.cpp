@@ -383,6 +383,8 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
   operation_handle = nullptr;
   const int restores_before = SavedFileRestores();
   TakeSavedFileRefusal();
+  // A repair running now holds the files its copies came from: nothing is asked or moved under it.
+  if (const std::string running = RepairRunningText(name); !running.empty()) FilerFailure(isam::kLockFailed, running);
   CheckSavedDataFile(name);
   CheckSavedIndexFile(name);
   if (const std::string why = TakeSavedFileRefusal(); !why.empty()) RefuseRestore(name, why);

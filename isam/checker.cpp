@@ -325,16 +325,24 @@ void CheckDataHeaderFields(const DataHeader& h, const std::string& place, FaultL
   if (h.in_use > 1) faults.Add(place, Text("in-use mark ", int{h.in_use}, " is neither 0 nor 1"));
 }
 
-// Checks the data file; fills `free_records`. False on a read error.
+// Checks the data file; fills `free_records` and `whole_slots` (the record
+// slots the file really holds, which bounds every walk over the records: a
+// header may claim more than the file holds). False on a read error.
 bool CheckDataFile(Reader& data, const DataHeader& h, FaultList& faults,
-                   std::unordered_set<std::int32_t>& free_records) {
+                   std::unordered_set<std::int32_t>& free_records, std::int32_t& whole_slots) {
   const std::string place = Text(data.label(), " header");
   CheckDataHeaderFields(h, place, faults);
+  whole_slots = 0;
   if (h.record_length < kDataHeaderSize || h.slots_in_use < 0) return true;  // no slot can be located
   const std::int64_t length = h.record_length;
   std::int64_t size = 0;
   if (!data.Size(size)) return false;
+  const std::int64_t whole = size / length - 1;
+  whole_slots = static_cast<std::int32_t>(std::clamp<std::int64_t>(whole, 0, h.slots_in_use));
   const std::int64_t expected = (std::int64_t{h.slots_in_use} + 1) * length;
+  if (h.slots_in_use > whole)
+    faults.Add(place, Text("slots in use ", h.slots_in_use, ", but the file holds ", std::max<std::int64_t>(whole, 0),
+                           " whole record slots"));
   if (size != expected)
     faults.Add(data.label(), Text("file holds ", size, " bytes, (", h.slots_in_use, " slots in use + 1) x ", length,
                                   " = ", expected, " expected"));
@@ -703,8 +711,11 @@ bool CheckIndexFile(Reader& index, int keys, const RecordRange& records, FaultLi
 
 // The second direction: every live record has exactly one entry in every
 // key whose tree was walked, and it holds the key the record gives (an entry
-// with another key is reported by the walk already). Each record is read once.
-bool CheckEveryRecord(Reader& data, const DataHeader& h, const std::unordered_set<std::int32_t>& free_records,
+// with another key is reported by the walk already). Each record is read once;
+// the records a header counts beyond the end of the file are one fault of the
+// data header already, not one each.
+bool CheckEveryRecord(Reader& data, const DataHeader& h, std::int32_t whole_slots,
+                      const std::unordered_set<std::int32_t>& free_records,
                       const std::vector<CheckedKey>& facts, const std::vector<std::vector<KeyEntry>>& entries,
                       const RecordKeyBuilder& record_keys, FaultList& faults, std::vector<MissingEntry>& missing) {
   std::vector<std::unordered_map<std::int32_t, int>> named(entries.size());
@@ -712,7 +723,7 @@ bool CheckEveryRecord(Reader& data, const DataHeader& h, const std::unordered_se
     for (const KeyEntry& e : entries[i]) ++named[i][e.record];
   const bool read_records = h.record_length <= kMaxComparedRecord;
   std::string record;
-  for (std::int32_t r = 1; r <= h.slots_in_use; ++r) {
+  for (std::int32_t r = 1; r <= whole_slots; ++r) {
     if (free_records.count(r) != 0) continue;
     if (read_records && !data.Read(std::int64_t{r} * h.record_length, h.record_length, record)) return false;
     const bool whole = read_records && static_cast<std::int64_t>(record.size()) == h.record_length;
@@ -801,7 +812,8 @@ CheckReport Check(const std::string& base_name, Sources& sources, const RecordKe
   report.number_of_keys = header.keys;
   report.in_use_mark = header.in_use != 0;
   std::unordered_set<std::int32_t> free_records;
-  if (!CheckDataFile(data, header, faults, free_records)) return finish();
+  std::int32_t whole_slots = 0;
+  if (!CheckDataFile(data, header, faults, free_records, whole_slots)) return finish();
   if (!KeyCountValid(header) || header.keys == 0) return finish();
   report.index_name = CheckerFileName(base_name, "IX");
   Source* index_source = sources.Index(io_error);
@@ -813,7 +825,7 @@ CheckReport Check(const std::string& base_name, Sources& sources, const RecordKe
   std::vector<std::vector<KeyEntry>> entries;
   if (!CheckIndexFile(index, header.keys, records, faults, report.keys, keyed ? &entries : nullptr)) return finish();
   if (keyed)
-    CheckEveryRecord(data, header, free_records, report.keys, entries, *record_keys, faults, report.missing_entries);
+    CheckEveryRecord(data, header, whole_slots, free_records, report.keys, entries, *record_keys, faults, report.missing_entries);
   return finish();
 }
 

@@ -35,7 +35,15 @@
 //
 // Damaged input never makes it read outside its buffers or loop: every walk is
 // guarded by a visited set and a depth limit, and every count read from disk is
-// checked before it is used.
+// checked before it is used. Every loop is bounded by what the files really
+// hold, never by a header's claim: a header counting more record slots than
+// the data file holds (up to 2,147,483,647) is one fault, named at once, and
+// only the whole slots the file holds are read; a free chain or a tree ends at
+// the first slot or page beyond the end of its file.
+//
+// `fault_count` counts every fault, with no cap; only the listed texts are
+// capped (kMaxListedFaults). A verdict is read from `fault_count` (Sound()),
+// never from the length of a list.
 //
 // Faults name their place: "APFILE01.IX key 2 page 12 item 3: out of order".
 // Names are code page 874 text like everything else in the program.

@@ -29,11 +29,17 @@ std::string Count(std::int64_t n) { return n < 0 ? Say(Text::kUnknownCount) : st
 void PrintReport(const RepairTarget& target, const RepairReport& report) {
   for (const std::string& line : report.found) Print(target.name + ": found: " + line);
   for (const std::string& line : report.done) Print(target.name + ": done: " + line);
-  for (const RepairCollision& c : report.collisions) {
-    Print(target.name + ": record " + std::to_string(c.record) + " has the key " + std::to_string(c.key) + " \"" +
-          c.key_text + "\" of record " + std::to_string(c.kept_record) +
-          "; kept, without that key in the index (its other keys stay)");
+  // The records not made vendors (the first ones; the side sheet holds all).
+  constexpr std::size_t kListed = 20;
+  for (std::size_t i = 0; i < report.not_placed.size() && i < kListed; ++i) {
+    const NotPlacedRecord& n = report.not_placed[i];
+    Print(target.name + ": record " + std::to_string(n.record) + " (code \"" + n.code + "\", name \"" + n.name +
+          "\") is not placed: " + n.why);
   }
+  if (report.not_placed.size() > kListed)
+    Print(target.name + ": and " + std::to_string(report.not_placed.size() - kListed) + " more record(s) not placed");
+  if (!report.side_sheet.empty())
+    Print(target.name + ": every record not placed is written whole to " + report.side_sheet);
   std::cout << Say(Text::kRepairVendorsBefore) << ": " << Count(report.key1_before) << "\n"
             << Say(Text::kRepairVendorsAfter) << ": "
             << Count(report.result == RepairResult::kDone ? report.key1_after : -1) << "\n";

@@ -12,13 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "../datasets/company_folder.h"
 #include "filer/FileBlockRepair.h"
+#include "filer/MyFiler.h"
 #include "filer/SavedFileRecovery.h"
 #include "isam/checker.h"
 #include "platform/text.h"
+#include "ui/ScriptedUi.h"
 
 namespace {
 
@@ -54,6 +57,14 @@ RepairTarget Target() {
 
 std::string Code(int n) { return "C" + std::to_string(1000 + n); }
 
+// The code is key 1's text, unreadable when it holds a control character.
+RecordText TestDescribe(std::span<const std::uint8_t> record) {
+  RecordText text{TestKey(record, 1), TestKey(record, 2), true};
+  for (const char c : text.code)
+    if (static_cast<unsigned char>(c) < 0x20) text.code_readable = false;
+  return text;
+}
+
 isam::RecordKeyBuilder KeysOfRecords() {
   return [](std::string_view record, int k) -> std::optional<std::string> {
     return TestKey(std::span(reinterpret_cast<const std::uint8_t*>(record.data()), record.size()), k);
@@ -69,12 +80,18 @@ class RepairTest : public CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
+    sheets_ = std::filesystem::temp_directory_path() /
+              ("impvnd-sheets-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(sheets_);
     ASSERT_GT(IsamInit(0, 64), 0);
   }
   void TearDown() override {
     IsamExit();
+    std::filesystem::remove_all(sheets_);
     CompanyFolder::TearDown();
   }
+  std::filesystem::path sheets_;  // the report folder: where side sheets go
 
   // A fileblock of `count` records (codes C1001...), names in two groups; the
   // records in `freed` deleted again (record and keys), so a chain exists.
@@ -180,27 +197,131 @@ TEST_F(RepairTest, MendsWhatAKilledOrFailedWriterLeavesKeepingEveryRecord) {
     ASSERT_EQ(report.done_thai.size(), report.done.size());
     for (const std::string& line : report.done_thai) EXPECT_TRUE(HasThai(line)) << platform::Cp874ToUtf8(line);
     EXPECT_EQ(report.key1_after, 147);
-    EXPECT_TRUE(report.collisions.empty());
+    EXPECT_TRUE(report.not_placed.empty());
+    EXPECT_TRUE(report.side_sheet.empty());
     ExpectMended(before);
   }
 }
 
-TEST_F(RepairTest, ACodeHeldTwiceStaysWithTheLowerRecordAndIsListed) {
+// One line of the side sheet: the record number, and the record's bytes
+// from the last column (hexadecimal).
+std::map<int, ByteString> SideSheetRecords(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("record,code,name,why,", 0), 0u) << line;
+  std::map<int, ByteString> records;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string hex = line.substr(line.rfind(',') + 1);
+    ByteString bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    records[std::stoi(line)] = bytes;
+  }
+  return records;
+}
+
+// Records that cannot be placed as a live vendor are freed in the rebuilt
+// file and written whole to the side sheet: the result passes the whole
+// check with every code once, whatever the number of faults before.
+TEST_F(RepairTest, RecordsThatCannotBePlacedGoWholeToTheSideSheet) {
+  struct Case {
+    const char* label;
+    std::function<void(RepairTest&)> apply;
+    std::set<int> not_placed;       // record numbers
+    std::set<std::string> removed;  // codes no longer live
+    std::set<std::string> added = {};
+  };
+  const auto at = [](int n) { return static_cast<std::size_t>(n) * kLength; };
+  const std::vector<Case> cases = {
+      // A batched import wrote a whole record into the freed slot 81 for a row
+      // that key 1 refused (its code is record 2's), and was killed before it
+      // freed the slot again: no key names it.
+      {"a withdrawn row's leftover record", [&](RepairTest& t) {
+         ByteString leftover(kLength, 0);
+         std::memcpy(leftover.data() + 4, "C1002", 5);
+         std::memcpy(leftover.data() + 14, "ODD", 3);
+         t.Poke(kName + ".DAT", at(81), leftover);
+       },
+       {81}, {}},
+      // Record 2 now gives record 4's code; the old index names record 4 under
+      // it, so record 4 stays although its number is the higher one.
+      {"a code held twice: the one key 1 named stays", [&](RepairTest& t) {
+         t.Poke(kName + ".DAT", at(2) + 4, {'C', '1', '0', '0', '4'});
+       },
+       {2}, {"C1002"}},
+      {"a code held twice, named by no key: the lower record stays", [&](RepairTest& t) {
+         t.Poke(kName + ".DAT", at(149) + 4, {'C', '9', '9', '9', '9'});
+         t.Poke(kName + ".DAT", at(150) + 4, {'C', '9', '9', '9', '9'});
+       },
+       {150}, {"C1149", "C1150"}, {"C9999"}},
+      {"a code that cannot be read", [&](RepairTest& t) { t.Poke(kName + ".DAT", at(30) + 4, {'C', 0x01, 0x02}); },
+       {30}, {"C1030"}},
+      // A power cut after the file's size reached the disk but not the bytes
+      // of its last 1,200 slots: zeros, an empty code, more than 1,000 faults.
+      {"1,200 zero-filled slots at the end", [](RepairTest& t) {
+         ByteString dat = t.Read(kName + ".DAT");
+         dat.resize(dat.size() + 1200 * kLength, 0);
+         t.Write(kName + ".DAT", dat);
+         t.Poke(kName + ".DAT", 8, {0x5E, 0x05, 0, 0});  // 1,350 slots
+       },
+       {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) std::filesystem::remove(entry.path());
+    Make(150, {7, 80, 81});
+    c.apply(*this);
+    Poke(kName + ".DAT", 20, {1});
+    const ByteString before = Read(kName + ".DAT");
+    std::set<int> not_placed = c.not_placed;
+    if (not_placed.empty())
+      for (int r = 151; r <= 1350; ++r) not_placed.insert(r);
+    const isam::CheckReport damaged = isam::CheckFileBlock(kName, KeysOfRecords());
+    RepairTarget target = Target();
+    target.side_sheet = sheets_.string() + "/not-placed.csv";
+    target.describe = &TestDescribe;
+    const RepairReport report = RepairFileBlock(target);
+    ASSERT_EQ(report.result, RepairResult::kDone) << report.problem << " (" << damaged.fault_count << " faults before)";
+    std::set<int> reported;
+    for (const NotPlacedRecord& n : report.not_placed) reported.insert(n.record);
+    EXPECT_EQ(reported, not_placed);
+    // Sound in both directions, every code once, the codes as expected.
+    const isam::CheckReport check = isam::CheckFileBlock(kName, KeysOfRecords());
+    EXPECT_TRUE(check.Sound()) << check.fault_count << " " << (check.faults.empty() ? "" : check.faults.front());
+    std::set<std::string> expected = live_;
+    for (const std::string& code : c.removed) expected.erase(code);
+    expected.insert(c.added.begin(), c.added.end());
+    EXPECT_EQ(Key1Codes(), expected);
+    EXPECT_EQ(static_cast<int>(isam::ListKeys(kName, 1).entries.size()), report.records_in_use);
+    // The side sheet, outside the data folder, holds each one whole.
+    ASSERT_FALSE(report.side_sheet.empty());
+    EXPECT_EQ(std::filesystem::path(report.side_sheet).parent_path(), sheets_);
+    const std::map<int, ByteString> sheet = SideSheetRecords(report.side_sheet);
+    ASSERT_EQ(sheet.size(), not_placed.size());
+    for (const auto& [record, bytes] : sheet)
+      EXPECT_EQ(bytes, ByteString(before.begin() + at(record), before.begin() + at(record + 1))) << record;
+    std::filesystem::remove_all(sheets_);
+    std::filesystem::create_directories(sheets_);
+  }
+}
+
+// No side sheet to write to: a record that cannot be placed refuses the
+// repair, with nothing changed.
+TEST_F(RepairTest, WithoutASideSheetARecordThatCannotBePlacedRefuses) {
   Make(5);
-  Poke(kName + ".DAT", 4 * kLength + 4, {'C', '1', '0', '0', '2'});  // record 4 gets the code of record 2
+  Poke(kName + ".DAT", 4 * kLength + 4, {'C', '1', '0', '0', '2'});
   Poke(kName + ".DAT", 20, {1});
-  const RepairReport report = RepairFileBlock(Target());
-  ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
-  ASSERT_EQ(report.collisions.size(), 1u);
-  EXPECT_EQ(report.collisions[0].record, 4);
-  EXPECT_EQ(report.collisions[0].kept_record, 2);
-  EXPECT_EQ(report.collisions[0].key_text, "C1002");
-  EXPECT_EQ(report.key1_after, 4);
-  EXPECT_TRUE(isam::CheckFileBlock(kName).Sound());
-  const isam::KeyListing key1 = isam::ListKeys(kName, 1);
-  for (const isam::KeyEntry& e : key1.entries)
-    if (e.key == "C1002") EXPECT_EQ(e.record, 2);
-  EXPECT_EQ(isam::ListKeys(kName, 2).entries.size(), 5u);  // record 4 keeps its name key
+  const ByteString data = Read(kName + ".DAT"), index = Read(kName + ".IX");
+  for (const std::string& sheet : {std::string(), std::string("not-placed.csv"), Path("x.csv").string()}) {
+    RepairTarget target = Target();
+    target.side_sheet = sheet;
+    const RepairReport report = RepairFileBlock(target);
+    EXPECT_EQ(report.result, RepairResult::kDamaged) << sheet;
+    EXPECT_EQ(Read(kName + ".DAT"), data);
+    EXPECT_EQ(Read(kName + ".IX"), index);
+    EXPECT_FALSE(Exists(kName + ".SAV"));
+  }
 }
 
 // Counts and chains that a header or a killed writer got wrong: what counts
@@ -254,20 +375,86 @@ TEST_F(RepairTest, LoweredCountsAndBrokenChainsLoseNoRecord) {
   }
 }
 
-// A lone ".IX~" that does not fit the data file holds nothing the data file
-// does not: the repair rebuilds the index and its own copy replaces it.
-TEST_F(RepairTest, ALoneStaleSavedIndexIsReplacedByTheRebuild) {
-  Make(40);
-  const ByteString stale = Read(kName + ".IX");
-  for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(Path(kName + ext));
-  Make(60);
-  Write(kName + ".IX~", stale);
-  Poke(kName + ".DAT", 20, {1});
-  const RepairReport report = RepairFileBlock(Target());
-  ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
-  EXPECT_EQ(Key1Codes(), live_);
-  EXPECT_FALSE(Exists(kName + ".IX~"));
-  EXPECT_TRUE(isam::CheckFileBlock(kName, KeysOfRecords()).Sound());
+// What an earlier repair (or anything else) left beside the fileblock: a
+// repair started again finishes the work or sets the leftover aside under a
+// name the suite never opens, kept whole; it never refuses for it.
+TEST_F(RepairTest, WhatAnEarlierRepairLeftIsFinishedOrSetAsideNeverRefused) {
+  struct Case {
+    const char* label;
+    bool marked;  // the data file carries the in-use mark (the pair does not check sound)
+    std::function<void(RepairTest&)> apply;
+    std::vector<std::string> kept;  // files that must be set aside, as "<file>.kept-1"
+  };
+  const std::vector<Case> cases = {
+      {"a lone .SAV beside repaired files (cut between the removals)", false,
+       [](RepairTest& t) {
+         ByteString copy = t.Read(kName + ".DAT");
+         copy[20] = 1;
+         t.Write(kName + ".SAV", copy);
+       },
+       {".SAV"}},
+      {"a lone .IX~ beside repaired files", false,
+       [](RepairTest& t) { t.Write(kName + ".IX~", t.Read(kName + ".IX")); }, {".IX~"}},
+      {"both copies beside repaired files (cut before the removals)", false,
+       [](RepairTest& t) {
+         t.Write(kName + ".SAV", t.Read(kName + ".DAT"));
+         t.Write(kName + ".IX~", t.Read(kName + ".IX"));
+       },
+       {".SAV", ".IX~"}},
+      {"an unrenamed copy being written", true,
+       [](RepairTest& t) {
+         ByteString half = t.Read(kName + ".DAT");
+         half.resize(half.size() / 2);
+         t.Write(kName + ".SAV$", half);
+       },
+       {".SAV$"}},
+      {"the copies of a repair cut in its writes (index torn)", true,
+       [](RepairTest& t) {
+         t.Write(kName + ".SAV", t.Read(kName + ".DAT"));
+         t.Write(kName + ".IX~", t.Read(kName + ".IX"));
+         t.Poke(kName + ".IX", 3700, ByteString(900, 0x5A));
+       },
+       {}},
+      {"the data copy alone of a repair cut while it copied the index", true,
+       [](RepairTest& t) {
+         t.Write(kName + ".SAV", t.Read(kName + ".DAT"));
+         t.Write(kName + ".IX~$", ByteString(100, 0));
+       },
+       {".IX~$"}},
+      {"a .SAV that holds other records (a sheet)", true,
+       [](RepairTest& t) {
+         const std::string sheet = "code,name\r\nC1,ONE\r\n";
+         t.Write(kName + ".SAV", ByteString(sheet.begin(), sheet.end()));
+       },
+       {".SAV"}},
+      {"a lone stale .IX~", true,
+       [](RepairTest& t) {
+         const ByteString index = t.Read(kName + ".IX");
+         t.Write(kName + ".IX~", ByteString(index.begin(), index.begin() + static_cast<std::ptrdiff_t>(index.size() / 2)));
+       },
+       {".IX~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) std::filesystem::remove(entry.path());
+    Make(120, {5, 60});
+    const ByteString data = Read(kName + ".DAT");
+    if (c.marked) Poke(kName + ".DAT", 20, {1});
+    c.apply(*this);
+    std::map<std::string, ByteString> leftovers;
+    for (const std::string& ext : c.kept) leftovers[ext] = Read(kName + ext);
+    const RepairReport report = RepairFileBlock(Target());
+    ASSERT_EQ(report.result, RepairResult::kDone) << report.problem;
+    ExpectMended(data);
+    EXPECT_EQ(report.set_aside.size(), c.kept.size());
+    for (const auto& [ext, bytes] : leftovers) {
+      EXPECT_FALSE(Exists(kName + ext)) << ext;
+      EXPECT_EQ(Read(kName + ext + ".kept-1"), bytes) << ext;
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path(""))) ++files;
+    EXPECT_EQ(files, 2 + c.kept.size());  // .DAT, .IX and what was set aside
+  }
 }
 
 // The checker's second direction: an older index beside a newer data file
@@ -305,10 +492,6 @@ TEST_F(RepairTest, RefusesWithoutChangingAnything) {
        [](RepairTest& t) { t.Poke(kName + ".DAT", 12, {41, 0, 0, 0}); }},
       {"a save log in the dialog file", RepairResult::kDamaged,
        [](RepairTest& t) { t.Write(kName + ".DIA", ByteString(50, 3)); }},
-      {"saved copies of an earlier repair", RepairResult::kSavedFilesPresent,
-       [](RepairTest& t) { t.Write(kName + ".SAV", ByteString(10, 1)); }},
-      {"a saved index that fits the data file", RepairResult::kSavedFilesPresent,
-       [](RepairTest& t) { t.Write(kName + ".IX~", t.Read(kName + ".IX")); }},
       {"the data file held open", RepairResult::kInUse,
        [&held](RepairTest&) {
          platform::files().Open(kName + ".DAT", platform::Access::kReadOnly, platform::Share::kShared, held);
@@ -348,15 +531,22 @@ TEST_F(RepairTest, RefusesWithoutChangingAnything) {
   }
 }
 
-// Ends the process at the n-th file operation that changes something.
-class StopAt : public platform::Files {
+// The real files, with a hook before every call that changes something: it
+// may end the process there, hold it, or fail the call (a non-zero Windows
+// error number, the call not made).
+class ChangeHook : public platform::Files {
  public:
-  explicit StopAt(int n) : n_(n), real_(platform::RealFiles()) { platform::SetFiles(this); }
+  ChangeHook() : real_(platform::RealFiles()) { platform::SetFiles(this); }
+  ~ChangeHook() override { platform::SetFiles(nullptr); }
+  // `op` is "create", "write", "truncate", "flush", "delete", "rename",
+  // "replace", "copy" or "flush folder"; `name` the file (empty for a handle).
+  virtual std::uint32_t Before(const std::string& op, const std::string& name) = 0;
+
   std::uint32_t Open(const std::string& name, platform::Access a, platform::Share s, platform::FileHandle& out) override {
     return real_.Open(name, a, s, out);
   }
   std::uint32_t Create(const std::string& name, platform::FileHandle& out) override {
-    Step();
+    if (const std::uint32_t e = Before("create", name)) return e;
     return real_.Create(name, out);
   }
   std::uint32_t Close(platform::FileHandle h) override { return real_.Close(h); }
@@ -364,20 +554,20 @@ class StopAt : public platform::Files {
     return real_.ReadAt(h, o, b, n, d);
   }
   std::uint32_t WriteAt(platform::FileHandle h, std::int64_t o, const void* b, std::size_t n, std::size_t& d) override {
-    // A write cut short by the end of the process: half of it lands.
-    if (++count_ == n_) {
-      real_.WriteAt(h, o, b, n / 2, d);
-      _exit(9);
-    }
+    handle_ = h;
+    offset_ = o;
+    data_ = b;
+    length_ = n;
+    if (const std::uint32_t e = Before("write", {})) return e;
     return real_.WriteAt(h, o, b, n, d);
   }
   std::uint32_t Truncate(platform::FileHandle h, std::int64_t size) override {
-    Step();
+    if (const std::uint32_t e = Before("truncate", {})) return e;
     return real_.Truncate(h, size);
   }
   std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
   std::uint32_t Flush(platform::FileHandle h) override {
-    Step();
+    if (const std::uint32_t e = Before("flush", {})) return e;
     return real_.Flush(h);
   }
   std::uint32_t Lock(platform::FileHandle h, std::int64_t o, std::int64_t l) override { return real_.Lock(h, o, l); }
@@ -385,29 +575,54 @@ class StopAt : public platform::Files {
     return real_.Unlock(h, o, l);
   }
   std::uint32_t Delete(const std::string& name) override {
-    Step();
+    if (const std::uint32_t e = Before("delete", name)) return e;
     return real_.Delete(name);
   }
   std::uint32_t Rename(const std::string& from, const std::string& to) override {
-    Step();
+    if (const std::uint32_t e = Before("rename", from)) return e;
     return real_.Rename(from, to);
   }
   std::uint32_t Replace(const std::string& from, const std::string& to) override {
-    Step();
+    if (const std::uint32_t e = Before("replace", from)) return e;
     return real_.Replace(from, to);
   }
   std::uint32_t Copy(const std::string& from, const std::string& to, bool fail) override {
-    Step();
+    if (const std::uint32_t e = Before("copy", from)) return e;
     return real_.Copy(from, to, fail);
+  }
+  std::uint32_t FlushFolder(const std::string& folder) override {
+    if (const std::uint32_t e = Before("flush folder", folder)) return e;
+    return real_.FlushFolder(folder);
+  }
+
+ protected:
+  // Half of the write being made lands (a write cut short by the end of the process).
+  void WriteHalf() {
+    std::size_t done = 0;
+    real_.WriteAt(handle_, offset_, data_, length_ / 2, done);
   }
 
  private:
-  void Step() {
-    if (++count_ == n_) _exit(9);
+  platform::Files& real_;
+  platform::FileHandle handle_ = platform::kNoHandle;
+  std::int64_t offset_ = 0;
+  const void* data_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+// Ends the process at the n-th file operation that changes something.
+class StopAt : public ChangeHook {
+ public:
+  explicit StopAt(int n) : n_(n) {}
+  std::uint32_t Before(const std::string& op, const std::string&) override {
+    if (++count_ != n_) return platform::kOk;
+    if (op == "write") WriteHalf();
+    _exit(9);
   }
+
+ private:
   int n_;
   int count_ = 0;
-  platform::Files& real_;
 };
 
 // The repair in a child process that ends at its n-th changing file
@@ -425,25 +640,20 @@ int RepairStoppedAt(int n) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST_F(RepairTest, ARepairStoppedAtAnyStepIsUndoneByTheRecoveryAndThenCompleted) {
+// A repair ended at any of its file operations (a kill; a write cut in its
+// middle), then started again: it judges from the files how far the first
+// got, and finishes the work, with every record as it was.
+TEST_F(RepairTest, ARepairStoppedAtAnyStepIsFinishedWhenStartedAgain) {
   int steps = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("stopped at step " + std::to_string(n));
-    for (const char* ext : {".DAT", ".IX", ".DIA", ".SAV", ".IX~"}) std::filesystem::remove(Path(kName + ext));
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) std::filesystem::remove(entry.path());
     Make(120, {5, 60});
     Poke(kName + ".DAT", 20, {1});
     const ByteString data = Read(kName + ".DAT");
     const int status = RepairStoppedAt(n);
     ASSERT_TRUE(status == 9 || status == 0) << status;
-    // The start-up recovery's "Yes" when it finds the copies.
-    if (Exists(kName + ".SAV") || Exists(kName + ".IX~")) RestoreSavedFiles(kName);
-    EXPECT_FALSE(Exists(kName + ".SAV"));
-    EXPECT_FALSE(Exists(kName + ".IX~"));
-    // Every record is there as it was, whatever the index and header say now.
-    const ByteString now = Read(kName + ".DAT");
-    ASSERT_GE(now.size(), 121u * kLength);
-    EXPECT_TRUE(std::equal(now.begin() + kLength, now.begin() + 121 * kLength, data.begin() + kLength));
-    if (!isam::CheckFileBlock(kName).Sound()) {
+    if (status == 9) {
       const RepairReport again = RepairFileBlock(Target());
       ASSERT_EQ(again.result, RepairResult::kDone) << again.problem;
     }
@@ -453,6 +663,129 @@ TEST_F(RepairTest, ARepairStoppedAtAnyStepIsUndoneByTheRecoveryAndThenCompleted)
     if (HasFailure()) break;
   }
   EXPECT_GT(steps, 8);  // the copies, the index, the header and the removals were all cut somewhere
+}
+
+// Fails, with "access denied", each call of `failing`: an operation on a file
+// whose name ends with the given text (a call on a handle has no name: "").
+class FailCalls : public ChangeHook {
+ public:
+  explicit FailCalls(std::vector<std::pair<std::string, std::string>> failing) : failing_(std::move(failing)) {}
+  std::uint32_t Before(const std::string& op, const std::string& name) override {
+    for (const auto& [failing_op, suffix] : failing_)
+      if (op == failing_op && name.size() >= suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return platform::kAccessDenied;
+    return platform::kOk;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> failing_;
+};
+
+// A write, flush, rename or delete that fails is told and ends without
+// "done"; the next step the repair names (run it again) then works.
+TEST_F(RepairTest, AFailedStepIsToldWithoutDoneAndTheRepairAgainEndsSound) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> failing;
+    RepairResult first;
+    const char* told;  // in the problem line
+  };
+  const std::vector<Case> cases = {
+      {"the last delete fails: the copy is set aside instead", {{"delete", ".SAV"}}, RepairResult::kDone, ""},
+      {"the last delete and the rename fail", {{"delete", ".SAV"}, {"rename", ".SAV"}}, RepairResult::kFailed,
+       "run the repair again"},
+      {"the folder cannot be flushed", {{"flush folder", ""}}, RepairResult::kFailed, "flushed"},
+      {"a write fails", {{"write", ""}}, RepairResult::kFailed, "cannot be"},
+      {"a flush fails", {{"flush", ""}}, RepairResult::kFailed, "cannot be"},
+      {"the index cannot be cut to its new size", {{"truncate", ""}}, RepairResult::kFailed, ".IX cannot be written"},
+      {"the copy cannot be moved to its name", {{"rename", ".IX~$"}}, RepairResult::kFailed, "cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) std::filesystem::remove(entry.path());
+    Make(100, {5});
+    Poke(kName + ".DAT", 20, {1});
+    const ByteString data = Read(kName + ".DAT");
+    RepairReport first;
+    {
+      FailCalls failing(c.failing);
+      first = RepairFileBlock(Target());
+    }
+    EXPECT_EQ(first.result, c.first) << first.problem;
+    EXPECT_NE(first.problem.find(c.told), std::string::npos) << first.problem;
+    if (first.result != RepairResult::kDone) {
+      const RepairReport again = RepairFileBlock(Target());
+      ASSERT_EQ(again.result, RepairResult::kDone) << again.problem;
+    }
+    ExpectMended(data);
+  }
+}
+
+// Holds the process at its first call of `op` until the parent lets it go.
+class HoldAt : public ChangeHook {
+ public:
+  HoldAt(std::string op, int ready, int go) : op_(std::move(op)), ready_(ready), go_(go) {}
+  std::uint32_t Before(const std::string& op, const std::string&) override {
+    if (held_ || op != op_) return platform::kOk;
+    held_ = true;
+    char c = 'r';
+    if (::write(ready_, &c, 1) != 1 || ::read(go_, &c, 1) != 1) _exit(7);
+    return platform::kOk;
+  }
+
+ private:
+  std::string op_;
+  int ready_, go_;
+  bool held_ = false;
+};
+
+// An importer that opens the fileblock while a repair (another process)
+// holds it, its copies on disk: it asks nothing and moves nothing, and says
+// that a repair is running; the repair then ends as it would have.
+TEST_F(RepairTest, AnImporterStartedDuringARepairAsksNothingAndMovesNothing) {
+  Make(100, {5});
+  Write(kName + ".DIA", ByteString(1, 0));  // the dialog file of a fileblock in shared use
+  Poke(kName + ".DAT", 20, {1});
+  const ByteString data = Read(kName + ".DAT");
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    HoldAt hold("flush folder", ready[1], go[0]);  // the copies written, nothing changed in place yet
+    _exit(RepairFileBlock(Target()).result == RepairResult::kDone ? 0 : 3);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_TRUE(Exists(kName + ".SAV"));
+  std::map<std::string, ByteString> before;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    before[entry.path().filename().string()] = Read(entry.path().filename().string());
+  {
+    ui::ScriptedUi ui(true);
+    ui::ScopedUi scoped(ui);
+    FileBlock* fb = nullptr;
+    EXPECT_THROW(FilerOpen(fb, kName, kLength, 2, Target().keys), ui::OperationEnded);
+    EXPECT_TRUE(ui.recoveries().empty());
+    EXPECT_TRUE(ui.questions().empty());
+    bool told = false;
+    for (const auto& m : ui.messages()) told = told || m.text.find(platform::Utf8ToCp874("กำลังซ่อมแฟ้ม")) != std::string::npos;
+    EXPECT_TRUE(told);
+  }
+  std::map<std::string, ByteString> after;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    after[entry.path().filename().string()] = Read(entry.path().filename().string());
+  EXPECT_TRUE(after == before);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  ExpectMended(data);
+  // With no repair running, the same open asks no such thing.
+  EXPECT_EQ(RepairRunningText(kName), "");
 }
 
 }  // namespace

@@ -111,6 +111,26 @@ TEST_F(FbcheckTest, VendorEntriesAreComparedWithTheirRecords) {
       << run.out;
 }
 
+// A header that claims 2,147,483,647 slots in use, in the vendor file, where
+// every live record is also checked against every key: the claim is named at
+// once, and only the slots the file holds are read (the time limit is the
+// test's own).
+TEST_F(FbcheckTest, AHeaderClaimingMoreSlotsThanTheFileHoldsIsNamedAtOnce) {
+  BlockSpec block = SmallBlock({"A1", "A2"});
+  block.record_length = 2322;
+  block.slots_in_use = 2;
+  fixture::WriteFileBlock(dir_.path(), "APFILE01", block);
+  const std::string base = dir_.path() + "/APFILE01";
+  std::string data = fixture::ReadFile(base + ".DAT");
+  data.replace(8, 4, std::string("\xFF\xFF\xFF\x7F"));
+  std::ofstream(base + ".DAT", std::ios::binary) << data;
+  const Outcome run = Fbcheck({base});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("APFILE01.DAT header: slots in use 2147483647, but the file holds 2 whole record slots"),
+            std::string::npos)
+      << run.out;
+}
+
 // Any path the system takes: the cut of long names to 64 characters belongs
 // to the name of the file, not to the folders before it.
 TEST_F(FbcheckTest, TakesLongPaths) {
