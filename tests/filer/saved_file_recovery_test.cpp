@@ -240,7 +240,7 @@ TEST_F(RecoveryTest, ForeignSavedFilesAreRefusedWithTheFolderUnchanged) {
   const std::vector<Case> cases = {
       {"empty", ".SAV", {}, "holds 0 bytes", false},
       {"ten bytes of text", ".SAV", Text("0123456789"), "holds 10 bytes", false},
-      {"cut to 500 slots, header intact", ".SAV", Cut(dat, 501 * slot), "APFILE01.SAV: file holds 20040 bytes", false},
+      {"cut to 500 slots, header intact", ".SAV", Cut(dat, 501 * slot), "the file holds 500 whole record slots", false},
       {"cut in the middle of a record", ".SAV", Cut(dat, 300 * slot + 17), "do not check sound", false},
       {"the header slot alone", ".SAV", Cut(dat, slot), "do not check sound", false},
       {"another fileblock's data file", ".SAV", other.first, "record length of 60", true},
