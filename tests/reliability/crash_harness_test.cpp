@@ -33,9 +33,9 @@
 //                      names no next step.
 //
 // A state that shows a finding fails the test unless the finding is listed in
-// kExpectedFindings below (faults known today and being mended elsewhere;
-// each entry names its states and why). An entry that no longer matches is
-// said, so that it can be taken out.
+// ExpectedFindings below (faults known and not yet mended; each entry names
+// its states and why). An entry that no longer matches is said, so that it
+// can be taken out.
 //
 // Bounded by default (a sample of the states, chosen by a seed);
 // bench/crash_replay.sh runs a larger company and more states with
@@ -521,88 +521,12 @@ TEST_F(CrashHarnessTest, RepairOfACompanyLeftMarked) {
 
 // ---- faults known today ----
 
+// Findings known and being mended: none. A finding that a change brings back
+// fails the case; one that cannot be mended at once is listed here with
+// the states it is met in and why, until it is.
 const std::vector<ExpectedFinding>& ExpectedFindings() {
-  const auto kill_after = [](const char* change) {
-    return [change](const std::string& state) {
-      return Contains(state, " kill after change ") && Contains(state, std::string("(") + change);
-    };
-  };
-  const auto power_cut = [](const std::string& state) { return Contains(state, " power cut after change "); };
-  const auto power_cut_after_report = [](const std::string& state) {
-    // "power cut after change N/N": the whole run was issued and said done.
-    const std::size_t at = state.find(" power cut after change ");
-    if (at == std::string::npos) return false;
-    const std::string k = state.substr(at + 24, state.find(',', at) - at - 24);
-    const std::size_t slash = k.find('/');
-    return slash != std::string::npos && k.substr(0, slash) == k.substr(slash + 1);
-  };
-  const auto any_state = [](const std::string&) { return true; };
-  static const std::vector<ExpectedFinding> list = {
-      // A refused row (its code stored in other letter case): the batched
-      // import writes the row's whole record, then in another write its
-      // free-chain link. Killed between the two (the kill after the record
-      // write; here the states after changes 3, 7, 17, 20, 23, 26, 36, 39 of
-      // 55), a complete record remains that no key names; the repair keeps it
-      // live without key 1 and says done, fbcheck then calls the vendor file
-      // unsound for good and the code is stored twice.
-      {"import", kill_after("write APFILE01.DAT"), Finding::kDoubled, "is held by 2 live records",
-       "the repair makes a second live vendor of a refused row's leftover record"},
-      {"import", kill_after("write APFILE01.DAT"), Finding::kSilentDamage, "repair said done",
-       "the repair makes a second live vendor of a refused row's leftover record (and says done)"},
-      // The same after a power cut, and slots whose size reached the disk
-      // but whose bytes did not (zeros): the repair makes vendors with an
-      // empty code of them, live without key 1, and says done (here in most
-      // power-cut states of the import, #2 to #23).
-      {"import", power_cut, Finding::kDoubled, "live records",
-       "the repair makes live vendors of zero-filled slots and refused rows' leftovers"},
-      {"import", power_cut, Finding::kFromNowhere, "a live record holds \"\"",
-       "the repair makes vendors with an empty code of zero-filled slots"},
-      {"import", power_cut, Finding::kSilentDamage, "repair said done",
-       "the repair keeps live records that no key 1 entry names and says done"},
-      // The import flushes nothing of the vendor file: its "done" is not on
-      // the disk. A power cut after the done loses vendors it reported added
-      // (every power cut after change 55/55 here), and leaves mixes of old
-      // and new blocks that the open checks let through: an index entry
-      // naming a record whose bytes never arrived (the import then says
-      // done on it: "in order #6"), or a header the next add finds
-      // endangered (10170, which names no next step: "any order, zeros
-      // #14").
-      // Above 1,000 faults (a power cut that leaves that many zero-filled
-      // slots, in the larger runs of bench/crash_replay.sh) the repair's
-      // check of its own result counts only the faults the checker lists and
-      // refuses: "the rebuilt files do not check sound; nothing changed", and
-      // the import keeps refusing with 10010.
-      {"import", any_state, Finding::kDeadEnd, "> repair 3: no next step named",
-       "above 1,000 faults the repair blocks itself"},
-      {"import", power_cut_after_report, Finding::kReportedLost, "was reported added and is gone",
-       "the import does not flush the vendor file before it says done"},
-      {"import", power_cut, Finding::kSilentDamage, "import said done",
-       "the import does not flush: an unflushed mix passes the open checks"},
-      {"import", power_cut, Finding::kDeadEnd, "no next step named",
-       "the import does not flush: an unflushed mix passes the open checks and the add stops with 10170"},
-      // The repair run starts from a company an import left marked; when the
-      // kill came between a refused row's record and its link (in the
-      // larger runs of bench/crash_replay.sh), every state of the repair
-      // ends in the second live vendor above.
-      {"repair", any_state, Finding::kDoubled, "is held by 2 live records",
-       "the repair makes a second live vendor of a refused row's leftover record"},
-      {"repair", any_state, Finding::kSilentDamage, "repair said done",
-       "the repair makes a second live vendor of a refused row's leftover record (and says done)"},
-      // The repair deletes APFILE01.IX~, then APFILE01.SAV; killed between
-      // the two, the repaired company keeps the old .SAV: the import asks
-      // about it, the restore refuses it (it does not fit) and names the
-      // repair, the repair refuses while a .SAV is left and sends the user
-      // back to the question ("kill after change 45/46").
-      {"repair", kill_after("delete APFILE01.IX~"), Finding::kDeadEnd, "a circle",
-       "a lone .SAV after a finished repair is a circle"},
-      // The same .SAV after a power cut: the repair does not flush the
-      // folder after its deletes, so the delete of the .SAV may be lost
-      // while that of the .IX~ is kept (met in the larger runs of
-      // bench/crash_replay.sh).
-      {"repair", power_cut, Finding::kDeadEnd, "a circle",
-       "a lone .SAV after a finished repair is a circle (the folder is not flushed after the deletes)"},
-  };
-  return list;
+  static const std::vector<ExpectedFinding> none;
+  return none;
 }
 
 }  // namespace
