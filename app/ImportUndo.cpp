@@ -8,6 +8,7 @@
 #include "datasets/AccountFiles.h"
 #include "datasets/PlainRecordFile.h"
 #include "isam/fileblock.h"
+#include "isam/headers.h"
 #include "isam/isam.h"
 #include "isam/network.h"
 #include "platform/files.h"
@@ -221,16 +222,89 @@ const UndoFile* FileNamed(const UndoRecord& record, const std::string& suffix) {
   return nullptr;
 }
 
-// The first images of a data or index file and its old size; the data file's
-// header keeps the in-use mark set.
-bool PutBackFile(Writes& w, platform::FileHandle h, const UndoFile& f, bool keep_mark) {
-  if (!w.Truncate(h, f.name, f.old_size)) return false;
+// The key headers of the index file as they were before the import
+// (bytes 0 to the end of the last key header), and the same with every root
+// 0: an index that names no record. While the index file is between its two
+// states, its headers say so, and a repair then judges every record slot by
+// its own bytes alone.
+struct IndexHeaders {
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> emptied;
+};
+
+bool ReadIndexHeaders(platform::FileHandle h, const UndoFile& f, const isam::FileBlock& fb, IndexHeaders& out) {
+  const std::int64_t end = fb.desc[static_cast<std::size_t>(fb.keys)].slot_offset + isam::kKeyHeaderSize;
+  if (!ReadAt(h, 0, out.before, static_cast<std::size_t>(end))) return false;
+  for (const UndoRange& range : f.ranges)
+    for (std::size_t i = 0; i < range.before.size() && range.offset + static_cast<std::int64_t>(i) < end; ++i)
+      out.before[static_cast<std::size_t>(range.offset) + i] = range.before[i];
+  out.emptied = out.before;
+  for (int k = 1; k <= fb.keys; ++k)
+    isam::PutI32(&out.emptied[static_cast<std::size_t>(fb.desc[static_cast<std::size_t>(k)].slot_offset + 16)], 0);
+  return true;
+}
+
+// The index file's first images and its old size, its headers left emptied.
+bool PutBackIndexPages(Writes& w, platform::FileHandle h, const UndoFile& f, const IndexHeaders& headers) {
+  if (!w.Write(h, f.name, 0, headers.emptied.data(), headers.emptied.size()) || !w.Flush(h, f.name)) return false;
   for (const UndoRange& range : f.ranges) {
     std::vector<std::uint8_t> bytes = range.before;
-    if (keep_mark && range.offset == 0 && bytes.size() > kInUseMarkOffset) bytes[kInUseMarkOffset] = 1;
+    for (std::size_t i = 0; i < bytes.size() && range.offset + static_cast<std::int64_t>(i) <
+                                                      static_cast<std::int64_t>(headers.emptied.size()); ++i)
+      bytes[i] = headers.emptied[static_cast<std::size_t>(range.offset) + i];
     if (!w.Write(h, f.name, range.offset, bytes.data(), bytes.size())) return false;
   }
-  return w.Flush(h, f.name);
+  return w.Truncate(h, f.name, f.old_size) && w.Flush(h, f.name);
+}
+
+bool PutBackIndexHeaders(Writes& w, platform::FileHandle h, const UndoFile& f, const IndexHeaders& headers) {
+  return w.Write(h, f.name, 0, headers.before.data(), headers.before.size()) && w.Flush(h, f.name);
+}
+
+// The lowest offset past the data header where the data file differs from
+// its first images (a reused record slot), or the old size when none does.
+std::int64_t FirstChangedSlotByte(platform::FileHandle h, const UndoFile& f) {
+  std::vector<std::uint8_t> now;
+  for (const UndoRange& range : f.ranges) {  // in offset order
+    if (!ReadAt(h, range.offset, now, range.before.size())) return range.offset;
+    for (std::size_t i = range.offset == 0 ? isam::kDataHeaderSize : 0; i < now.size(); ++i)
+      if (now[i] != range.before[i]) return range.offset + static_cast<std::int64_t>(i);
+  }
+  return f.old_size;
+}
+
+// The record slots the import reused get their old bytes back, and every slot
+// it appended is marked freed, in one write: a repair made after any step of
+// the undo then finds either every vendor of the import as a record or none.
+// Without reused slots the cut to the old size alone does it.
+bool PutBackRecordSlots(Writes& w, platform::FileHandle h, const UndoFile& f, std::int32_t record_length) {
+  const std::int64_t from = FirstChangedSlotByte(h, f);
+  if (from >= f.old_size) return true;
+  std::vector<std::uint8_t> image;
+  if (!ReadAt(h, from, image, static_cast<std::size_t>(f.new_size - from))) return w.Check(f.name, platform::kHandleEof);
+  for (const UndoRange& range : f.ranges) {
+    for (std::size_t i = 0; i < range.before.size(); ++i) {
+      const std::int64_t at = range.offset + static_cast<std::int64_t>(i);
+      if (at >= from) image[static_cast<std::size_t>(at - from)] = range.before[i];
+    }
+  }
+  const std::int64_t first_appended = (f.old_size + record_length - 1) / record_length;
+  for (std::int64_t at = first_appended * record_length; at + 4 <= f.new_size; at += record_length)
+    for (int b = 0; b < 4; ++b) image[static_cast<std::size_t>(at - from + b)] = 0xFF;  // the link -1: freed
+  return w.Write(h, f.name, from, image.data(), image.size()) && w.Flush(h, f.name);
+}
+
+// The data file: record slots, then its header (the in-use mark kept set),
+// then its old size.
+bool PutBackDataFile(Writes& w, platform::FileHandle h, const UndoFile& f) {
+  const UndoRange* header = f.ranges.empty() || f.ranges.front().offset != 0 ? nullptr : &f.ranges.front();
+  if (header == nullptr || header->before.size() < isam::kDataHeaderSize) return w.Check(f.name, platform::kInvalidParameter);
+  std::vector<std::uint8_t> head(header->before.begin(), header->before.begin() + isam::kDataHeaderSize);
+  const std::int32_t record_length = isam::GetI32(&head[12]);
+  if (record_length < isam::kDataHeaderSize) return w.Check(f.name, platform::kInvalidParameter);
+  if (!PutBackRecordSlots(w, h, f, record_length)) return false;
+  head[kInUseMarkOffset] = 1;
+  return w.Write(h, f.name, 0, head.data(), head.size()) && w.Truncate(h, f.name, f.old_size) && w.Flush(h, f.name);
 }
 
 // The dialog file: as it was before the import when nobody else has the
@@ -251,17 +325,23 @@ bool PutBackDialogFile(Writes& w, VendorFile& vendor, const UndoFile& f) {
   return w.Flush(h, f.name);
 }
 
-// Step 7 from the in-use mark to its clearing.
+// Step 7 from the in-use mark to its clearing. At every step a repair finds
+// either every vendor of the import or none of them (see the steps above).
 std::optional<UndoOutcome> PutBack(const UndoRecord& record, VendorFile& vendor) {
   const UndoFile* data = FileNamed(record, ".DAT");
   const UndoFile* index = FileNamed(record, ".IX");
   const UndoFile* dialog = FileNamed(record, ".DIA");
   const platform::FileHandle dh = vendor.HandleOf(data->name);
+  const platform::FileHandle ih = index != nullptr ? vendor.HandleOf(index->name) : platform::kNoHandle;
+  IndexHeaders headers;
+  if (index != nullptr && !ReadIndexHeaders(ih, *index, vendor.block(), headers))
+    return Outcome(UndoResult::kUnreadable, {index->name});
   Writes w;
   const std::uint8_t mark = 1;
   if (!w.Write(dh, data->name, kInUseMarkOffset, &mark, 1) || !w.Flush(dh, data->name)) return w.Failure();
-  if (index != nullptr && !PutBackFile(w, vendor.HandleOf(index->name), *index, false)) return w.Failure();
-  if (!PutBackFile(w, dh, *data, true)) return w.Failure();
+  if (index != nullptr && !PutBackIndexPages(w, ih, *index, headers)) return w.Failure();
+  if (!PutBackDataFile(w, dh, *data)) return w.Failure();
+  if (index != nullptr && !PutBackIndexHeaders(w, ih, *index, headers)) return w.Failure();
   if (dialog != nullptr && !PutBackDialogFile(w, vendor, *dialog)) return w.Failure();
   std::uint8_t was = 0;
   for (const UndoRange& range : data->ranges)

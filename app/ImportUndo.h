@@ -20,19 +20,30 @@
 //   6. the fileblock lock is taken (no other workstation writes meanwhile)
 //      and steps 3 and 4 are made again under it;
 //   7. the record is marked started; then, each step flushed before the
-//      next: the data file's in-use mark set; the index file's first images
-//      written and the file cut to its old size; the data file cut to its
-//      old size and its first images written (its header with the mark kept
-//      set); the dialog file: its content before the import put back when no
-//      other program has the fileblock open, otherwise every other
-//      workstation's slot told that every header changed (as an unlock
-//      tells a change); last the in-use mark cleared. The lock is released
-//      and the record marked used.
+//      next:
+//        a. the data file's in-use mark set;
+//        b. the index file's key headers written with every root 0 (an
+//           index that names no record), then its first images (the key
+//           headers still so) and its old size;
+//        c. in one write, the record slots the import reused get their old
+//           bytes and every slot it appended the link -1 (freed); then the
+//           data header's first image (the mark kept set) and the old size;
+//        d. the key headers' first images;
+//        e. the dialog file: its content before the import put back when no
+//           other program has the fileblock open, otherwise every other
+//           workstation's slot told that every header changed (as an
+//           unlock tells a change);
+//        f. the in-use mark as it was before the import.
+//      The lock is released and the record marked used.
 //
-// A kill or a failed write in step 7 leaves the company as it was (before
-// the mark), or carrying the in-use mark: the suite then refuses the vendor
-// file until `impvnd-cli repair` rebuilds it from its data file. The record
-// stays marked started and is not used again.
+// A kill or a failed write in step 7 leaves the company as before the undo
+// (the first write not made), as before the import (all made), or carrying
+// the in-use mark: the suite then refuses the vendor file until
+// `impvnd-cli repair` rebuilds it, and the repair, which judges each record
+// slot by its own bytes and by what the old index names, finds every vendor
+// of the import (until step c) or none of them (from step c on): an index
+// that names no record is all it can read in between. The record stays
+// marked started and is not used again.
 #pragma once
 
 #include <cstdint>
