@@ -449,4 +449,45 @@ TEST_F(ImportUndoTest, AFailedWriteAtAnyPointLeavesAnAllowedState) {
   }
 }
 
+// The undo killed before each of its writes to the vendor file (a copy of
+// impvnd-cli that stops itself there): the company as before the undo, as
+// before the import, or carrying the in-use mark that the repair mends to one
+// of the two.
+TEST_F(ImportUndoTest, AKillAtAnyWriteLeavesAnAllowedState) {
+  const fs::path company = MakeCompany("k");
+  Import(company, Codes('H', 300, 61), false);
+  DeleteMost(company, 3);
+  const Snapshot before = Files(company);
+  const std::set<std::string> codes_before = StoredCodes(company);
+  const std::string record = Import(company, Codes('K', 150, 7));
+  const Snapshot imported = Files(company);
+  const std::set<std::string> codes_imported = StoredCodes(company);
+  const ByteString record_bytes = Read(fs::path(record).filename().string());
+  bool finished = false;
+  for (int n = 0; !finished && n < 100; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n + 1));
+    const std::string command = "IMPVND_STOP_AFTER_WRITES=" + std::to_string(n) + " APPDATA='" +
+                                Path("").string() + "' TEMP='" + Path("").string() + "' '" STOPPING_CLI
+                                "' undo --yes '" + company.string() + "' '" + record + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const Snapshot now = Files(company);
+    if (finished) {
+      for (const auto& [name, bytes] : before) EXPECT_TRUE(now.at(name) == bytes) << name;
+    } else if (!SameData(now, imported) && !SameData(now, before)) {
+      ASSERT_EQ(now.at("APFILE01.DAT")[20], 1);
+      ASSERT_EQ(platform::ChangeDirectory(company.string()), platform::kOk);
+      ASSERT_GT(IsamInit(0, 500), 0);
+      const RepairReport repaired = RepairFileBlock(app::VendorRepairTarget());
+      IsamExit();
+      EXPECT_EQ(repaired.result, RepairResult::kDone) << repaired.problem;
+      const std::set<std::string> codes = StoredCodes(company);
+      EXPECT_TRUE(codes == codes_before || codes == codes_imported) << codes.size();
+    }
+    for (const auto& [name, bytes] : imported) Write(company.filename().string() + "/" + name, bytes);
+    Write(fs::path(record).filename().string(), record_bytes);
+  }
+  EXPECT_TRUE(finished);
+}
+
 }  // namespace
