@@ -322,7 +322,6 @@ int RunImport(const Arguments& args) {
     code = Import(grid, log, undo);
   }
   PrintSummary(log.counts());
-  if (!undo.line.empty()) std::cout << undo.line << std::endl;
   // The report first: "done" is said only when everything asked for was.
   if (report.prepared() && report.Finish(grid, log, args.dry_run) != app::ReportWriter::Result::kOk) {
     Report(report.problem());
@@ -333,8 +332,12 @@ int RunImport(const Arguments& args) {
     std::cerr << Say(Text::kInterrupted, {std::to_string(log.counts().stop.row)}) << std::endl;
   } else if (code == kDone) {
     const char* done = args.dry_run ? "ทดลองนำเข้าเสร็จแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล" : "การทำงานเสร็จเรียบร้อยแล้ว";
-    ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run));
+    ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run) +
+                        (undo.line.empty() ? std::string() : "\n" + platform::Utf8ToCp874(undo.line)));
+    undo.line.clear();
   }
+  // The undo record of an import that did not end as done is named on its own.
+  if (!undo.line.empty()) std::cerr << undo.line << std::endl;
   if (interrupted && code != kEngineFailure) return platform::InterruptExitStatus(platform::InterruptRequested());
   return code;
 }
