@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/ImportUndo.h"
+#include "app/UndoTexts.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/CommandLineTexts.h"
@@ -48,38 +49,9 @@ std::string Absolute(const std::string& path) {
   return platform::CurrentDirectory() + platform::kSeparator + path;
 }
 
-std::string U(const std::string& cp874) { return platform::Cp874ToUtf8(cp874); }
-
-std::string Argument(const app::UndoOutcome& o, std::size_t i) { return i < o.arguments.size() ? U(o.arguments[i]) : ""; }
-
-// The line that tells a refusal or a failure.
-std::string RefusalLine(const app::UndoOutcome& o, const std::string& company_dir) {
-  const std::string a = Argument(o, 0), b = Argument(o, 1);
-  switch (o.result) {
-    case app::UndoResult::kUnreadable: return Say(Text::kUndoUnreadable, {a});
-    case app::UndoResult::kNotAnUndoRecord: return Say(Text::kUndoNotARecord, {a});
-    case app::UndoResult::kDamaged: return Say(Text::kUndoDamaged, {a});
-    case app::UndoResult::kUsed: return Say(Text::kUndoUsed, {a});
-    case app::UndoResult::kCutShort: return Say(Text::kUndoCutShort, {a, U(company_dir)});
-    case app::UndoResult::kNotACompany: return Say(Text::kNotACompany, {a});
-    case app::UndoResult::kOtherCompany: return Say(Text::kUndoOtherCompany, {a});
-    case app::UndoResult::kFileChanged: return Say(Text::kUndoFileChanged, {a});
-    case app::UndoResult::kVendorChanged: return Say(Text::kUndoVendorChanged, {a, b});
-    case app::UndoResult::kCannotOpen: return Say(Text::kUndoCannotOpen, {a});
-    case app::UndoResult::kLocked: return Say(Text::kUndoLocked, {a});
-    case app::UndoResult::kWriteFailed: return Say(Text::kUndoWriteFailed, {a, b, U(company_dir)});
-    case app::UndoResult::kNotMarkedUsed: return Say(Text::kUndoNotMarkedUsed, {a});
-    case app::UndoResult::kDeclined: return Say(Text::kUndoDeclined);
-    case app::UndoResult::kDone:
-    case app::UndoResult::kWouldDo: break;
-  }
-  return {};
-}
-
-void PrintVendors(const app::UndoRecord& record, bool predicted) {
-  for (const app::UndoVendor& v : record.vendors)
-    std::cout << Say(predicted ? Text::kUndoVendorWouldLine : Text::kUndoVendorLine, {std::to_string(v.record), U(v.code)})
-              << "\n";
+void Print(std::ostream& out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) out << line << "\n";
+  out << std::flush;
 }
 
 int ExitCodeOf(const app::UndoOutcome& o) {
@@ -105,22 +77,19 @@ int RunUndoCommand(const std::vector<std::string>& args) {
   const std::string company = Absolute(a.company_dir);
   const app::UndoQuestion ask = [&company](const app::UndoRecord& record) {
     const std::string question =
-        Say(Text::kUndoQuestion, {U(company), std::to_string(record.vendors.size())});
+        Say(Text::kUndoQuestion, {platform::Cp874ToUtf8(company), std::to_string(record.vendors.size())});
     return ui::AskYesNo(platform::Utf8ToCp874(question));
   };
   const app::UndoOutcome o = app::TakeBackImport(company, Absolute(a.record), a.dry_run, ask);
-  const std::string count = std::to_string(o.record.vendors.size());
-  if (o.result == app::UndoResult::kWouldDo) {
-    PrintVendors(o.record, true);
-    std::cout << Say(Text::kUndoWouldDo, {count, U(company)}) << std::endl;
-  } else if (o.Changed()) {
-    PrintVendors(o.record, false);
-    std::cout << Say(Text::kUndoDone, {count, U(company)}) << std::endl;
+  const ui::cli::Language language = ui::cli::UserLanguage();
+  if (o.result == app::UndoResult::kWouldDo || o.Changed()) {
+    Print(std::cout, app::UndoVendorLines(o, o.result == app::UndoResult::kWouldDo, language));
   }
-  if (o.result != app::UndoResult::kDone && o.result != app::UndoResult::kWouldDo) {
-    std::cerr << RefusalLine(o, company) << std::endl;
-    if (o.ChangedSince()) std::cerr << Say(Text::kUndoRemoveByHand) << std::endl;
-  }
+  const std::vector<std::string> result = app::UndoResultLines(o, company, language);
+  Print(o.result == app::UndoResult::kDone || o.result == app::UndoResult::kWouldDo ? std::cout : std::cerr, result);
+  // Done but the record not marked: the line above says so; the undo itself was made.
+  if (o.result == app::UndoResult::kNotMarkedUsed)
+    Print(std::cout, {ui::cli::Say(Text::kUndoDone, {std::to_string(o.record.vendors.size()), platform::Cp874ToUtf8(company)})});
   return ExitCodeOf(o);
 }
 
