@@ -86,6 +86,13 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
   return ok;
 }
 
+// True when the file begins as every undo record does.
+bool IsUndoRecord(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  UndoRecord ignored;
+  return ReadWholeFile(path, bytes) && DecodeUndoRecord(bytes, ignored) != UndoDecode::kNotAnUndoRecord;
+}
+
 // Writes the record's state byte in place and forces it to the disk.
 bool MarkRecord(const std::string& path, char state) {
   platform::Files& fs = platform::files();
@@ -436,7 +443,11 @@ std::string UndoCapture::WriteRecord(const std::vector<std::string>& paths, cons
     if (row.outcome == RowOutcome::kAdded) record.vendors.push_back({row.record, UpperAsciiCode(std::string(grid.Cell(0, row.row)))});
   const std::vector<std::uint8_t> bytes = EncodeUndoRecord(record);
   for (const std::string& path : paths) {
-    if (datasets::WriteWholeFile(path, bytes, false) == platform::kOk) return path;
+    // An earlier undo record may be replaced: once this import has run, the
+    // earlier one can no longer be taken back. Any other file stays.
+    const bool earlier = platform::FileExists(path);
+    if (earlier && !IsUndoRecord(path)) continue;
+    if (datasets::WriteWholeFile(path, bytes, earlier) == platform::kOk) return path;
   }
   problem = "no folder would take the undo record " + (paths.empty() ? std::string() : paths.front());
   return {};

@@ -73,7 +73,9 @@ class UndoCapture {
   UndoCapture& operator=(const UndoCapture&) = delete;
 
   // After the close: writes the record at the first of `paths` where a new
-  // file can be made (never over a file) and returns that path, or empty
+  // file can be made, or where an earlier undo record lies (it is replaced:
+  // that import can no longer be taken back; any other file is never
+  // written over), and returns that path, or empty
   // with `problem` (one line, English) when nothing was written.
   // `company_dir` and `sheet` are full paths; the current folder is still
   // the company's.

@@ -155,7 +155,15 @@ bool DecodeBody(Reader& in, UndoRecord& r) {
 
 std::uint64_t ContentHash(const void* data, std::size_t n, std::uint64_t hash) {
   const auto* p = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  // Eight bytes a step (a little-endian word), then the rest byte by byte.
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word = 0;
+    for (int b = 0; b < 8; ++b) word |= static_cast<std::uint64_t>(p[i + b]) << (8 * b);
+    hash = (hash ^ word) * 1099511628211ull;
+    hash ^= hash >> 29;
+  }
+  for (; i < n; ++i) {
     hash ^= p[i];
     hash *= 1099511628211ull;
   }

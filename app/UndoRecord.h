@@ -13,7 +13,7 @@
 //   0       8     "IMPVNDU1"
 //   8       1     state: 'R' ready, 'S' an undo has started writing, 'D' used
 //   9       7     zero
-//   16      8     checksum: FNV-1a 64 of every byte from offset 24 to the end
+//   16      8     checksum: ContentHash of every byte from offset 24 to the end
 //   24      ...   the body:
 //
 //   u32   version 1
@@ -70,7 +70,11 @@ inline constexpr char kUndoReady = 'R';
 inline constexpr char kUndoStarted = 'S';
 inline constexpr char kUndoUsed = 'D';
 
-// FNV-1a, 64 bits, continued from `hash`.
+// The content hash of every fingerprint and of the checksum, continued from
+// `hash` (the start value for a new one): FNV-1a's 64-bit prime over the
+// bytes taken as little-endian 64-bit words, each step folded (h ^= h >> 29),
+// the last n mod 8 bytes one at a time as FNV-1a. Only a hash of what is
+// split at multiples of 8 bytes can be continued.
 std::uint64_t ContentHash(const void* data, std::size_t n, std::uint64_t hash = 14695981039346656037ull);
 
 struct UndoRange {

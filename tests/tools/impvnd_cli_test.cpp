@@ -1009,4 +1009,24 @@ TEST_F(ImportCliTest, UndoRecordWithoutAReportIsNamedAfterTheSheet) {
   EXPECT_EQ(records, 1);
 }
 
+// The same --report again: the earlier undo record gives way (that import
+// can no longer be taken back); a file there that is no undo record stays.
+TEST_F(ImportCliTest, AnEarlierUndoRecordGivesWayAnyOtherFileStays) {
+  WriteSheet({Header(), Row("A1", "first")});
+  ASSERT_EQ(Import({"--report", "r.csv"}).status, 0);
+  const Bytes first = ReadBytes(root_ / "r.csv.undo");
+  WriteSheet({Header(), Row("B2", "second")});
+  const Outcome second = Import({"--report", "r.csv"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(ReadBytes(root_ / "r.csv.undo"), first);
+  EXPECT_EQ(Run("impvnd-cli", {"undo", "--yes", "co", "r.csv.undo"}).status, 0);
+
+  std::ofstream(root_ / "s.csv.undo", std::ios::binary) << "a file of the user's";
+  WriteSheet({Header(), Row("C3", "third")});
+  const Outcome third = Import({"--report", "s.csv"});
+  EXPECT_EQ(third.status, 0) << third.err;
+  EXPECT_NE(third.err.find("no undo record was written"), std::string::npos) << third.err;
+  EXPECT_EQ(ReadText(root_ / "s.csv.undo"), "a file of the user's");
+}
+
 }  // namespace
