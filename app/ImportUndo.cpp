@@ -369,7 +369,6 @@ std::optional<UndoOutcome> ReadRecord(const std::string& path, UndoRecord& recor
       return Outcome(UndoResult::kDamaged, {path});
   }
   if (record.state == kUndoUsed) return Outcome(UndoResult::kUsed, {path});
-  if (record.state == kUndoStarted) return Outcome(UndoResult::kCutShort, {path});
   if (FileNamed(record, ".DAT") == nullptr) return Outcome(UndoResult::kDamaged, {path});
   return std::nullopt;
 }
@@ -387,13 +386,19 @@ std::optional<UndoOutcome> EnterCompany(const std::string& company_dir, const Un
 // Steps 4 to 7 with the engine started.
 UndoOutcome TakeBackWithEngine(const UndoRecord& record, const std::string& record_path, bool dry_run,
                                const UndoQuestion& ask) {
+  // An undo cut short before any of its writes reached the files (a failed
+  // first write, a kill before it) leaves the files as the import left them:
+  // the checks then pass and it may run again. Anything else it left is for
+  // the repair.
+  const bool cut_short = record.state == kUndoStarted;
+  const auto refused = [&](UndoOutcome o) { return cut_short ? Outcome(UndoResult::kCutShort, {record_path}) : o; };
   VendorFile vendor;
-  if (!vendor.Open()) return Outcome(UndoResult::kCannotOpen, {std::to_string(IsamErrorCode)});
-  if (auto changed = ChangedSinceImport(record, vendor)) return *changed;
+  if (!vendor.Open()) return refused(Outcome(UndoResult::kCannotOpen, {std::to_string(IsamErrorCode)}));
+  if (auto changed = ChangedSinceImport(record, vendor)) return refused(*changed);
   if (dry_run) return Outcome(UndoResult::kWouldDo);
   if (ask && !ask(record)) return Outcome(UndoResult::kDeclined);
   if (!vendor.Lock()) return Outcome(UndoResult::kLocked, {std::to_string(IsamErrorCode)});
-  if (auto changed = ChangedSinceImport(record, vendor)) return *changed;
+  if (auto changed = ChangedSinceImport(record, vendor)) return refused(*changed);
   if (!MarkRecord(record_path, kUndoStarted)) return Outcome(UndoResult::kUnreadable, {record_path});
   if (auto failed = PutBack(record, vendor)) return *failed;
   if (!vendor.Unlock()) return Outcome(UndoResult::kWriteFailed, {vendor.block().dialog.name, std::to_string(IsamErrorCode)});

@@ -8,7 +8,10 @@
 //
 // TakeBackImport, in this order; every refusal changes nothing:
 //   1. the record is read: not one of ours, damaged or edited (checksum),
-//      used before, or cut short in an earlier undo: refused;
+//      or used before: refused (one marked started by an undo that was cut
+//      short goes on only while the checks below find the files exactly as
+//      the import left them, so none of that undo's writes reached them;
+//      otherwise it is refused and the repair is the way back);
 //   2. the company folder must be the one the record was made for (by what
 //      the folder is, not how it is spelt) and hold "APINFO.DAT";
 //   3. every other file of the accounting set still has its fingerprint;
@@ -43,7 +46,7 @@
 // slot by its own bytes and by what the old index names, finds every vendor
 // of the import (until step c) or none of them (from step c on): an index
 // that names no record is all it can read in between. The record stays
-// marked started and is not used again.
+// marked started: used again only when nothing of the undo reached the files.
 #pragma once
 
 #include <cstdint>

@@ -428,11 +428,17 @@ TEST_F(ImportUndoTest, AFailedWriteAtAnyPointLeavesAnAllowedState) {
       if (reached_the_end) EXPECT_EQ(outcome.result, app::UndoResult::kDone);
       if (outcome.result == app::UndoResult::kDone) {
         for (const auto& [name, bytes] : before) EXPECT_TRUE(now.at(name) == bytes) << name;
-      } else if (!SameData(now, imported) && !SameData(now, before)) {
+      } else if (SameData(now, imported)) {
+        // Nothing of the undo reached the files: it may run again.
+        EXPECT_EQ(Undo(company, record).result, app::UndoResult::kDone);
+        EXPECT_TRUE(SameData(Files(company), before));
+      } else if (!SameData(now, before)) {
         // The mark is set: the repair brings one of the two back.
         const ByteString data = now.at("APFILE01.DAT");
         ASSERT_GT(data.size(), 20u);
         EXPECT_EQ(data[20], 1);
+        EXPECT_EQ(Undo(company, record).result, app::UndoResult::kCutShort);
+        EXPECT_TRUE(Files(company) == now);
         ASSERT_EQ(platform::ChangeDirectory(company.string()), platform::kOk);
         ASSERT_GT(IsamInit(0, 500), 0);
         const RepairReport repaired = RepairFileBlock(app::VendorRepairTarget());
@@ -474,7 +480,11 @@ TEST_F(ImportUndoTest, AKillAtAnyWriteLeavesAnAllowedState) {
     const Snapshot now = Files(company);
     if (finished) {
       for (const auto& [name, bytes] : before) EXPECT_TRUE(now.at(name) == bytes) << name;
-    } else if (!SameData(now, imported) && !SameData(now, before)) {
+    } else if (SameData(now, imported)) {
+      // Killed before anything of the undo reached the files: it may run again.
+      EXPECT_EQ(Undo(company, record).result, app::UndoResult::kDone);
+      EXPECT_TRUE(SameData(Files(company), before));
+    } else if (!SameData(now, before)) {
       ASSERT_EQ(now.at("APFILE01.DAT")[20], 1);
       ASSERT_EQ(platform::ChangeDirectory(company.string()), platform::kOk);
       ASSERT_GT(IsamInit(0, 500), 0);
