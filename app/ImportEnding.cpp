@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/CompanySession.h"
+#include "app/ImportUndo.h"
+#include "app/UndoTexts.h"
 #include "app/VendorRepair.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
@@ -25,7 +27,31 @@ AfterImport AfterFailure(const std::string& company_dir, const RepairWaiting& wa
   return AfterImport::kReopened;
 }
 
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + platform::Utf8ToCp874(line);
+  return text;
+}
+
 }  // namespace
+
+void TakeBackFromFinalBox(const std::string& company_dir, const std::string& undo_record) {
+  const ui::cli::Language thai = ui::cli::Language::kThai;
+  const UndoQuestion ask = [&](const UndoRecord& record) {
+    return ui::AskYesNo(platform::Utf8ToCp874(ui::cli::Say(
+        thai, ui::cli::Text::kUndoQuestion, {platform::Cp874ToUtf8(company_dir), std::to_string(record.vendors.size())})));
+  };
+  const UndoOutcome outcome = TakeBackImport(company_dir, undo_record, false, ask);
+  if (outcome.result == UndoResult::kDeclined) return;
+  std::vector<std::string> lines;
+  if (outcome.Changed()) lines = UndoVendorLines(outcome, false, thai);
+  for (const std::string& line : UndoResultLines(outcome, company_dir, thai)) lines.push_back(line);
+  if (outcome.result == UndoResult::kDone) {
+    ui::ShowInformation(Joined(lines));
+  } else {
+    ui::ShowError(Joined(lines));
+  }
+}
 
 AfterImport TellImportEnding(const ImportJobResult& result, const std::string& company_dir,
                              const RepairWaiting& waiting, int& exit_code) {
@@ -48,7 +74,12 @@ AfterImport TellImportEnding(const ImportJobResult& result, const std::string& c
       ui::ShowError(result.message);
       return AfterImport::kClose;
     case ImportJobResult::End::kDone:
-      ui::ShowInformation(result.message);
+      if (result.undo_record.empty()) {
+        ui::ShowInformation(result.message);
+      } else if (!ui::ApplicationEndRequested() &&
+                 ui::CurrentUi().ShowInformationOffering(result.message, kTakeBackCaption)) {
+        TakeBackFromFinalBox(company_dir, result.undo_record);
+      }
       return AfterImport::kClose;
   }
   return AfterImport::kClose;

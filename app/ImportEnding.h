@@ -11,6 +11,12 @@
 //   interrupt     the text on standard error (no one may be there to close a
 //                 box: the program is being ended)   then the window closes
 //
+// The box of an import that was done and left an undo record
+// (app/ImportUndo.h) has "Take back this import" beside "OK". Pressed: the
+// question (the company and the number of vendors), then the undo, and its
+// outcome in a box (every vendor taken back, or why nothing was changed);
+// the window then closes as after any done import.
+//
 // A failure that left the vendor file needing a rebuild (10010 met during the
 // import: the in-use mark of a program that stopped in the middle of a
 // change, or an index found not to fit its records) is followed, after the
@@ -43,6 +49,12 @@ struct RepairWaiting {
   std::function<void()> show;
   std::function<void()> end;
 };
+
+// The caption of the done box's second button.
+inline constexpr const char* kTakeBackCaption = "Take back this import";
+
+// The undo offered by the done box: asks, takes the import back, tells.
+void TakeBackFromFinalBox(const std::string& company_dir, const std::string& undo_record);
 
 // Tells `result` (ui::ShowMessageBox and the others), offers the repair after
 // a failure that calls for it, and says what the window does. `exit_code`

@@ -3,6 +3,7 @@
 #include "app/CompanySession.h"
 #include "app/ImportOutcome.h"
 #include "app/ImportReport.h"
+#include "app/ImportUndo.h"
 #include "app/ProgressPace.h"
 #include "app/VendorRepair.h"
 #include "app/VendorImport.h"
@@ -33,6 +34,18 @@ std::string WriteReport(const SheetGrid& grid, const ImportJobSetup& setup, cons
                         const std::string& company_dir) {
   const platform::LocalClock now = setup.clock ? setup.clock() : platform::LocalTimeNow();
   return ReportLine(WriteReportBesideSheet(setup.sheet_path, setup.temp_dir, now, grid, log, company_dir));
+}
+
+// The undo record of a done import, beside the report; the box's line about it.
+std::string WriteUndoRecord(UndoCapture& capture, const SheetGrid& grid, const ImportJobSetup& setup,
+                            const ImportLog& log, const std::string& company_dir, ImportJobResult& result) {
+  const platform::LocalClock now = setup.clock ? setup.clock() : platform::LocalTimeNow();
+  std::string problem;
+  result.undo_record = capture.WriteRecord(UndoRecordPaths({}, setup.sheet_path, company_dir, setup.temp_dir, now),
+                                           company_dir, setup.sheet_path, grid, log, problem);
+  if (result.undo_record.empty())
+    return Thai("ไม่ได้บันทึกแฟ้มสำหรับยกเลิกการนำเข้า (") + problem + Thai(") การนำเข้าครั้งนี้ต้องลบออกเองในโปรแกรมบัญชี");
+  return Thai("แฟ้มสำหรับยกเลิกการนำเข้า: ") + result.undo_record;
 }
 
 // The lines every ending shares: the counts, the report, what to do next.
@@ -101,6 +114,7 @@ std::string ReportLine(const std::string& written) {
 
 ImportJobResult RunImportJob(const SheetGrid& grid, const ImportJobSetup& setup) {
   const std::string directory = platform::CurrentDirectory();
+  UndoCapture capture;  // the first images of what the rows overwrite
   ImportLog log;
   ImportJobResult result;
   bool ended = false;
@@ -146,6 +160,7 @@ ImportJobResult RunImportJob(const SheetGrid& grid, const ImportJobSetup& setup)
     return result;
   }
   result.message = Thai("การทำงานเสร็จเรียบร้อยแล้ว") + "\n" + ImportCountsText(log.counts(), false) + "\n" + report_line;
+  if (log.counts().added > 0) result.message += "\n" + WriteUndoRecord(capture, grid, setup, log, directory, result);
   return result;
 }
 

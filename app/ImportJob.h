@@ -15,7 +15,9 @@
 //   5. after a run that went through: the company's files closed and written
 //      back (app/CompanySession.h), so that the final box is "done" only
 //      when every file was saved;
-//   6. the outcome and the text of the final box.
+//   6. after a run that went through and added vendors: the undo record
+//      (app/ImportUndo.h) written beside the report, named in the box;
+//   7. the outcome and the text of the final box.
 //
 // Every ending is told in one box (the interrupt on standard error: the
 // program is being ended and no one may be there to close a box), with the
@@ -76,6 +78,9 @@ struct ImportJobResult {
   // The program's exit code after this ending: 0, or 3 after a failure
   // report and 4 after a No (the command-line importer's codes).
   int exit_code = 0;
+  // Done and vendors added: the undo record written for the import
+  // (app/ImportUndo.h), named in `message`; empty when none was.
+  std::string undo_record;
 };
 
 // How often the wait window's bar is repainted during the import.

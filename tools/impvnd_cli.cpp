@@ -2,6 +2,7 @@
 //
 //   impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes] [--restore-saved]
 //   impvnd-cli repair COMPANY_DIR       (tools/repair_command.h)
+//   impvnd-cli undo [--dry-run] COMPANY_DIR UNDO_FILE [--yes]   (tools/undo_command.h)
 //   impvnd-cli template FILE            (app/SheetTemplate.h)
 //   impvnd-cli --help | --version
 //
@@ -42,6 +43,7 @@
 #include "app/SheetTemplate.h"
 #include "app/DryRun.h"
 #include "app/ImportReport.h"
+#include "app/ImportUndo.h"
 #include "company/UtilitiesStartup.h"
 #include "tools/cli_progress.h"
 #include "app/VendorImport.h"
@@ -51,10 +53,12 @@
 #include "filer/MyFiler.h"
 #include "isam/status.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/text.h"
 #include "tools/repair_command.h"
+#include "tools/undo_command.h"
 #include "ui/CommandLineTexts.h"
 #include "ui/ConsoleUi.h"
 #include "ui/Messages.h"
@@ -200,10 +204,29 @@ int RunRows(const app::SheetGrid& grid, app::VendorStore& store, app::ImportLog&
   return kDone;
 }
 
+// Where the undo record of an import goes, and the line that names it.
+struct UndoTarget {
+  std::vector<std::string> paths;  // tried in order (app/ImportUndo.h)
+  std::string company_dir;         // full paths
+  std::string sheet;
+  std::string line;                // set by Import: the summary's line about it
+};
+
+// Writes the undo record of an import that added vendors.
+void WriteUndoRecord(app::UndoCapture& capture, const app::SheetGrid& grid, const app::ImportLog& log,
+                     UndoTarget& undo) {
+  if (log.counts().added == 0) return;
+  std::string problem;
+  const std::string written = capture.WriteRecord(undo.paths, undo.company_dir, undo.sheet, grid, log, problem);
+  undo.line = written.empty() ? Say(Text::kUndoRecordNotWritten, {platform::Cp874ToUtf8(problem)})
+                              : Say(Text::kUndoRecordWritten, {platform::Cp874ToUtf8(written)});
+}
+
 // A file the close could not write back (each was named in an error line)
 // is an engine failure, whatever else ended the run.
-int Import(const app::SheetGrid& grid, app::ImportLog& log) {
+int Import(const app::SheetGrid& grid, app::ImportLog& log, UndoTarget& undo) {
   app::VendorFileStore store;
+  app::UndoCapture capture;  // from here the first images of what the rows overwrite are kept
   int code = kDone;
   try {
     code = RunRows(grid, store, log);
@@ -212,6 +235,7 @@ int Import(const app::SheetGrid& grid, app::ImportLog& log) {
     code = StopCode();
   }
   app::CloseCompanySession();
+  WriteUndoRecord(capture, grid, log, undo);
   if (!app::FilesNotWrittenBack().empty()) return kEngineFailure;
   return code;
 }
@@ -342,13 +366,16 @@ int RunImport(const Arguments& args) {
   }
   app::ImportLog log;
   int code = kDone;
+  UndoTarget undo{app::UndoRecordPaths(args.report.empty() ? std::string() : Absolute(args.report), sheet,
+                                       Absolute(args.company_dir), config::paths().TempDir, platform::LocalTimeNow()),
+                  Absolute(args.company_dir), sheet, {}};
   if (args.dry_run) {
     app::PredictedVendorStore store;
     if (const int open = OpenDryRun(args.company_dir, store)) return open;
     code = DryRun(grid, store, log);
   } else {
     if (const int open = OpenCompany(args.company_dir)) return open;
-    code = Import(grid, log);
+    code = Import(grid, log, undo);
   }
   PrintSummary(log.counts());
   if (!warnings.LayoutDoubtful() || args.dry_run) PrintWarnings(grid, warnings);  // else told before the question
@@ -362,8 +389,12 @@ int RunImport(const Arguments& args) {
     std::cerr << Say(Text::kInterrupted, {std::to_string(app::UserRowNumber(log.counts().stop.row))}) << std::endl;
   } else if (code == kDone) {
     const char* done = args.dry_run ? "ทดลองนำเข้าเสร็จแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล" : "การทำงานเสร็จเรียบร้อยแล้ว";
-    ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run));
+    ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run) +
+                        (undo.line.empty() ? std::string() : "\n" + platform::Utf8ToCp874(undo.line)));
+    undo.line.clear();
   }
+  // The undo record of an import that did not end as done is named on its own.
+  if (!undo.line.empty()) std::cerr << undo.line << std::endl;
   if (interrupted && code != kEngineFailure) return platform::InterruptExitStatus(platform::InterruptRequested());
   return code;
 }
@@ -414,6 +445,10 @@ int main(int argc, char** argv) {
     return kDone;
   }
   if (!args.empty() && args[0] == "repair") return tools::RunRepairCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "undo") {
+    platform::InstallInterruptHandler();
+    return tools::RunUndoCommand({args.begin() + 1, args.end()});
+  }
   if (!args.empty() && args[0] == "template") return WriteTemplate({args.begin() + 1, args.end()});
   Arguments parsed;
   if (const std::string wrong = ParseArguments(args, parsed); !wrong.empty()) {

@@ -21,6 +21,7 @@ constexpr Entry kTexts[] = {
      "usage: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
      "                         [--restore-saved]\n"
      "       impvnd-cli repair COMPANY_DIR\n"
+     "       impvnd-cli undo [--dry-run] COMPANY_DIR UNDO_FILE [--yes]\n"
      "       impvnd-cli template FILE\n"
      "       impvnd-cli --version\n"
      "\n"
@@ -66,6 +67,12 @@ constexpr Entry kTexts[] = {
      "record; only while no other program uses it. Exit codes 0 done, 2 as above,\n"
      "3 refused or failed.\n"
      "\n"
+     "An import that adds vendors leaves an undo record beside its report (with\n"
+     "--report FILE: FILE.undo); the summary names it. undo takes that import back\n"
+     "exactly, only while nothing in the company has changed since (--dry-run tells\n"
+     "what it would do; --yes answers its question). Exit codes 0 done, 1 usage,\n"
+     "2 as above, 3 refused or failed, 4 answered No.\n"
+     "\n"
      "template writes an empty vendor sheet to FILE to start from (code page 874:\n"
      "the header row and one example row); it never replaces a file that exists,\n"
      "and refuses a folder that does not exist and a company's data folder.\n"
@@ -73,6 +80,7 @@ constexpr Entry kTexts[] = {
      "วิธีใช้: impvnd-cli import [--dry-run] COMPANY_DIR SHEET [--report FILE] [--yes]\n"
      "                         [--restore-saved]\n"
      "        impvnd-cli repair COMPANY_DIR\n"
+     "        impvnd-cli undo [--dry-run] COMPANY_DIR UNDO_FILE [--yes]\n"
      "        impvnd-cli template FILE\n"
      "        impvnd-cli --version\n"
      "\n"
@@ -112,6 +120,11 @@ constexpr Entry kTexts[] = {
      "10010: มีเครื่องหมายว่ากำลังใช้ค้างอยู่ หรือดัชนีไม่ถูกต้อง) เก็บทุกระเบียนไว้\n"
      "ทำได้เฉพาะเมื่อไม่มีโปรแกรมอื่นใช้แฟ้มนั้น รหัส 0 เสร็จ, 2 ตามข้างบน,\n"
      "3 ปฏิเสธหรือไม่สำเร็จ\n"
+     "\n"
+     "การนำเข้าที่เพิ่มเจ้าหนี้จะบันทึกแฟ้มสำหรับยกเลิกไว้ข้างรายงาน (ถ้าใส่ --report FILE:\n"
+     "FILE.undo) สรุปผลบอกชื่อแฟ้มนี้ undo ยกเลิกการนำเข้าครั้งนั้นได้ตรงทุกไบต์ เฉพาะเมื่อ\n"
+     "ยังไม่มีการเปลี่ยนแปลงใดในกิจการหลังนำเข้า (--dry-run บอกว่าจะทำอะไร --yes ตอบคำถาม)\n"
+     "รหัสผลลัพธ์ 0 เสร็จ 1 พิมพ์คำสั่งไม่ถูกต้อง 2 ตามข้างต้น 3 ปฏิเสธหรือผิดพลาด 4 ตอบ \"ไม่\"\n"
      "\n"
      "template บันทึกแฟ้มตัวอย่างสำหรับเริ่มกรอกข้อมูลเจ้าหนี้ลงแฟ้ม FILE (รหัส 874:\n"
      "แถวหัวตารางและแถวตัวอย่างหนึ่งแถว) ไม่เขียนทับแฟ้มที่มีอยู่แล้ว ไม่บันทึกในโฟลเดอร์ที่ไม่มีอยู่\n"
@@ -202,6 +215,50 @@ constexpr Entry kTexts[] = {
     {Text::kRepairDone, "repair done", "ซ่อมเสร็จแล้ว"},
     {Text::kRepairNotDone, "%1: repair not done: %2", "%1: ไม่ได้ซ่อม: %2"},
     {Text::kUnknownCount, "unknown", "ไม่ทราบ"},
+    {Text::kUndoUsage, "usage: impvnd-cli undo [--dry-run] COMPANY_DIR UNDO_FILE [--yes]",
+     "วิธีใช้: impvnd-cli undo [--dry-run] COMPANY_DIR UNDO_FILE [--yes]"},
+    {Text::kUndoRecordWritten, "undo record: %1", "แฟ้มสำหรับยกเลิกการนำเข้า: %1"},
+    {Text::kUndoRecordNotWritten, "no undo record was written (%1): this import can only be taken back by hand",
+     "ไม่ได้บันทึกแฟ้มสำหรับยกเลิกการนำเข้า (%1): การนำเข้าครั้งนี้ต้องลบออกเองในโปรแกรมบัญชี"},
+    {Text::kUndoQuestion, "Take back the import into the company %1 and remove the %2 vendors it added",
+     "ยกเลิกการนำเข้าของกิจการ %1 และลบเจ้าหนี้ %2 รายที่นำเข้าหรือไม่"},
+    {Text::kUndoVendorLine, "taken back: record %1, vendor %2", "ยกเลิกแล้ว: ระเบียน %1 เจ้าหนี้ %2"},
+    {Text::kUndoVendorWouldLine, "would be taken back: record %1, vendor %2", "จะยกเลิก: ระเบียน %1 เจ้าหนี้ %2"},
+    {Text::kUndoWouldDo, "dry run: the undo would remove the %1 vendors of that import from %2; nothing was changed",
+     "ทดลอง: การยกเลิกจะลบเจ้าหนี้ %1 รายของการนำเข้าครั้งนั้นออกจาก %2 ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoDone, "import taken back: %1 vendors removed from %2; the vendor file is as it was before the import",
+     "ยกเลิกการนำเข้าแล้ว: ลบเจ้าหนี้ %1 รายออกจาก %2 แฟ้มเจ้าหนี้กลับเป็นเหมือนก่อนนำเข้า"},
+    {Text::kUndoDeclined, "not taken back (answered No); nothing was changed",
+     "ไม่ได้ยกเลิก (ตอบไม่) ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoUnreadable, "%1 cannot be read: nothing was changed", "อ่าน %1 ไม่ได้ ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoNotARecord, "%1 is not an undo record of this program: nothing was changed",
+     "%1 ไม่ใช่แฟ้มสำหรับยกเลิกการนำเข้าของโปรแกรมนี้ ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoDamaged, "%1 is damaged or was edited (its checksum does not match): nothing was changed",
+     "%1 เสียหายหรือถูกแก้ไข (ค่าตรวจสอบไม่ตรง) ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoUsed, "%1 was used already: an import is taken back once; nothing was changed",
+     "%1 ถูกใช้ไปแล้ว การนำเข้ายกเลิกได้ครั้งเดียว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoCutShort,
+     "%1: an earlier undo with this record was cut short; if the vendor file carries the in-use mark, run "
+     "impvnd-cli repair %2",
+     "%1: การยกเลิกครั้งก่อนด้วยแฟ้มนี้ไม่เสร็จ ถ้าแฟ้มเจ้าหนี้ค้างสถานะกำลังใช้งาน ให้สั่ง impvnd-cli repair %2"},
+    {Text::kUndoOtherCompany, "the undo record was made for the company %1, not for this one: nothing was changed",
+     "แฟ้มสำหรับยกเลิกนี้ทำไว้สำหรับกิจการ %1 ไม่ใช่กิจการนี้ ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoFileChanged, "%1 has changed since the import: nothing was changed",
+     "%1 มีการเปลี่ยนแปลงหลังการนำเข้า ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoVendorChanged, "%1 has changed since the import (%2): nothing was changed",
+     "%1 มีการเปลี่ยนแปลงหลังการนำเข้า (%2) ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoRemoveByHand, "the vendors that import added must now be removed in the accounting program",
+     "ต้องลบเจ้าหนี้ที่นำเข้าครั้งนั้นออกเองในโปรแกรมบัญชี"},
+    {Text::kUndoCannotOpen, "the vendor file cannot be opened (%1): nothing was changed",
+     "เปิดแฟ้มเจ้าหนี้ไม่ได้ (%1) ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล"},
+    {Text::kUndoLocked, "another program is writing to the vendor file (%1): nothing was changed; try again",
+     "มีโปรแกรมอื่นกำลังบันทึกแฟ้มเจ้าหนี้ (%1) ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล ให้ลองใหม่"},
+    {Text::kUndoWriteFailed,
+     "writing %1 failed (error %2): the undo stopped and the vendor file carries the in-use mark; run "
+     "impvnd-cli repair %3",
+     "บันทึก %1 ไม่ได้ (ข้อผิดพลาด %2) การยกเลิกหยุดลงและแฟ้มเจ้าหนี้ค้างสถานะกำลังใช้งาน ให้สั่ง impvnd-cli repair %3"},
+    {Text::kUndoNotMarkedUsed, "the import was taken back, but %1 could not be marked used",
+     "ยกเลิกการนำเข้าแล้ว แต่บันทึกใน %1 ว่าใช้แล้วไม่ได้"},
     {Text::kPrefixInformation, "Information: ", "แจ้งให้ทราบ: "},
     {Text::kPrefixError, "Error: ", "ข้อผิดพลาด: "},
     {Text::kPrefixWarning, "Warning: ", "คำเตือน: "},

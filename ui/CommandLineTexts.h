@@ -75,6 +75,29 @@ enum class Text {
   kRepairDone,
   kRepairNotDone,         // %1 the file, %2 why
   kUnknownCount,
+  // impvnd-cli undo, and the import's undo record
+  kUndoUsage,
+  kUndoRecordWritten,     // %1 the undo record
+  kUndoRecordNotWritten,  // %1 why
+  kUndoQuestion,          // %1 the company, %2 the number of vendors
+  kUndoVendorLine,        // %1 the record number, %2 the vendor code
+  kUndoVendorWouldLine,   // %1 the record number, %2 the vendor code
+  kUndoWouldDo,           // %1 the number of vendors, %2 the company
+  kUndoDone,              // %1 the number of vendors, %2 the company
+  kUndoDeclined,
+  kUndoUnreadable,        // %1 the undo record
+  kUndoNotARecord,        // %1 the file
+  kUndoDamaged,           // %1 the undo record
+  kUndoUsed,              // %1 the undo record
+  kUndoCutShort,          // %1 the undo record, %2 the company folder
+  kUndoOtherCompany,      // %1 the company the record was made for
+  kUndoFileChanged,       // %1 the file
+  kUndoVendorChanged,     // %1 the file, %2 where
+  kUndoRemoveByHand,
+  kUndoCannotOpen,        // %1 the engine's code
+  kUndoLocked,            // %1 the engine's code
+  kUndoWriteFailed,       // %1 the file, %2 the error, %3 the company folder
+  kUndoNotMarkedUsed,     // %1 the undo record
   // the console's messages and questions
   kPrefixInformation,
   kPrefixError,

@@ -14,6 +14,15 @@ void ScriptedUi::ShowMessageBox(std::int32_t kind, const std::string& text) {
   transcript.push_back("message " + std::to_string(kind) + ": " + text);
 }
 
+bool ScriptedUi::ShowInformationOffering(const std::string& text, const std::string& action) {
+  ShowMessageBox(kInformation, text);
+  offered_.push_back(action);
+  if (action_answers_.empty()) return false;
+  const bool press = action_answers_.front();
+  action_answers_.pop_front();
+  return press;
+}
+
 bool ScriptedUi::AskQuestion(std::int32_t kind, const std::string& text) {
   const bool answer = NextAnswer(answers_);
   questions_.push_back({kind, text, answer});

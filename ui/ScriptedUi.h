@@ -39,6 +39,10 @@ class ScriptedUi : public Ui {
 
   void QueueAnswer(bool yes) { answers_.push_back(yes); }
   void QueueRecoveryAnswer(bool yes) { recovery_answers_.push_back(yes); }
+  // The answer of the next information box offering an action (recorded as
+  // a message of kind 1, the action in `offered`): true presses the action.
+  void QueueActionAnswer(bool press) { action_answers_.push_back(press); }
+  const std::vector<std::string>& offered() const { return offered_; }
   void SetDefaultAnswer(bool yes) { default_answer_ = yes; }
   // As a command line whose answers were given in advance.
   void SetAttended(bool attended) { attended_ = attended; }
@@ -54,6 +58,7 @@ class ScriptedUi : public Ui {
   void ShowMessageBox(std::int32_t kind, const std::string& text) override;
   bool AskQuestion(std::int32_t kind, const std::string& text) override;
   bool AskRecovery(const RecoveryOffer& offer) override;
+  bool ShowInformationOffering(const std::string& text, const std::string& action) override;
   void EndOperation() override;
 
  private:
@@ -62,6 +67,8 @@ class ScriptedUi : public Ui {
   bool default_answer_;
   std::deque<bool> answers_;
   std::deque<bool> recovery_answers_;
+  std::deque<bool> action_answers_;
+  std::vector<std::string> offered_;
   std::vector<Message> messages_;
   std::vector<Question> questions_;
   std::vector<Recovery> recoveries_;

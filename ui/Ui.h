@@ -52,6 +52,13 @@ class Ui {
   virtual bool AskQuestion(std::int32_t kind, const std::string& text) = 0;
   // The recovery dialog: true when the user agreed to move the file back.
   virtual bool AskRecovery(const RecoveryOffer& offer) = 0;
+  // An information box with a second button beside "OK" captioned `action`
+  // (code page 874): true only when that button closed it. A Ui without such
+  // a box shows the plain information box.
+  virtual bool ShowInformationOffering(const std::string& text, const std::string& /*action*/) {
+    ShowMessageBox(kInformation, text);
+    return false;
+  }
   // The request to end the application ("post the quit message"): every modal
   // dialog opened afterwards returns "cancel" at once.
   virtual void RequestQuit() { quit_requested_ = true; }

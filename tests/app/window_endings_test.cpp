@@ -461,3 +461,41 @@ TEST_F(WindowEndingsTest, TheLockQuestionAnsweredNoEndsWithTheCountsTheReportAnd
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "Take back this import" in the done box: the question names the company
+// and the count, the vendor file comes back as it was before the import, and
+// the box after it names every vendor taken back.
+TEST_F(WindowEndingsTest, TakeBackThisImportInTheDoneBoxGivesTheVendorFileBack) {
+  const fs::path co = root_ / "co";
+  const std::string data = FileText(co / "APFILE01.DAT"), index = FileText(co / "APFILE01.IX");
+  WriteSheet({"A1,one", "B2,two"});
+  Load();
+  ui_.QueueAnswer(true);        // the import's question
+  ui_.QueueAnswer(true);        // the undo's question
+  ui_.QueueActionAnswer(true);  // "Take back this import"
+  form_->cxButton1Click();
+  EXPECT_EQ(ui_.offered(), std::vector<std::string>{"Take back this import"});
+  ASSERT_EQ(ui_.questions().size(), 2u);
+  EXPECT_TRUE(Has(ui_.questions()[1].text, "ยกเลิกการนำเข้าของกิจการ ")) << platform::Cp874ToUtf8(ui_.questions()[1].text);
+  EXPECT_NE(ui_.questions()[1].text.find(co.string()), std::string::npos);
+  EXPECT_TRUE(Has(ui_.questions()[1].text, "ลบเจ้าหนี้ 2 ราย"));
+  ASSERT_EQ(ui_.messages().size(), 2u);
+  EXPECT_TRUE(Has(ui_.messages()[0].text, "แฟ้มสำหรับยกเลิกการนำเข้า: "));
+  const std::string told = ui_.messages()[1].text;
+  EXPECT_EQ(ui_.messages()[1].kind, ui::kInformation) << platform::Cp874ToUtf8(told);
+  EXPECT_TRUE(Has(told, "ยกเลิกแล้ว: ระเบียน 1 เจ้าหนี้ A1\n")) << platform::Cp874ToUtf8(told);
+  EXPECT_TRUE(Has(told, "ยกเลิกแล้ว: ระเบียน 2 เจ้าหนี้ B2\n"));
+  EXPECT_EQ(FileText(co / "APFILE01.DAT"), data);
+  EXPECT_EQ(FileText(co / "APFILE01.IX"), index);
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_EQ(form_->ExitCode(), 0);
+}
+
+}  // namespace

@@ -195,8 +195,9 @@ TEST_F(WindowTest, ImportAddsTheRowsSaysSoWithTheCountsAndTheReportAndCloses) {
                                                          "ข้าม เพราะมีรหัสนี้อยู่แล้ว 0 แถว\n"
                                                          "ข้าม เพราะมีรหัสเดียวกันในตัวพิมพ์ใหญ่/เล็กต่างกันอยู่แล้ว 1 แถว\n"
                                                          "รายงานผลการนำเข้าแต่ละแถว: ") +
-                                     report});
+                                     report + Cp("\nแฟ้มสำหรับยกเลิกการนำเข้า: ") + report + ".undo"});
   EXPECT_TRUE(fs::exists(report));
+  EXPECT_TRUE(fs::exists(report + ".undo"));
   EXPECT_FALSE(form_->isVisible());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(platform::CurrentDirectory(), Company());

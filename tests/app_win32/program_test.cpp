@@ -159,9 +159,15 @@ TEST_F(ProgramTest, WholeJobFromTheCompanyDialogToTheFinalMessage) {
   EXPECT_EQ(ExitCode(), 0);
 
   EXPECT_TRUE(fs::exists(root_ / "co" / "APFILE01.DAT"));
-  int reports = 0;
+  int reports = 0, undo_records = 0;
   for (const auto& entry : fs::directory_iterator(root_)) {
     if (entry.path().filename().wstring().rfind(L"vendors-result-", 0) != 0) continue;
+    // The import's undo record beside its report (the box named it).
+    if (entry.path().extension() == L".undo") {
+      ++undo_records;
+      EXPECT_NE(text.find(entry.path().filename().wstring()), std::wstring::npos) << Narrow(text);
+      continue;
+    }
     ++reports;
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream content;
@@ -170,6 +176,49 @@ TEST_F(ProgramTest, WholeJobFromTheCompanyDialogToTheFinalMessage) {
     EXPECT_NE(content.str().find("already-stored"), std::string::npos);
   }
   EXPECT_EQ(reports, 1);
+  EXPECT_EQ(undo_records, 1);
+}
+
+// "Take back this import" in the done box: the question names the company
+// and the count, and the vendor file comes back as it was before the import.
+TEST_F(ProgramTest, TakeBackThisImportFromTheDoneBox) {
+  WriteSheet("vendors.csv", {Header(), "V001,one,,,,,,1,,,,,0,,", "V002,two,,,,,,1,,,,,0,,"});
+  Start();
+  ChooseCompany();
+  HWND main = LoadTypedSheet("vendors.csv");
+  ASSERT_NE(main, nullptr);
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+  };
+  const std::string data = read(root_ / "co" / "APFILE01.DAT"), index = read(root_ / "co" / "APFILE01.IX");
+  HWND import = ::GetDlgItem(main, TForm1::kImportId);
+  ASSERT_TRUE(WaitUntil([import] { return ::IsWindowEnabled(import) != FALSE; }));
+  ::PostMessageW(import, BM_CLICK, 0, 0);
+  HWND question = Wait(kQuestionBoxClass);
+  ASSERT_NE(question, nullptr);
+  Enter(::GetDlgItem(question, TForm_AskForYesNo::kYesId));
+
+  HWND done = Wait(kMessageBoxClass);
+  ASSERT_NE(done, nullptr);
+  HWND take_back = ::GetDlgItem(done, TForm_DisplayMessage::kActionId);
+  ASSERT_NE(take_back, nullptr);
+  EXPECT_EQ(TextOf(take_back), L"Take back this import");
+  ::PostMessageW(take_back, BM_CLICK, 0, 0);
+  HWND sure = Wait(kQuestionBoxClass);
+  ASSERT_NE(sure, nullptr);
+  const std::wstring asked = LabelOf(sure);
+  EXPECT_NE(asked.find(Thai("ลบเจ้าหนี้ 2 ราย")), std::wstring::npos) << Narrow(asked);
+  Enter(::GetDlgItem(sure, TForm_AskForYesNo::kYesId));
+  HWND told = Wait(kMessageBoxClass);
+  ASSERT_NE(told, nullptr);
+  EXPECT_NE(LabelOf(told).find(Thai("ยกเลิกแล้ว: ระเบียน 1 เจ้าหนี้ V001")), std::wstring::npos) << Narrow(LabelOf(told));
+  Enter(::GetDlgItem(told, TForm_DisplayMessage::kOkId));
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_EQ(read(root_ / "co" / "APFILE01.DAT"), data);
+  EXPECT_EQ(read(root_ / "co" / "APFILE01.IX"), index);
 }
 
 TEST_F(ProgramTest, RefusedSheetSaysWhyAndImportStaysDisabled) {

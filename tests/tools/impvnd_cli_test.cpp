@@ -1155,3 +1155,82 @@ TEST_F(ImportCliTest, CodesAlreadyStoredAreSkippedAndCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The import's undo record and impvnd-cli undo: the record named at the end,
+// a dry run and a No that change nothing, the undo that gives back every byte
+// of the company, and a second use refused.
+TEST_F(ImportCliTest, UndoTakesTheImportBackOnceAndTellsEveryVendor) {
+  WriteSheet({Header(), Row("OLD1", "stored before")});
+  ASSERT_EQ(Import().status, 0);
+  const std::map<std::string, Bytes> before = Snapshot(Company());
+  WriteSheet({Header(), Row("ab01", "first"), Row("AB02", "second"), Row("OLD1", "known")});
+  const Outcome imported = Import({"--report", "r.csv"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.err.find("undo record: " + (root_ / "r.csv.undo").string()), std::string::npos) << imported.err;
+  const std::map<std::string, Bytes> after_import = Snapshot(Company());
+
+  const Outcome dry = Run("impvnd-cli", {"undo", "--dry-run", "co", "r.csv.undo"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("would be taken back: record 2, vendor AB01\n"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("would be taken back: record 3, vendor AB02\n"), std::string::npos) << dry.out;
+  const Outcome no = Run("impvnd-cli", {"undo", "co", "r.csv.undo"});
+  EXPECT_EQ(no.status, 4);
+  EXPECT_NE(no.err.find("and remove the 2 vendors it added"), std::string::npos) << no.err;
+  EXPECT_TRUE(Snapshot(Company()) == after_import);
+
+  const Outcome undone = Run("impvnd-cli", {"undo", "--yes", "co", "r.csv.undo"});
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_NE(undone.out.find("taken back: record 2, vendor AB01\ntaken back: record 3, vendor AB02\n"),
+            std::string::npos) << undone.out;
+  EXPECT_TRUE(Snapshot(Company()) == before) << "the company is not as before the import";
+  ExpectSound("APFILE01");
+
+  const Outcome again = Run("impvnd-cli", {"undo", "--yes", "co", "r.csv.undo"});
+  EXPECT_EQ(again.status, 3);
+  EXPECT_NE(again.err.find("was used already"), std::string::npos) << again.err;
+  EXPECT_EQ(Run("impvnd-cli", {"undo", "co"}).status, 1);
+  locale_ = "th_TH.UTF-8";
+  const Outcome thai = Run("impvnd-cli", {"undo", "--yes", "co", "r.csv.undo"});
+  EXPECT_NE(thai.err.find("ถูกใช้ไปแล้ว"), std::string::npos) << thai.err;
+}
+
+// Without --report the record goes beside the sheet, named after it and the time.
+TEST_F(ImportCliTest, UndoRecordWithoutAReportIsNamedAfterTheSheet) {
+  WriteSheet({Header(), Row("N1", "new")});
+  const Outcome imported = Import();
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  int records = 0;
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("sheet-result-", 0) == 0 && name.size() > 9 && name.substr(name.size() - 9) == ".csv.undo") {
+      ++records;
+      EXPECT_NE(imported.err.find(name), std::string::npos) << imported.err;
+      EXPECT_EQ(Run("impvnd-cli", {"undo", "--yes", "co", name}).status, 0);
+    }
+  }
+  EXPECT_EQ(records, 1);
+}
+
+// The same --report again: the earlier undo record gives way (that import
+// can no longer be taken back); a file there that is no undo record stays.
+TEST_F(ImportCliTest, AnEarlierUndoRecordGivesWayAnyOtherFileStays) {
+  WriteSheet({Header(), Row("A1", "first")});
+  ASSERT_EQ(Import({"--report", "r.csv"}).status, 0);
+  const Bytes first = ReadBytes(root_ / "r.csv.undo");
+  WriteSheet({Header(), Row("B2", "second")});
+  const Outcome second = Import({"--report", "r.csv"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(ReadBytes(root_ / "r.csv.undo"), first);
+  EXPECT_EQ(Run("impvnd-cli", {"undo", "--yes", "co", "r.csv.undo"}).status, 0);
+
+  std::ofstream(root_ / "s.csv.undo", std::ios::binary) << "a file of the user's";
+  WriteSheet({Header(), Row("C3", "third")});
+  const Outcome third = Import({"--report", "s.csv"});
+  EXPECT_EQ(third.status, 0) << third.err;
+  EXPECT_NE(third.err.find("no undo record was written"), std::string::npos) << third.err;
+  EXPECT_EQ(ReadText(root_ / "s.csv.undo"), "a file of the user's");
+}
+
+}  // namespace

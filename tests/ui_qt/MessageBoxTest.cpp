@@ -159,5 +159,34 @@ TEST(MessageBox, EachExtraLineMakesItTallerSoTheButtonStaysBelowTheText) {
   EXPECT_GE(three.panel.top(), three.label.bottom());
 }
 
+// The box with a second button: pressing it is told apart from "OK" and Esc,
+// and "OK" stays the default.
+TEST(MessageBox, ASecondButtonBesideOkIsToldApart) {
+  const std::function<void(QWidget&)> closers[] = {
+      [](QWidget& box) { Click(box, "cxButton2"); },
+      [](QWidget& box) { Click(box, "cxButton1"); },
+      [](QWidget& box) { Type(box, Qt::Key_Return); },
+      [](QWidget& box) { Type(box, Qt::Key_Escape); },
+  };
+  bool first = true;
+  for (const auto& close : closers) {
+    QString caption;
+    bool ok_default = false;
+    ModalDriver driver([&](QWidget& box) {
+      auto* action = qobject_cast<QPushButton*>(Control(box, "cxButton2"));
+      auto* ok = qobject_cast<QPushButton*>(Control(box, "cxButton1"));
+      caption = action != nullptr ? action->text() : QString();
+      ok_default = ok != nullptr && ok->isDefault() && box.focusWidget() == ok;
+      close(box);
+    });
+    EXPECT_EQ(ui::RunMessageBoxOffering(Cp874("การทำงานเสร็จเรียบร้อยแล้ว"), "Take back this import"), first);
+    ASSERT_TRUE(driver.acted());
+    EXPECT_EQ(caption, QStringLiteral("Take back this import"));
+    EXPECT_TRUE(ok_default);
+    first = false;
+  }
+}
+
+
 }  // namespace
 }  // namespace forms_test

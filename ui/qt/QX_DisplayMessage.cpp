@@ -104,9 +104,24 @@ bool TForm_DisplayMessage::FormKeyPress(const QKeyEvent& key) {
 
 void TForm_DisplayMessage::cxButton1Click() { done(1); }
 
+void TForm_DisplayMessage::AddAction(const std::string& caption) {
+  cxButton2 = new QPushButton(ToQString(caption), Panel1);
+  cxButton2->setObjectName(QStringLiteral("cxButton2"));
+  const int width = std::max(66, cxButton2->sizeHint().width());
+  Panel1->resize(160 + width + 8, 29);
+  cxButton2->setGeometry(121, 2, width, 25);
+  connect(cxButton2, &QPushButton::clicked, this, [this] { done(2); });
+}
+
 void RunMessageBox(std::int32_t kind, const std::string& text) {
   TForm_DisplayMessage box(kind, text);
   RunModal(box);
+}
+
+bool RunMessageBoxOffering(const std::string& text, const std::string& action) {
+  TForm_DisplayMessage box(kInformation, text);
+  box.AddAction(action);
+  return RunModal(box) == 2;
 }
 
 }  // namespace ui

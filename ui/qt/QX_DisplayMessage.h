@@ -29,6 +29,9 @@ class TForm_DisplayMessage : public QDialog {
 
   // The message as the box shows it and Ctrl+C copies it.
   const std::string& text() const { return text_; }
+  // A second button right of "OK" (code page 874 caption); it closes the
+  // box with the result 2 ("OK" and Esc: 1 and 0).
+  void AddAction(const std::string& caption);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -48,10 +51,14 @@ class TForm_DisplayMessage : public QDialog {
   QLabel* Label1;
   QWidget* Panel1;
   QPushButton* cxButton1;
+  QPushButton* cxButton2 = nullptr;
 };
 
 // Shows the message box modally and returns when it is closed (at once,
 // without showing it, once the end of the application has been requested).
 void RunMessageBox(std::int32_t kind, const std::string& text);
+// The information box with the button `action` beside "OK": true when that
+// button closed it.
+bool RunMessageBoxOffering(const std::string& text, const std::string& action);
 
 }  // namespace ui

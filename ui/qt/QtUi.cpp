@@ -16,6 +16,12 @@ void QtUi::ShowMessageBox(std::int32_t kind, const std::string& text) {
   RunMessageBox(kind, text);
 }
 
+bool QtUi::ShowInformationOffering(const std::string& text, const std::string& action) {
+  if (QuitRequested()) return false;
+  const WaitWindowHidden no_wait_window;
+  return RunMessageBoxOffering(text, action);
+}
+
 bool QtUi::AskQuestion(std::int32_t kind, const std::string& text) {
   if (QuitRequested()) return false;
   const WaitWindowHidden no_wait_window;

@@ -29,6 +29,7 @@ class QtUi : public Ui {
   void ShowMessageBox(std::int32_t kind, const std::string& text) override;
   bool AskQuestion(std::int32_t kind, const std::string& text) override;
   bool AskRecovery(const RecoveryOffer& offer) override;
+  bool ShowInformationOffering(const std::string& text, const std::string& action) override;
   // Sets the flag; when the main loop is running, also leaves it.
   void RequestQuit() override;
   // Runs the main window's closer (at most once in the process), then throws

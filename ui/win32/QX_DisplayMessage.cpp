@@ -15,6 +15,8 @@ namespace {
 using namespace ui::message_box_design;
 constexpr int kButtonLeft = 47;  // inside the panel
 constexpr int kButtonTop = 2;
+constexpr int kActionLeft = 121;  // inside the panel, right of "OK"
+constexpr int kActionWidth = 150;
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_DLGFRAME;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
@@ -48,6 +50,9 @@ void TForm_DisplayMessage::FormShow() {
   const int panel_left = KeepCentred(Scaled(kPanelLeft), Scaled(kClientWidth), width);
   ::SetWindowPos(cxButton1, nullptr, panel_left + Scaled(kButtonLeft), Scaled(kPanelTop + kButtonTop) + extra, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (cxButton2 != nullptr)
+    ::SetWindowPos(cxButton2, nullptr, panel_left + Scaled(kActionLeft), Scaled(kPanelTop + kButtonTop) + extra, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceDialog(Handle());
   SetInitialFocus(cxButton1);
 }
@@ -64,11 +69,22 @@ bool TForm_DisplayMessage::KeyPreview(const MSG& message) {
 
 void TForm_DisplayMessage::OnCommand(int id, int notification, HWND control) {
   if (id == kOkId && notification == BN_CLICKED) EndModal(1);
+  if (id == kActionId && notification == BN_CLICKED) EndModal(2);
+}
+
+void TForm_DisplayMessage::AddAction(const std::string& caption) {
+  cxButton2 = AddButton(Widen(caption), kPanelLeft + kActionLeft, kPanelTop + kButtonTop, kActionWidth, 25, kActionId);
 }
 
 void RunMessageBox(std::int32_t kind, const std::string& text) {
   TForm_DisplayMessage box(kind, text);
   box.ShowModal();
+}
+
+bool RunMessageBoxOffering(const std::string& text, const std::string& action) {
+  TForm_DisplayMessage box(kInformation, text);
+  box.AddAction(action);
+  return box.ShowModal() == 2;
 }
 
 bool CopyTextToClipboard(const std::wstring& text) {

@@ -28,6 +28,11 @@ class TForm_DisplayMessage : public Form {
   TForm_DisplayMessage(std::int32_t kind, std::string text);
 
   static constexpr int kOkId = 1;
+  static constexpr int kActionId = 2;
+
+  // A second button right of "OK" (code page 874 caption); it closes the
+  // box with the result 2 ("OK": 1, Esc: the cancel result).
+  void AddAction(const std::string& caption);
 
  protected:
   void FormShow() override;
@@ -38,11 +43,15 @@ class TForm_DisplayMessage : public Form {
   std::int32_t kind_;
   std::string text_;
   HWND Image1, Image2, Image3, Label1, cxButton1;
+  HWND cxButton2 = nullptr;
 };
 
 // Shows the message box modally; returns when it is closed (at once, without
 // showing it, once the end of the application has been requested).
 void RunMessageBox(std::int32_t kind, const std::string& text);
+// The information box with the button `action` beside "OK": true when that
+// button closed it.
+bool RunMessageBoxOffering(const std::string& text, const std::string& action);
 
 // Replaces the clipboard's contents with `text` as Unicode text; false when
 // the clipboard could not be taken.

@@ -42,6 +42,12 @@ bool Win32Ui::AskQuestion(std::int32_t kind, const std::string& text) {
   return RunQuestionBox(kind, text);
 }
 
+bool Win32Ui::ShowInformationOffering(const std::string& text, const std::string& action) {
+  if (QuitRequested()) return false;
+  const AroundABox around;
+  return RunMessageBoxOffering(text, action);
+}
+
 bool Win32Ui::AskRecovery(const RecoveryOffer& offer) {
   if (QuitRequested() || !recovery_dialog_) return false;
   const AroundABox around;

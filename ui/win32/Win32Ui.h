@@ -29,6 +29,7 @@ class Win32Ui : public Ui {
   void ShowMessageBox(std::int32_t kind, const std::string& text) override;
   bool AskQuestion(std::int32_t kind, const std::string& text) override;
   bool AskRecovery(const RecoveryOffer& offer) override;
+  bool ShowInformationOffering(const std::string& text, const std::string& action) override;
   // Sets the flag; when the main loop is running, also posts the quit
   // message that leaves it.
   void RequestQuit() override;
