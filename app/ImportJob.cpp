@@ -1,6 +1,7 @@
 #include "app/ImportJob.h"
 
 #include "app/CompanySession.h"
+#include "app/ImportCancel.h"
 #include "app/ImportOutcome.h"
 #include "app/ImportReport.h"
 #include "app/ProgressPace.h"
@@ -9,6 +10,7 @@
 #include "filer/MyFiler.h"
 #include "isam/status.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
 
@@ -92,6 +94,20 @@ std::string InterruptText(const ImportLog& log, const std::string& report_line) 
                 log, report_line, Thai("ทำต่อ: เปิดโปรแกรมนี้และนำเข้าแฟ้มเดิมอีกครั้ง") + AgainLine());
 }
 
+// Stopped by the user's "Cancel" (or Yes to the question after a close): the
+// files were written back before this box.
+std::string CancelledText(const ImportLog& log, const std::string& report_line) {
+  return Ending(Thai("หยุดการนำเข้าก่อนแถว ") + RowText(log.counts().stop.row) +
+                    Thai(" ตามที่สั่งยกเลิก แฟ้มข้อมูลทุกแฟ้มบันทึกและปิดเรียบร้อยแล้ว"),
+                log, report_line,
+                Thai("ทำต่อ: เปิดโปรแกรมนี้และนำเข้าแฟ้มเดิมอีกครั้งเพื่อนำเข้าแถวที่เหลือ") + AgainLine());
+}
+
+bool StoppedByTheUser(const ImportLog& log) {
+  return log.counts().stop.reason == ImportStopReason::kInterrupted && ImportCancelled() &&
+         platform::InterruptRequested() == platform::InterruptKind::kNone;
+}
+
 }  // namespace
 
 std::string ReportLine(const std::string& written) {
@@ -101,6 +117,7 @@ std::string ReportLine(const std::string& written) {
 
 ImportJobResult RunImportJob(const SheetGrid& grid, const ImportJobSetup& setup) {
   const std::string directory = platform::CurrentDirectory();
+  ClearImportStop();
   ImportLog log;
   ImportJobResult result;
   bool ended = false;
@@ -131,6 +148,20 @@ ImportJobResult RunImportJob(const SheetGrid& grid, const ImportJobSetup& setup)
       result.exit_code = kExitEngineFailure;
       result.message = FailureText(log, report_line);
     }
+    return result;
+  }
+  const bool cancelled = StoppedByTheUser(log);
+  ClearImportStop();
+  if (cancelled) {
+    // The files are written back first, so that the box tells what is on disk.
+    if (!CloseCompanySession()) {
+      result.end = ImportJobResult::End::kNotSaved;
+      result.exit_code = kExitEngineFailure;
+      result.message = NotSavedText(log, report_line);
+      return result;
+    }
+    result.end = ImportJobResult::End::kCancelled;
+    result.message = CancelledText(log, report_line);
     return result;
   }
   if (log.counts().stop.reason == ImportStopReason::kInterrupted) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ui/Ui.h"
 
@@ -41,7 +42,29 @@ constexpr int kClientHeight = 40;
 constexpr int kShownWidth = 185;
 constexpr int kBarHeight = 5;
 constexpr int kBarMargin = 4;
+// Shown with a "Cancel" button (a run the user may stop): wider, so that the
+// counts with their separators and the name of a file waited for fit, and
+// taller by the button's row under the panel.
+constexpr int kCancelShownWidth = 320;
+constexpr int kCancelClientHeight = 74;
+constexpr int kCancelButtonWidth = 75;
+constexpr int kCancelButtonHeight = 25;
+constexpr int kCancelButtonTop = 44;
 }  // namespace wait_window_design
+
+// `n` with a comma between groups of three digits ("300,000").
+inline std::string GroupedDigits(long long n) {
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string text = n < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+// The count after the wait window's text: "done/total" with separators.
+inline std::string WaitCountText(int done, int total) { return GroupedDigits(done) + "/" + GroupedDigits(total); }
 
 // The message box's caption for a kind; nullptr keeps the design caption.
 inline const char* MessageCaption(std::int32_t kind) {

@@ -7,6 +7,13 @@
 // thin bar under the text and "N/M" after it, repainted at once from the
 // caller's loop.
 //
+// A run the user may stop offers a "Cancel" button (OfferWaitCancel): the
+// window grows to hold it under the panel, and while SetWaitProgress lets the
+// window system's events through it also takes a click on that button, or Esc
+// typed anywhere in the program, as the request to stop; every other key or
+// click typed meanwhile is discarded, so that none of it answers a box shown
+// later.
+//
 // Painting while the caller's loop runs: the window is painted before
 // ShowWaitWindow returns, also under a window manager, which maps a window
 // some time after it was shown (until then a paint reaches nothing);
@@ -15,12 +22,14 @@
 // stays modal.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QWidget>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace ui {
 
@@ -34,6 +43,12 @@ class TForm_Wait : public QWidget {
   // Shows the bar (hidden until the first call) at `done` of `total`.
   void SetProgress(int done, int total);
   QProgressBar* ProgressBar() const { return ProgressBar1; }
+  // Adds the "Cancel" button and makes room for it; `cancel` is called when
+  // it is pressed.
+  void OfferCancel(std::function<void()> cancel);
+  QPushButton* CancelButton() const { return cxButton1; }
+  // Presses "Cancel" (its click, or Esc).
+  void PressCancel();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -44,6 +59,8 @@ class TForm_Wait : public QWidget {
 
   QLabel* Panel1;
   QProgressBar* ProgressBar1;
+  QPushButton* cxButton1 = nullptr;  // "Cancel", when offered
+  std::function<void()> cancel_;
   std::string waiting_text_;  // code page 874
 };
 
@@ -53,9 +70,13 @@ class TForm_Wait : public QWidget {
 // earlier call is closed first.
 void ShowWaitWindow();
 
-// Moves the current wait window's bar to `done` of `total` and paints it now,
-// processing the window system's pending events but no user input. Nothing
+// Gives the current wait window its "Cancel" button (see above). Nothing
 // happens when there is no wait window.
+void OfferWaitCancel(std::function<void()> cancel);
+
+// Moves the current wait window's bar to `done` of `total` and paints it now,
+// processing the window system's pending events but no user input (apart
+// from "Cancel", when offered). Nothing happens when there is no wait window.
 void SetWaitProgress(int done, int total);
 
 // Closes the current wait window, which frees itself once the close has been
