@@ -228,8 +228,8 @@ void SetWaitProgress(int done, int total) {
   if (window->CancelButton() != nullptr) {
     // The input typed meanwhile is taken now: "Cancel" and Esc act, the rest
     // is discarded.
-    QGuiApplication::sync();
     const WaitInputFilter filter(*window);
+    QGuiApplication::sync();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   } else {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
