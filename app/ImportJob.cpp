@@ -67,7 +67,9 @@ std::string FailureText(const ImportLog& log, const std::string& report_line) {
   const std::int32_t code = stop.engine_code != 0 ? stop.engine_code : LastFilerFailureCode();
   std::string first = Thai("การนำเข้าหยุด");
   if (stop.reason == ImportStopReason::kEngineFailure) first += Thai("ที่แถว ") + RowText(stop.row);
-  first += Thai(" เพราะเกิดข้อผิดพลาด ") + std::to_string(code) + ": " + IsamErrorText(code);
+  // In words first when there are some (a full disk, no access, the network gone), the code after.
+  const std::uint32_t os_error = code == LastFilerFailureCode() ? LastFilerFailureOsError() : 0;
+  first += Thai(" เพราะเกิดข้อผิดพลาด ") + ui::FailureNamed(code, IsamErrorText(code), os_error);
   // The vendor file needing a rebuild: the repair's question comes next.
   if (VendorFileNeedsRepair()) {
     return Ending(first, log, report_line,

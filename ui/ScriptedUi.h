@@ -43,6 +43,9 @@ class ScriptedUi : public Ui {
   // As a command line whose answers were given in advance.
   void SetAttended(bool attended) { attended_ = attended; }
   bool Attended() const override { return attended_; }
+  // As a window program, which offers the repair itself.
+  void SetOffersRepair(bool offers) { offers_repair_ = offers; }
+  bool OffersRepair() const override { return offers_repair_; }
 
   const std::vector<Message>& messages() const { return messages_; }
   const std::vector<Question>& questions() const { return questions_; }
@@ -67,6 +70,7 @@ class ScriptedUi : public Ui {
   std::vector<Recovery> recoveries_;
   int end_operation_calls_ = 0;
   bool attended_ = true;
+  bool offers_repair_ = false;
 };
 
 }  // namespace ui

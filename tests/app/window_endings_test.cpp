@@ -335,10 +335,16 @@ class ImportMeetsDamageTest : public WindowEndingsTest {
 };
 
 TEST_F(ImportMeetsDamageTest, TheRepairFromTheBoxMendsTheVendorFileAndTheWindowImportsTheRest) {
+  ui_.SetOffersRepair(true);  // as the window programs' Ui
   ui_.QueueAnswer(true);  // the question before writing
   ui_.QueueAnswer(true);  // repair now
   form_->cxButton1Click();
   ExpectTheEndingThenTheRepairQuestion();
+  // The window offers the repair: no box sends the user to the command line.
+  for (const auto& message : ui_.messages()) EXPECT_EQ(message.text.find("impvnd-cli"), std::string::npos);
+  EXPECT_TRUE(std::any_of(ui_.messages().begin(), ui_.messages().end(), [](const auto& m) {
+    return Has(m.text, "แฟ้มเจ้าหนี้ APFILE01 ต้องซ่อมแซมก่อนใช้งาน: โปรแกรมจะถามว่าจะซ่อมหรือไม่ในขั้นถัดไป");
+  }));
   const std::string& told = ui_.messages().back().text;
   EXPECT_EQ(ui_.messages().back().kind, 1);
   EXPECT_TRUE(Has(told, "ซ่อมแฟ้มเจ้าหนี้ APFILE01 เรียบร้อยแล้ว")) << platform::Cp874ToUtf8(told);

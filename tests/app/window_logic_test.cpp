@@ -13,9 +13,11 @@
 #include "app/RecoveryDeclined.h"
 #include "app/MainWindowRules.h"
 #include "app/SheetLoading.h"
+#include "isam/status.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "ui/Messages.h"
 #include "ui/ScriptedUi.h"
 
 namespace {
@@ -24,6 +26,32 @@ namespace fs = std::filesystem;
 using app::AfterSheetLoad;
 using app::ImportJobResult;
 using app::SheetLoadResult;
+
+// Failures are named in the user's words first, the numbers after.
+TEST(FailureWordsTest, EachFailureIsNamedInWordsWithItsCodeAfter) {
+  struct Case {
+    const char* name;
+    std::int32_t code;
+    std::uint32_t os_error;
+    const char* named;  // UTF-8
+  };
+  const Case cases[] = {
+      {"disk full", 10075, 112, "ดิสก์เต็ม (10075: File write error, I/O error 112)"},
+      {"access denied", 10075, 5, "ไม่มีสิทธิ์เข้าถึงแฟ้ม (10075: File write error, I/O error 5)"},
+      {"network gone", 10070, 64,
+       "การเชื่อมต่อเครือข่ายกับเครื่องที่เก็บแฟ้มขาดหาย (10070: File read error, I/O error 64)"},
+      {"file in use", 10070, 32, "แฟ้มถูกโปรแกรมอื่นใช้อยู่ (10070: File read error, I/O error 32)"},
+      {"a write with no OS error", 10075, 0, "เขียนแฟ้มไม่ได้ (10075: File write error)"},
+      {"an OS error carried in the code", 9612, 0, "ดิสก์เต็ม (9612: DOS error code <112>)"},
+      {"a lock held", 10330, 0, "แฟ้มถูกโปรแกรมอื่นล็อคอยู่ (10330: Fileblock lock attempt failed)"},
+      {"no better words: as before", 10010, 0, "10010: text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.code == 10010 ? "text" : IsamErrorText(c.code);
+    EXPECT_EQ(platform::Cp874ToUtf8(ui::FailureNamed(c.code, text, c.os_error)), c.named);
+  }
+}
 
 TEST(AfterLoadingTest, EachOutcomeSetsImportFieldAndFocus) {
   struct Case {

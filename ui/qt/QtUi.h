@@ -29,6 +29,8 @@ class QtUi : public Ui {
   void ShowMessageBox(std::int32_t kind, const std::string& text) override;
   bool AskQuestion(std::int32_t kind, const std::string& text) override;
   bool AskRecovery(const RecoveryOffer& offer) override;
+  // The window offers the vendor file's repair after a failure that calls for it.
+  bool OffersRepair() const override { return true; }
   // Sets the flag; when the main loop is running, also leaves it.
   void RequestQuit() override;
   // Runs the main window's closer (at most once in the process), then throws
