@@ -17,6 +17,7 @@
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "ui/LineWrap.h"
 #include "ui/Messages.h"
 #include "ui/ScriptedUi.h"
 
@@ -26,6 +27,47 @@ namespace fs = std::filesystem;
 using app::AfterSheetLoad;
 using app::ImportJobResult;
 using app::SheetLoadResult;
+
+// Lines of a box wrapped within the screen: at spaces, else between the
+// folders of a path, else between characters (never before a Thai mark).
+TEST(LineWrapTest, LongLinesBreakAtSpacesThenSeparatorsThenCharacters) {
+  // Ten units a byte; Thai marks over or under a letter take no room.
+  const ui::TextMeasure measure = [](const std::string& line) {
+    int width = 0;
+    for (unsigned char c : line) width += ui::IsThaiCombiningMark(c) ? 0 : 10;
+    return width;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    int max_width;
+    std::string wrapped;
+  };
+  const Case cases[] = {
+      {"a line that fits is kept", "short line\nnext", 100, "short line\nnext"},
+      {"at the last space that fits, the space dropped", "one two three four", 90, "one two\nthree\nfour"},
+      {"a path between its folders", "C:\\ACCOUNT\\DATA\\COMPANY01\\APFILE01", 120,
+       "C:\\ACCOUNT\\\nDATA\\\nCOMPANY01\\\nAPFILE01"},
+      {"a forward-slash path", "/home/support/sheets/vendors.csv", 150, "/home/support/\nsheets/\nvendors.csv"},
+      {"a word wider than the line is cut", "abcdefghij", 40, "abcd\nefgh\nij"},
+      {"a Thai mark stays with its letter", platform::Utf8ToCp874("กิกิกิกิ"), 30, platform::Utf8ToCp874("กิกิกิ\nกิ")},
+      {"words and a path in one line", "report: /tmp/a/b", 100, "report:\n/tmp/a/b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ui::WrapToWidth(c.text, c.max_width, measure), c.wrapped);
+  }
+  // A 282-character folder never gives a line wider than the room.
+  std::string folder = "D:";
+  while (folder.size() < 282) folder += "\\COMPANY_DATA_FOLDER";
+  const std::string wrapped = ui::WrapToWidth(folder, 800, measure);
+  std::size_t start = 0;
+  for (std::size_t end = wrapped.find('\n');; end = wrapped.find('\n', start)) {
+    EXPECT_LE(measure(wrapped.substr(start, end == std::string::npos ? end : end - start)), 800);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
 
 // Failures are named in the user's words first, the numbers after.
 TEST(FailureWordsTest, EachFailureIsNamedInWordsWithItsCodeAfter) {

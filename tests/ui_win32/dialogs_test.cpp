@@ -200,6 +200,23 @@ TEST_F(Win32DialogsTest, WaitWindowIsShownPaintedAndGoneWithItsBar) {
   SetWaitProgress(4, 10);  // nothing to paint: no effect
 }
 
+TEST_F(Win32DialogsTest, ALineWiderThanTheScreenIsWrappedWithinIt) {
+  std::string folder = "C:\\ACCOUNTING";
+  while (folder.size() < 282) folder += "\\COMPANY DATA FOLDER";
+  folder.resize(282);
+  const std::string text = platform::Utf8ToCp874("เข้าบริษัท (") + folder + ")";
+  RECT outer{};
+  Drive(kQuestionBoxClass, [&] { AskYesNo(text); },
+        [&outer](HWND box) {
+          ::GetWindowRect(box, &outer);
+          Click(box, L"&No");
+        });
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_LE(outer.right - outer.left, work.right - work.left);
+  EXPECT_GT(outer.bottom - outer.top, 92 + 20) << "more than one line";
+}
+
 // Keys answer only what the user saw.
 TEST_F(Win32DialogsTest, AKeyTypedBeforeTheBoxAppearedDoesNotAnswerIt) {
   TForm_AskForYesNo box(kQuestion, "Import");
