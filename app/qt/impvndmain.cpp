@@ -275,6 +275,7 @@ void TForm1::ApplyLoad(const SheetLoadResult& loaded) {
   cxButton1->setEnabled(after.import_enabled);
   if (!loaded.message.empty()) ui::ShowError(loaded.message);
   if (after.clear_field) Inp_2->clear();
+  field_edited_ = after.reload_by_enter;
   switch (after.focus) {
     case AfterSheetLoad::Focus::kImportButton: cxButton1->setFocus(); break;
     case AfterSheetLoad::Focus::kFileField: Inp_2->setFocus(); break;

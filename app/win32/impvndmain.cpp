@@ -267,6 +267,7 @@ void TForm1::ApplyLoad(const SheetLoadResult& loaded) {
   ::EnableWindow(cxButton1, after.import_enabled ? TRUE : FALSE);
   if (!loaded.message.empty()) ui::ShowError(loaded.message);
   if (after.clear_field) SetField("");
+  field_edited_ = after.reload_by_enter;
   switch (after.focus) {
     case AfterSheetLoad::Focus::kImportButton: ::SetFocus(cxButton1); break;
     case AfterSheetLoad::Focus::kFileField: ::SetFocus(Inp_2); break;

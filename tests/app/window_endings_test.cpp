@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -234,9 +235,15 @@ TEST_F(WindowEndingsTest, AHeldSheetSaysWhyAndWhatToDo) {
             "Cannot open file " + Sheet() + "\n" +
                 Cp("แฟ้มนี้เปิดอยู่ในโปรแกรมอื่น (เช่น โปรแกรมตารางคำนวณ): ปิดแฟ้มในโปรแกรมนั้นแล้วลองใหม่อีกครั้ง"));
   EXPECT_FALSE(form_->cxButton1->isEnabled());
-  // Closed there, the same choice loads.
-  form_->cxButtonEdit1PropertiesButtonClick();
+  // The path stays in the field with the focus, never on "Exit"; closed
+  // there, Enter in the field loads it again.
+  EXPECT_EQ(form_->Inp_2->text().toStdString(), Sheet());
+  EXPECT_TRUE(form_->Inp_2->hasFocus() || QApplication::focusWidget() == nullptr);
+  EXPECT_NE(QApplication::focusWidget(), form_->cxButton2);
+  form_->Inp_2->setFocus();
+  QTest::keyClick(form_->Inp_2, Qt::Key_Return);
   EXPECT_TRUE(form_->cxButton1->isEnabled());
+  EXPECT_EQ(ui_.messages().size(), 1u) << "no second error";
 }
 
 TEST_F(WindowEndingsTest, AMarkedVendorFileIsRepairedFromTheBoxAndThenImported) {

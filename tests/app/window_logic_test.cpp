@@ -104,13 +104,15 @@ TEST(AfterLoadingTest, EachOutcomeSetsImportFieldAndFocus) {
   const Case cases[] = {
       {SheetLoadResult::Kind::kAccepted, true, false, AfterSheetLoad::Focus::kImportButton},
       {SheetLoadResult::Kind::kRefused, false, true, AfterSheetLoad::Focus::kFileField},
-      {SheetLoadResult::Kind::kUnreadable, false, false, AfterSheetLoad::Focus::kUnchanged},
+      {SheetLoadResult::Kind::kUnreadable, false, false, AfterSheetLoad::Focus::kFileField},
   };
   for (const Case& c : cases) {
     const AfterSheetLoad after = app::AfterLoading(c.kind);
     EXPECT_EQ(after.import_enabled, c.import_enabled);
     EXPECT_EQ(after.clear_field, c.clear_field);
     EXPECT_EQ(after.focus, c.focus);
+    // Only an unreadable sheet (held by another program) is loaded again by Enter.
+    EXPECT_EQ(after.reload_by_enter, c.kind == SheetLoadResult::Kind::kUnreadable);
   }
 }
 
