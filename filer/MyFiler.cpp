@@ -338,11 +338,19 @@ std::string FilerAccessDeniedText(const std::string& file_name) {
 }
 
 bool RetryAfterLockConflict(bool may_ask) {
+  // The window names the file waited for while the conflict lasts.
+  static bool wait_told = false;
   if (IsamSuccess || IsamErrorGroup() != 2) {
     conflicts = {};
+    if (wait_told) ui::TellLockWait("");
+    wait_told = false;
     return false;
   }
   const std::int64_t now = filer_clock();
+  if (conflicts.retries == 0 && !wait_told) {
+    ui::TellLockWait(OperationFileBlock());
+    wait_told = true;
+  }
   if (conflicts.retries++ == 0) conflicts.started = now;
   if (conflicts.retries <= kFilerLockRetries && now - conflicts.started < kFilerLockWaitMs) return true;
   const bool yes_given = conflicts.yes_given;

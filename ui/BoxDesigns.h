@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/text.h"
 #include "ui/Ui.h"
 
 namespace ui {
@@ -65,6 +66,13 @@ inline std::string GroupedDigits(long long n) {
 
 // The count after the wait window's text: "done/total" with separators.
 inline std::string WaitCountText(int done, int total) { return GroupedDigits(done) + "/" + GroupedDigits(total); }
+
+// The wait window's text while a lock conflict on `file_block` is waited
+// out (code page 874), or empty for none.
+inline std::string LockWaitNote(const std::string& file_block) {
+  if (file_block.empty()) return {};
+  return platform::Utf8ToCp874("รอแฟ้ม ") + file_block + platform::Utf8ToCp874(" ที่โปรแกรมอื่นล็อคอยู่...");
+}
 
 // The message box's caption for a kind; nullptr keeps the design caption.
 inline const char* MessageCaption(std::int32_t kind) {

@@ -32,6 +32,8 @@ bool AskQuestion(std::int32_t kind, const std::string& text) {
 
 bool AskYesNo(const std::string& text) { return AskQuestion(kQuestion, text); }
 
+void TellLockWait(const std::string& file_block) { CurrentUi().ShowLockWait(file_block); }
+
 bool AskRecovery(const RecoveryOffer& offer) {
   Ui& ui = CurrentUi();
   if (ui.QuitRequested()) return false;

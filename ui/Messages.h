@@ -32,6 +32,10 @@ std::string WithQuestionMark(const std::string& text);
 bool AskQuestion(std::int32_t kind, const std::string& text);
 bool AskYesNo(const std::string& text);  // kind 1
 
+// Tells the Ui that a lock conflict on `file_block` is being waited out
+// (empty: the wait is over); nothing is asked.
+void TellLockWait(const std::string& file_block);
+
 // The recovery offer for a left-over repair file pair.
 bool AskRecovery(const RecoveryOffer& offer);
 

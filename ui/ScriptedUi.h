@@ -47,6 +47,10 @@ class ScriptedUi : public Ui {
   void SetOffersRepair(bool offers) { offers_repair_ = offers; }
   bool OffersRepair() const override { return offers_repair_; }
 
+  // The lock waits told, in order ("" for each end of one); not in the transcript.
+  std::vector<std::string> lock_waits;
+  void ShowLockWait(const std::string& file_block) override { lock_waits.push_back(file_block); }
+
   const std::vector<Message>& messages() const { return messages_; }
   const std::vector<Question>& questions() const { return questions_; }
   const std::vector<Recovery>& recoveries() const { return recoveries_; }

@@ -466,6 +466,9 @@ TEST_F(WindowEndingsTest, TheLockQuestionAnsweredNoEndsWithTheCountsTheReportAnd
   EXPECT_TRUE(fs::exists(Report()));
   EXPECT_EQ(form_->ExitCode(), 4);
   EXPECT_EQ(Vendors(), 0u);
+  // The wait window named the file waited for.
+  ASSERT_FALSE(ui_.lock_waits.empty());
+  EXPECT_EQ(ui_.lock_waits.front(), "APFILE01");
 }
 
 }  // namespace

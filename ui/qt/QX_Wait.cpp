@@ -171,12 +171,23 @@ void TForm_Wait::SetProgress(int done, int total) {
   ProgressBar1->setValue(bounded);
   ProgressBar1->show();
   // "N/M" after the waiting text, as the other toolkit's window shows it.
-  Panel1->setText(ToLabelText(waiting_text_ + " " + WaitCountText(bounded, total)));
+  count_ = WaitCountText(bounded, total);
+  ShowPanelText();
 }
 
 void TForm_Wait::SetWaitingText(const std::string& text) {
   waiting_text_ = text;
-  Panel1->setText(ToLabelText(text));
+  ShowPanelText();
+}
+
+void TForm_Wait::SetNote(const std::string& note) {
+  note_ = note;
+  ShowPanelText();
+}
+
+void TForm_Wait::ShowPanelText() {
+  const std::string& text = note_.empty() ? waiting_text_ : note_;
+  Panel1->setText(ToLabelText(count_.empty() ? text : text + " " + count_));
 }
 
 void TForm_Wait::showEvent(QShowEvent* event) {
@@ -217,6 +228,14 @@ void OfferWaitCancel(std::function<void()> cancel) {
   TForm_Wait* window = CurrentWindow();
   if (window == nullptr) return;
   window->OfferCancel(std::move(cancel));
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (TForm_Wait* still = CurrentWindow()) PaintNow(*still);
+}
+
+void SetWaitNote(const std::string& note) {
+  TForm_Wait* window = CurrentWindow();
+  if (window == nullptr) return;
+  window->SetNote(note);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (TForm_Wait* still = CurrentWindow()) PaintNow(*still);
 }

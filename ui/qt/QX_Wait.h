@@ -19,7 +19,8 @@
 // some time after it was shown (until then a paint reaches nothing);
 // SetWaitProgress repaints it and lets the window system's own events through
 // (exposure, a window moved away), never the user's input: the caller's work
-// stays modal.
+// stays modal. While a lock conflict is waited out the text names the file
+// waited for (SetWaitNote).
 #pragma once
 
 #include <functional>
@@ -42,6 +43,9 @@ class TForm_Wait : public QWidget {
   void SetWaitingText(const std::string& text);
   // Shows the bar (hidden until the first call) at `done` of `total`.
   void SetProgress(int done, int total);
+  // A note shown instead of the waiting text (a lock waited out); empty:
+  // the waiting text again.
+  void SetNote(const std::string& note);
   QProgressBar* ProgressBar() const { return ProgressBar1; }
   // Adds the "Cancel" button and makes room for it; `cancel` is called when
   // it is pressed.
@@ -61,7 +65,12 @@ class TForm_Wait : public QWidget {
   QProgressBar* ProgressBar1;
   QPushButton* cxButton1 = nullptr;  // "Cancel", when offered
   std::function<void()> cancel_;
+  // The panel's text: the note or the waiting text, then the count.
+  void ShowPanelText();
+
   std::string waiting_text_;  // code page 874
+  std::string note_;          // code page 874
+  std::string count_;         // "N/M", once a count was shown
 };
 
 // Creates the wait window 185 x 40, shows it in the middle of the screen
@@ -73,6 +82,11 @@ void ShowWaitWindow();
 // Gives the current wait window its "Cancel" button (see above). Nothing
 // happens when there is no wait window.
 void OfferWaitCancel(std::function<void()> cancel);
+
+// Shows `note` (code page 874) in the current wait window instead of its
+// waiting text, or the waiting text again when `note` is empty, and paints it
+// now. Nothing happens when there is no wait window.
+void SetWaitNote(const std::string& note);
 
 // Moves the current wait window's bar to `done` of `total` and paints it now,
 // processing the window system's pending events but no user input (apart

@@ -31,6 +31,8 @@ class QtUi : public Ui {
   bool AskRecovery(const RecoveryOffer& offer) override;
   // The window offers the vendor file's repair after a failure that calls for it.
   bool OffersRepair() const override { return true; }
+  // The wait window names the file waited for.
+  void ShowLockWait(const std::string& file_block) override;
   // Sets the flag; when the main loop is running, also leaves it.
   void RequestQuit() override;
   // Runs the main window's closer (at most once in the process), then throws

@@ -105,7 +105,17 @@ void TForm_Wait::Layout() {
 
 void TForm_Wait::SetWaitingText(const std::string& text) {
   waiting_text_ = text;
-  ::SetWindowTextW(Panel1, WidenLabel(text).c_str());
+  ShowPanelText();
+}
+
+void TForm_Wait::SetNote(const std::string& note) {
+  note_ = note;
+  ShowPanelText();
+}
+
+void TForm_Wait::ShowPanelText() {
+  const std::string& text = note_.empty() ? waiting_text_ : note_;
+  ::SetWindowTextW(Panel1, WidenLabel(count_.empty() ? text : text + " " + count_).c_str());
 }
 
 void TForm_Wait::SetProgress(int done, int total) {
@@ -115,8 +125,8 @@ void TForm_Wait::SetProgress(int done, int total) {
   ::SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(bounded), 0);
   ::ShowWindow(ProgressBar1, SW_SHOWNA);
   // "N/M" after the waiting text, with separators.
-  const std::string count = WaitCountText(bounded, total);
-  ::SetWindowTextW(Panel1, (WidenLabel(waiting_text_) + L" " + Widen(count)).c_str());
+  count_ = WaitCountText(bounded, total);
+  ShowPanelText();
 }
 
 void ShowWaitWindow() {
@@ -130,6 +140,14 @@ void ShowWaitWindow() {
   PlaceDialog(window.Handle());
   ::ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
   ::UpdateWindow(window.Handle());
+  PaintPendingWindows();
+}
+
+void SetWaitNote(const std::string& note) {
+  TForm_Wait* window = CurrentWaitWindow();
+  if (window == nullptr) return;
+  window->SetNote(note);
+  ::RedrawWindow(window->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PaintPendingWindows();
 }
 

@@ -36,6 +36,9 @@ class TForm_Wait : public Form {
   // Shows the bar (hidden until the first call) at `done` of `total`, and
   // "done/total" after the waiting text.
   void SetProgress(int done, int total);
+  // A note shown instead of the waiting text (a lock waited out); empty:
+  // the waiting text again.
+  void SetNote(const std::string& note);
   HWND Panel() const { return Panel1; }
   HWND ProgressBar() const { return ProgressBar1; }
   // Adds the "Cancel" button and makes room for it; `cancel` is called when
@@ -53,7 +56,12 @@ class TForm_Wait : public Form {
   void OnCommand(int id, int notification, HWND control) override;
 
  private:
+  // The panel's text: the note or the waiting text, then the count.
+  void ShowPanelText();
+
   std::string waiting_text_;
+  std::string note_;
+  std::string count_;  // "N/M", once a count was shown
   HWND Panel1;
   HWND ProgressBar1;
   HWND cxButton1 = nullptr;
@@ -64,6 +72,10 @@ class TForm_Wait : public Form {
 // activating it in the middle of the screen, and paints it before returning.
 // A window still shown from an earlier call is closed first.
 void ShowWaitWindow();
+// Shows `note` (code page 874) instead of the waiting text, or the waiting
+// text again when it is empty, and paints it now; nothing when there is no
+// wait window.
+void SetWaitNote(const std::string& note);
 // Gives the current wait window its "Cancel" button (see above); nothing
 // when there is no wait window.
 void OfferWaitCancel(std::function<void()> cancel);
