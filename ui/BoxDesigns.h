@@ -46,7 +46,7 @@ constexpr int kBarMargin = 4;
 // Shown with a "Cancel" button (a run the user may stop): wider, so that the
 // counts with their separators and the name of a file waited for fit, and
 // taller by the button's row under the panel.
-constexpr int kCancelShownWidth = 320;
+constexpr int kCancelShownWidth = 380;
 constexpr int kCancelClientHeight = 74;
 constexpr int kCancelButtonWidth = 75;
 constexpr int kCancelButtonHeight = 25;
@@ -71,7 +71,7 @@ inline std::string WaitCountText(int done, int total) { return GroupedDigits(don
 // out (code page 874), or empty for none.
 inline std::string LockWaitNote(const std::string& file_block) {
   if (file_block.empty()) return {};
-  return platform::Utf8ToCp874("รอแฟ้ม ") + file_block + platform::Utf8ToCp874(" ที่โปรแกรมอื่นล็อคอยู่...");
+  return platform::Utf8ToCp874("รอแฟ้ม ") + file_block + platform::Utf8ToCp874(" ที่ถูกล็อคอยู่...");
 }
 
 // The message box's caption for a kind; nullptr keeps the design caption.

@@ -112,14 +112,14 @@ TEST(WaitWindow, WithCancelItIsWiderCountsWithSeparatorsAndNamesALockWaitedFor) 
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->CancelButton(), nullptr);
   EXPECT_EQ(window->CancelButton()->text(), QStringLiteral("Cancel"));
-  EXPECT_EQ(window->size(), QSize(320, 74));
+  EXPECT_EQ(window->size(), QSize(380, 74));
   auto* panel = window->findChild<QLabel*>(QStringLiteral("Panel1"));
   EXPECT_GE(window->CancelButton()->geometry().top(), panel->geometry().bottom());
 
   ui::SetWaitProgress(1000, 300000);
   EXPECT_EQ(panel->text(), Unicode("รอสักครู่... 1,000/300,000"));
   ui::SetWaitNote(ui::LockWaitNote("APFILE01"));
-  EXPECT_EQ(panel->text(), Unicode("รอแฟ้ม APFILE01 ที่โปรแกรมอื่นล็อคอยู่... 1,000/300,000"));
+  EXPECT_EQ(panel->text(), Unicode("รอแฟ้ม APFILE01 ที่ถูกล็อคอยู่... 1,000/300,000"));
   ui::SetWaitNote("");
   EXPECT_EQ(panel->text(), Unicode("รอสักครู่... 1,000/300,000"));
 

@@ -251,7 +251,7 @@ TEST_F(Win32DialogsTest, TheWaitWindowsCancelIsPressedByEscOnceAndOtherKeysAreDi
   EXPECT_EQ(ReadWideText(wait->CancelButton()), L"Cancel");
   RECT outer{};
   ::GetWindowRect(wait->Handle(), &outer);
-  EXPECT_EQ(outer.right - outer.left, 320);
+  EXPECT_EQ(outer.right - outer.left, 380);
   EXPECT_EQ(outer.bottom - outer.top, 74);
 
   ::PostMessageW(wait->Handle(), WM_KEYDOWN, VK_RETURN, 0);
