@@ -70,6 +70,9 @@ AfterImport TellImportEnding(const ImportJobResult& result, const std::string& c
       std::fprintf(stderr, "%s\n", platform::Cp874ToUtf8(result.message).c_str());
       std::fflush(stderr);
       return AfterImport::kClose;
+    case ImportJobResult::End::kCancelled:
+      ui::ShowMessageBox(ui::kWarning, result.message);
+      return AfterImport::kClose;
     case ImportJobResult::End::kNotSaved:
       ui::ShowError(result.message);
       return AfterImport::kClose;

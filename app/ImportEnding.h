@@ -7,6 +7,7 @@
 //   column 12     error box                          the window stays, focus on "Import"
 //   No to a lock  warning box                        the window was closed by the ending
 //   failure       error box, then the repair offer   (below)
+//   cancelled     warning box                        then the window closes
 //   not saved     error box                          then the window closes
 //   interrupt     the text on standard error (no one may be there to close a
 //                 box: the program is being ended)   then the window closes

@@ -1,6 +1,7 @@
 #include "app/ImportJob.h"
 
 #include "app/CompanySession.h"
+#include "app/ImportCancel.h"
 #include "app/ImportOutcome.h"
 #include "app/ImportReport.h"
 #include "app/ImportUndo.h"
@@ -10,6 +11,7 @@
 #include "filer/MyFiler.h"
 #include "isam/status.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
 
@@ -78,7 +80,9 @@ std::string FailureText(const ImportLog& log, const std::string& report_line) {
   const std::int32_t code = stop.engine_code != 0 ? stop.engine_code : LastFilerFailureCode();
   std::string first = Thai("การนำเข้าหยุด");
   if (stop.reason == ImportStopReason::kEngineFailure) first += Thai("ที่แถว ") + RowText(stop.row);
-  first += Thai(" เพราะเกิดข้อผิดพลาด ") + std::to_string(code) + ": " + IsamErrorText(code);
+  // In words first when there are some (a full disk, no access, the network gone), the code after.
+  const std::uint32_t os_error = code == LastFilerFailureCode() ? LastFilerFailureOsError() : 0;
+  first += Thai(" เพราะเกิดข้อผิดพลาด ") + ui::FailureNamed(code, IsamErrorText(code), os_error);
   // The vendor file needing a rebuild: the repair's question comes next.
   if (VendorFileNeedsRepair()) {
     return Ending(first, log, report_line,
@@ -105,6 +109,20 @@ std::string InterruptText(const ImportLog& log, const std::string& report_line) 
                 log, report_line, Thai("ทำต่อ: เปิดโปรแกรมนี้และนำเข้าแฟ้มเดิมอีกครั้ง") + AgainLine());
 }
 
+// Stopped by the user's "Cancel" (or Yes to the question after a close): the
+// files were written back before this box.
+std::string CancelledText(const ImportLog& log, const std::string& report_line) {
+  return Ending(Thai("หยุดการนำเข้าก่อนแถว ") + RowText(log.counts().stop.row) +
+                    Thai(" ตามที่สั่งยกเลิก แฟ้มข้อมูลทุกแฟ้มบันทึกและปิดเรียบร้อยแล้ว"),
+                log, report_line,
+                Thai("ทำต่อ: เปิดโปรแกรมนี้และนำเข้าแฟ้มเดิมอีกครั้งเพื่อนำเข้าแถวที่เหลือ") + AgainLine());
+}
+
+bool StoppedByTheUser(const ImportLog& log) {
+  return log.counts().stop.reason == ImportStopReason::kInterrupted && ImportCancelled() &&
+         platform::InterruptRequested() == platform::InterruptKind::kNone;
+}
+
 }  // namespace
 
 std::string ReportLine(const std::string& written) {
@@ -115,6 +133,7 @@ std::string ReportLine(const std::string& written) {
 ImportJobResult RunImportJob(const SheetGrid& grid, const ImportJobSetup& setup) {
   const std::string directory = platform::CurrentDirectory();
   UndoCapture capture;  // the first images of what the rows overwrite
+  ClearImportStop();
   ImportLog log;
   ImportJobResult result;
   bool ended = false;
@@ -145,6 +164,20 @@ ImportJobResult RunImportJob(const SheetGrid& grid, const ImportJobSetup& setup)
       result.exit_code = kExitEngineFailure;
       result.message = FailureText(log, report_line);
     }
+    return result;
+  }
+  const bool cancelled = StoppedByTheUser(log);
+  ClearImportStop();
+  if (cancelled) {
+    // The files are written back first, so that the box tells what is on disk.
+    if (!CloseCompanySession()) {
+      result.end = ImportJobResult::End::kNotSaved;
+      result.exit_code = kExitEngineFailure;
+      result.message = NotSavedText(log, report_line);
+      return result;
+    }
+    result.end = ImportJobResult::End::kCancelled;
+    result.message = CancelledText(log, report_line);
     return result;
   }
   if (log.counts().stop.reason == ImportStopReason::kInterrupted) {

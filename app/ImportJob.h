@@ -40,6 +40,11 @@
 //                counts, the report, and: mend the cause, import again
 //   interrupt    the row it stopped at, the counts, the report, and: import
 //                the same sheet again
+//   cancelled    the user's "Cancel" on the wait window (or Yes to the
+//                question after closing the main window, app/ImportCancel.h):
+//                the files written back and closed first, then the row it
+//                stopped before, the counts (the rows not reached among them),
+//                the report, and: import the same sheet again for the rest
 #pragma once
 
 #include <cstdint>
@@ -70,6 +75,8 @@ struct ImportJobResult {
                    // show `message` in an error box
     kInterrupted,  // a request to end the program stopped the run: `message` goes to
                    // standard error, then close the window
+    kCancelled,    // the user stopped the run (app/ImportCancel.h); the files are written
+                   // back and closed: show `message` in a warning box, then close the window
     kNotSaved,     // the files are closed, but some could not be written back (each was
                    // shown): show `message` in an error box, then close the window
   };

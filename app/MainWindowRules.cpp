@@ -111,6 +111,8 @@ AfterSheetLoad AfterLoading(SheetLoadResult::Kind kind) {
       after.focus = AfterSheetLoad::Focus::kFileField;
       break;
     case SheetLoadResult::Kind::kUnreadable:
+      after.reload_by_enter = true;
+      after.focus = AfterSheetLoad::Focus::kFileField;
       break;
   }
   return after;

@@ -56,10 +56,16 @@ std::optional<std::string> TypedPathProblem(const std::string& path);
 // first:
 //   accepted    "Import" enabled, the focus on it
 //   refused     "Import" disabled, the file field emptied, the focus in it
-//   unreadable  "Import" disabled (the grid was cleared: nothing to import)
+//   unreadable  "Import" disabled (the grid was cleared: nothing to import),
+//               the path kept in the file field and the focus in it, where
+//               Enter loads it again (a sheet held open by a spreadsheet
+//               program: closed there, Enter tries again)
+// The focus never stays on "Exit" after a load's error box, where the next
+// Enter would end the program.
 struct AfterSheetLoad {
   bool import_enabled = false;
   bool clear_field = false;
+  bool reload_by_enter = false;  // Enter in the file field loads its path again
   enum class Focus { kUnchanged, kImportButton, kFileField } focus = Focus::kUnchanged;
 };
 AfterSheetLoad AfterLoading(SheetLoadResult::Kind kind);

@@ -11,6 +11,7 @@
 #include "isam/status.h"
 #include "platform/environment.h"
 #include "platform/interrupt.h"
+#include "app/ImportCancel.h"
 #include "platform/text.h"
 #include "ui/Ui.h"
 
@@ -259,7 +260,8 @@ void ImportAllRows(const SheetGrid& grid, VendorStore& store, ImportLog& log, co
   std::exception_ptr sheet_error;
   try {
     for (; row < rows; ++row) {
-      if (platform::InterruptRequested() != platform::InterruptKind::kNone) {
+      if (platform::InterruptRequested() != platform::InterruptKind::kNone ||
+          ImportStopWanted([&run] { run.End(); })) {
         run.End();
         log.RecordNotReached(row, rows);
         log.SetStop({ImportStopReason::kInterrupted, row, 0});

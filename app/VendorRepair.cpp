@@ -114,7 +114,9 @@ std::string RepairOutcomeText(const RepairReport& report) {
   } else if (report.result == RepairResult::kInUse) {
     text = Thai("ยังซ่อมแฟ้มเจ้าหนี้ APFILE01 ไม่ได้: โปรแกรมอื่นเปิดแฟ้มนี้อยู่ ไม่มีการเปลี่ยนแปลงแฟ้มใด\n"
                 "ให้ปิดทุกโปรแกรมที่ใช้แฟ้มนี้ (ทุกเครื่อง) ก่อน แล้วซ่อมอีกครั้ง: เปิดโปรแกรมนี้และนำเข้าใหม่ "
-                "(โปรแกรมจะถามอีกเมื่อพบว่าแฟ้มต้องซ่อม) หรือใช้คำสั่ง impvnd-cli repair");
+                "(โปรแกรมจะถามอีกเมื่อพบว่าแฟ้มต้องซ่อม)");
+    // The command line is named only where the program does not offer the repair itself.
+    if (!ui::CurrentUi().OffersRepair()) text += Thai(" หรือใช้คำสั่ง impvnd-cli repair");
   } else {
     text = Thai("ซ่อมแฟ้มเจ้าหนี้ APFILE01 ไม่ได้");
   }

@@ -63,6 +63,7 @@ std::int64_t presence_checked = 0;
 bool batch_alone = false;
 FilerStop last_stop = FilerStop::kNone;
 std::int32_t last_failure_code = 0;
+std::uint32_t last_failure_os_error = 0;
 std::int32_t last_add_code = 0;
 
 // The fileblock of the operation in progress, for the failure report: the
@@ -294,6 +295,7 @@ std::string LockQuestionText(std::int32_t code) {
 FilerStop LastFilerStop() { return last_stop; }
 std::string FilerOperationFileBlock() { return OperationFileBlock(); }
 std::int32_t LastFilerFailureCode() { return last_failure_code; }
+std::uint32_t LastFilerFailureOsError() { return last_failure_os_error; }
 std::int32_t LastFilerAddCode() { return last_add_code; }
 
 void FilerFailure(std::int32_t code, const std::string& message) {
@@ -302,16 +304,23 @@ void FilerFailure(std::int32_t code, const std::string& message) {
   // the program ends.
   if (batch_handle != nullptr) FilerEndBatch(batch_handle);
   last_failure_code = code;
+  const bool io_failure = code == isam::kWriteError || code == isam::kReadError;
+  last_failure_os_error = io_failure ? isam::LastOsError() : 0;
   ui::ShowError(std::to_string(code) + ": " + IsamErrorText(code));
   std::string text = message;
-  // A vendor file that needs a rebuild: the report names the command for it.
+  // A vendor file that needs a rebuild: the report names the way to repair
+  // it (the window offers the repair itself in the box that follows).
   if (code == isam::kNeedsReindex && OperationFileBlock() == kRepairableFileBlock) {
-    text += (text.empty() ? "" : "\n") + RepairCommandLine(platform::CurrentDirectory());
+    text += (text.empty() ? "" : "\n") +
+            (ui::CurrentUi().OffersRepair()
+                 ? platform::Utf8ToCp874("แฟ้มเจ้าหนี้ APFILE01 ต้องซ่อมแซมก่อนใช้งาน: โปรแกรมจะถามว่าจะซ่อมหรือไม่ในขั้นถัดไป")
+                 : RepairCommandLine(platform::CurrentDirectory()));
   }
-  // An input/output failure names the file it met.
-  if ((code == isam::kWriteError || code == isam::kReadError) && !isam::LastIoErrorFile().empty()) {
+  // An input/output failure names the file it met, and what went wrong in words.
+  if (io_failure && !isam::LastIoErrorFile().empty()) {
+    const std::string words = ui::FailureInWords(code, last_failure_os_error);
     text += (text.empty() ? "" : "\n") + platform::Utf8ToCp874("อ่าน/เขียนแฟ้มไม่ได้: ") + isam::LastIoErrorFile() +
-            " (I/O error " + std::to_string(isam::LastOsError()) + ")";
+            (words.empty() ? "" : ": " + words) + " (I/O error " + std::to_string(last_failure_os_error) + ")";
   }
   // A vendor file whose write failed keeps its in-use mark: the repair is
   // the way back, and the ending says so.
@@ -352,11 +361,19 @@ std::string FilerAccessDeniedText(const std::string& file_name) {
 }
 
 bool RetryAfterLockConflict(bool may_ask) {
+  // The window names the file waited for while the conflict lasts.
+  static bool wait_told = false;
   if (IsamSuccess || IsamErrorGroup() != 2) {
     conflicts = {};
+    if (wait_told) ui::TellLockWait("");
+    wait_told = false;
     return false;
   }
   const std::int64_t now = filer_clock();
+  if (conflicts.retries == 0 && !wait_told) {
+    ui::TellLockWait(OperationFileBlock());
+    wait_told = true;
+  }
   if (conflicts.retries++ == 0) conflicts.started = now;
   if (conflicts.retries <= kFilerLockRetries && now - conflicts.started < kFilerLockWaitMs) return true;
   const bool yes_given = conflicts.yes_given;

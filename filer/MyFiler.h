@@ -195,3 +195,6 @@ FilerStop LastFilerStop();
 std::string FilerOperationFileBlock();
 // The engine code of the last failure report (0 when none was made).
 std::int32_t LastFilerFailureCode();
+// The operating system's error number behind that failure when it was an
+// input/output one (10070, 10075), else 0.
+std::uint32_t LastFilerFailureOsError();

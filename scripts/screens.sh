@@ -3,8 +3,10 @@
 # virtual X server with a window manager (Xvfb and openbox), driven by keys
 # as a user would (xdotool):
 #   main_window.png     the main window with a sheet loaded
-#   wait_window.png     the wait window with its progress during a large import
+#   wait_window.png     the wait window with its progress and "Cancel" during a large import
+#   close_during_import.png  Alt+F4 during the import: the question first (answered No)
 #   final_message.png   the final message with its counts
+#   cancelled.png       Esc during another large import: the ending after "Cancel"
 #   refused_sheet.png   a refused sheet with its reason
 #   error_box.png       the failure report of a vendor file marked as in use
 #   question_before_import.png  the question before writing: where, what the sheet holds
@@ -13,6 +15,7 @@
 #   column12_stop.png   a column-12 stop with its counts and what to do next
 #   recovery_no.png     the box after "No" to the recovery question
 #   held_sheet.png      a sheet held open without sharing by another program
+#   lock_wait.png       the wait window naming the file while another workstation holds its lock
 #   lock_question.png   the lock question while another workstation holds the vendor file
 #   lock_no.png         the ending after "No" to it, with the counts
 #   import_failure_ending.png         an import that met a damaged vendor index: what was stored
@@ -169,7 +172,7 @@ type_path "$main" "$work/sheets/vendors.csv"
 sleep 2  # the load of the large sheet
 shoot "$main" main_window.png
 # 2. Enter again presses "Import": first the question before writing, then
-# (Yes, the default) the wait window shows its progress.
+# (Yes, the default) the wait window shows its progress and its "Cancel".
 xdotool key Return
 question="$(wait_for "Confirm")"
 shoot "$question" question_before_import.png
@@ -180,12 +183,34 @@ wait_id="$(wait_for "Please Wait...")"
 sleep 0.2
 import -window "$wait_id" -frame "$out/wait_window.png"
 echo "saved $out/wait_window.png"
+# Alt+F4 during the run asks first; No lets it go on to its end.
+press "$main" alt+F4
+asked="$(wait_for "Confirm")"
+shoot "$asked" close_during_import.png
+press "$asked" alt+n
 # 3. The final message with the counts.
 final="$(wait_for "Information")"
 shoot "$final" final_message.png
 # OK, then wait until the program has ended: its close steps write back the
 # files of a large import, and the next program must not meet its lock.
 confirm_until_ended "Information"
+
+# 3a. Esc during another large import presses "Cancel": the run stops before
+# its next row and the ending tells what was stored and what was not reached.
+awk -v header="$header" 'BEGIN { print header; for (i = 1; i <= 400000; i++) printf "W%06d,Vendor %d,,,,,,1\r\n", i, i }' \
+  >"$work/sheets/more.csv"
+start_program
+type_path "$main" "$work/sheets/more.csv"
+sleep 2
+xdotool key Return
+question="$(wait_for "Confirm")"
+press "$question" Return
+wait_for "Please Wait..." >/dev/null
+sleep 1
+press "$main" Escape
+cancelled="$(wait_for "Warning")"
+shoot "$cancelled" cancelled.png
+confirm_until_ended "Warning"
 
 # 5. The failure report of a vendor file left marked as in use.
 printf '\x01' | dd of="$work/company/APFILE01.DAT" bs=1 seek=20 conv=notrunc status=none
@@ -289,6 +314,11 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool key Return
 question="$(wait_for "Confirm")"
 press "$question" Return
+# During the wait the wait window names the file it waits for.
+waiting="$(wait_for "Please Wait...")"
+sleep 5  # the engine's own pause comes first, a few seconds at most
+import -window "$waiting" -frame "$out/lock_wait.png"
+echo "saved $out/lock_wait.png"
 for _ in $(seq 300); do  # the wait of 20 s before the question
   lock="$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | tail -n 1 || true)"
   [ -n "$lock" ] && break

@@ -29,13 +29,14 @@ root="$PWD/build-win/screens"
 out="$PWD/docs/screens/windows"
 prepare_windows_demo "$root"
 mkdir -p "$out"
-# A sheet of 20,000 vendors: the wait window and its bar stay up long enough.
-{
-  head -n 1 demo/vendors.csv
-  for ((i = 1; i <= 20000; i++)); do
-    printf 'W%05d,Vendor %d,,,,,,1,,,,,0,,\r\n' "$i" "$i"
-  done
-} >"$root/large.csv"
+# Two sheets of 100,000 vendors: the wait window and its bar stay up long
+# enough for the question after Alt+F4, and for Esc ("Cancel").
+awk -v header="$(head -n 1 demo/vendors.csv)" \
+  'BEGIN { print header; for (i = 1; i <= 100000; i++) printf "W%06d,Vendor %d,,,,,,1,,,,,0,,\r\n", i, i }' \
+  >"$root/large.csv"
+awk -v header="$(head -n 1 demo/vendors.csv)" \
+  'BEGIN { print header; for (i = 1; i <= 100000; i++) printf "X%06d,Vendor %d,,,,,,1,,,,,0,,\r\n", i, i }' \
+  >"$root/more.csv"
 printf 'a,b,c,d,e,f,g,h,i,j,k\r\n1,2,3,4,5,6,7,8,9,10,11\r\n' >"$root/narrow.csv"
 # A sheet that stops at column 12 of its third line.
 {
@@ -57,7 +58,7 @@ coproc DRIVER {
   wine build-win/tests/impvnd_screens_driver.exe "$(windows_path "$PWD/build-win/bin/impvnd.exe")" \
     "$(windows_path "$root/install")" "$(windows_path "$root/company")" \
     "$(windows_path "$root/large.csv")" "$(windows_path "$root/narrow.csv")" "$(windows_path "$root/stop.csv")" \
-    "$(windows_path "$root/damage.csv")" 2>&1
+    "$(windows_path "$root/damage.csv")" "$(windows_path "$root/more.csv")" 2>&1
 }
 taken=0
 while IFS=$' \r' read -r word name left top width height _ <&"${DRIVER[0]}"; do

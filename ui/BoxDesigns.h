@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "platform/text.h"
 #include "ui/Ui.h"
 
 namespace ui {
@@ -41,7 +43,36 @@ constexpr int kClientHeight = 40;
 constexpr int kShownWidth = 185;
 constexpr int kBarHeight = 5;
 constexpr int kBarMargin = 4;
+// Shown with a "Cancel" button (a run the user may stop): wider, so that the
+// counts with their separators and the name of a file waited for fit, and
+// taller by the button's row under the panel.
+constexpr int kCancelShownWidth = 380;
+constexpr int kCancelClientHeight = 74;
+constexpr int kCancelButtonWidth = 75;
+constexpr int kCancelButtonHeight = 25;
+constexpr int kCancelButtonTop = 44;
 }  // namespace wait_window_design
+
+// `n` with a comma between groups of three digits ("300,000").
+inline std::string GroupedDigits(long long n) {
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string text = n < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+// The count after the wait window's text: "done/total" with separators.
+inline std::string WaitCountText(int done, int total) { return GroupedDigits(done) + "/" + GroupedDigits(total); }
+
+// The wait window's text while a lock conflict on `file_block` is waited
+// out (code page 874), or empty for none.
+inline std::string LockWaitNote(const std::string& file_block) {
+  if (file_block.empty()) return {};
+  return platform::Utf8ToCp874("รอแฟ้ม ") + file_block + platform::Utf8ToCp874(" ที่ถูกล็อคอยู่...");
+}
 
 // The message box's caption for a kind; nullptr keeps the design caption.
 inline const char* MessageCaption(std::int32_t kind) {

@@ -32,6 +32,8 @@ bool AskQuestion(std::int32_t kind, const std::string& text) {
 
 bool AskYesNo(const std::string& text) { return AskQuestion(kQuestion, text); }
 
+void TellLockWait(const std::string& file_block) { CurrentUi().ShowLockWait(file_block); }
+
 bool AskRecovery(const RecoveryOffer& offer) {
   Ui& ui = CurrentUi();
   if (ui.QuitRequested()) return false;
@@ -90,6 +92,69 @@ void ShowErrorExplanation(std::uint16_t code, std::ostream& out) {
 }
 
 void ShowErrorExplanation(std::uint16_t code) { ShowErrorExplanation(code, std::cout); }
+
+namespace {
+
+const char* OsErrorWords(std::uint32_t os_error) {
+  switch (os_error) {
+    case 39: case platform::kDiskFull:
+      return "ดิสก์เต็ม";
+    case platform::kAccessDenied: case 65:
+      return "ไม่มีสิทธิ์เข้าถึงแฟ้ม";
+    case platform::kWriteProtect:
+      return "ดิสก์ถูกป้องกันการเขียน";
+    case platform::kSharingViolation: case platform::kLockViolation:
+      return "แฟ้มถูกโปรแกรมอื่นใช้อยู่";
+    case 51: case platform::kBadNetPath: case 59: case 64: case 67: case 121: case 240: case 1231: case 1232:
+    case 1236:
+      return "การเชื่อมต่อเครือข่ายกับเครื่องที่เก็บแฟ้มขาดหาย";
+    case 21:
+      return "ไดรฟ์ไม่พร้อมใช้งาน";
+    case 23: case 29: case 30: case platform::kGeneralFailure: case 1117:
+      return "อุปกรณ์อ่าน/เขียนแฟ้มผิดพลาด";
+    case platform::kFileNotFound: case platform::kPathNotFound:
+      return "ไม่พบแฟ้มหรือโฟลเดอร์";
+    default:
+      return nullptr;
+  }
+}
+
+const char* EngineCodeWords(std::int32_t code) {
+  switch (code) {
+    case 10065:
+      return "แฟ้มเปิดแบบอ่านอย่างเดียว เขียนไม่ได้";
+    case 10306: case 10330: case 10355: case 10397: case 10398: case 10399:
+      return "แฟ้มถูกโปรแกรมอื่นล็อคอยู่";
+    case 10110:
+      return "ไดรฟ์ไม่พร้อมใช้งาน";
+    case 9903:
+      return "ไม่พบแฟ้ม";
+    case 10070:
+      return "อ่านแฟ้มไม่ได้";
+    case 10075:
+      return "เขียนแฟ้มไม่ได้";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string FailureInWords(std::int32_t engine_code, std::uint32_t os_error) {
+  if (os_error == 0 && engine_code >= 9500 && engine_code <= 9899) os_error = static_cast<std::uint32_t>(engine_code - 9500);
+  const char* words = OsErrorWords(os_error);
+  if (words == nullptr) words = EngineCodeWords(engine_code);
+  return words != nullptr ? platform::Utf8ToCp874(words) : std::string();
+}
+
+std::string FailureNamed(std::int32_t engine_code, const std::string& code_text, std::uint32_t os_error) {
+  const std::string words = FailureInWords(engine_code, os_error);
+  const std::string code = std::to_string(engine_code);
+  if (words.empty()) return code_text.empty() ? code : code + ": " + code_text;
+  std::string numbers = code + (code_text.empty() ? "" : ": " + code_text);
+  if (os_error != 0) numbers += ", I/O error " + std::to_string(os_error);
+  return words + " (" + numbers + ")";
+}
 
 void RequestApplicationEnd() { CurrentUi().RequestQuit(); }
 bool ApplicationEndRequested() { return CurrentUi().QuitRequested(); }

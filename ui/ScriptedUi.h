@@ -47,6 +47,13 @@ class ScriptedUi : public Ui {
   // As a command line whose answers were given in advance.
   void SetAttended(bool attended) { attended_ = attended; }
   bool Attended() const override { return attended_; }
+  // As a window program, which offers the repair itself.
+  void SetOffersRepair(bool offers) { offers_repair_ = offers; }
+  bool OffersRepair() const override { return offers_repair_; }
+
+  // The lock waits told, in order ("" for each end of one); not in the transcript.
+  std::vector<std::string> lock_waits;
+  void ShowLockWait(const std::string& file_block) override { lock_waits.push_back(file_block); }
 
   const std::vector<Message>& messages() const { return messages_; }
   const std::vector<Question>& questions() const { return questions_; }
@@ -74,6 +81,7 @@ class ScriptedUi : public Ui {
   std::vector<Recovery> recoveries_;
   int end_operation_calls_ = 0;
   bool attended_ = true;
+  bool offers_repair_ = false;
 };
 
 }  // namespace ui

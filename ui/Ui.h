@@ -70,6 +70,13 @@ class Ui {
   // repaired from the box after a failed import): the next EndOperation
   // closes it once more.
   virtual void MainWindowOpenedAgain() {}
+  // A lock conflict on the fileblock `file_block` is being waited out (the
+  // wait window says so); an empty name: the wait is over.
+  virtual void ShowLockWait(const std::string& file_block) {}
+  // True when the program offers the vendor file's repair itself after a
+  // failure that calls for it (the window programs): the failure report then
+  // does not send the user to the command line.
+  virtual bool OffersRepair() const { return false; }
   // False when the answers are given in advance rather than by somebody
   // watching (the command line): a question asked again and again then needs
   // a bound of its own.

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/CompanySession.h"
+#include "app/ImportCancel.h"
 #include "app/ImportEnding.h"
 #include "app/ImportJob.h"
 #include "app/ImportQuestion.h"
@@ -169,10 +170,12 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // The import lets the window system's events through to repaint the wait
-  // window: a close asked for from outside (the window manager's close box)
-  // waits until the run is over. The program's own close (a failure report)
-  // is not spontaneous and goes through.
+  // window: a close asked for from outside (Alt+F4, the window manager's
+  // close box) is put to the user at the next row (app/ImportCancel.h); Yes
+  // stops the run there, and its ending closes the window. The program's own
+  // close (a failure report) is not spontaneous and goes through.
   if (importing_ && event->spontaneous()) {
+    RequestImportClose();
     event->ignore();
     return;
   }
@@ -279,6 +282,7 @@ void TForm1::ApplyLoad(const SheetLoadResult& loaded) {
   cxButton1->setEnabled(after.import_enabled);
   if (!loaded.message.empty()) ui::ShowError(loaded.message);
   if (after.clear_field) Inp_2->clear();
+  field_edited_ = after.reload_by_enter;
   switch (after.focus) {
     case AfterSheetLoad::Focus::kImportButton: cxButton1->setFocus(); break;
     case AfterSheetLoad::Focus::kFileField: Inp_2->setFocus(); break;
@@ -286,9 +290,11 @@ void TForm1::ApplyLoad(const SheetLoadResult& loaded) {
   }
 }
 
-// The run (app/ImportJob.h) processes no user input: the window takes no
-// keys or clicks until it ends. The wait window and the hourglass go before
-// the final box is shown.
+// The run (app/ImportJob.h) processes no user input but the wait window's
+// "Cancel" (and Esc), which stops it before the next row: the window takes no
+// other keys or clicks until it ends, and those typed meanwhile are
+// discarded. The wait window and the hourglass go before the final box is
+// shown.
 void TForm1::cxButton1Click() {
   in_import_handler_ = true;
   const ImportTarget target{loaded_sheet_, company_name_, company_dir_, VendorsHeldNow()};
@@ -304,6 +310,7 @@ void TForm1::cxButton1Click() {
       break;
   }
   ui::ShowWaitWindow();
+  ui::OfferWaitCancel([] { RequestImportCancel(); });
   QApplication::setOverrideCursor(Qt::WaitCursor);
   importing_ = true;
   ImportJobSetup setup;

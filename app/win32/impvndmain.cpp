@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include "app/CompanySession.h"
+#include "app/ImportCancel.h"
 #include "app/ImportEnding.h"
 #include "app/ImportJob.h"
 #include "app/ImportQuestion.h"
@@ -130,9 +131,13 @@ void TForm1::FormClose() {
 }
 
 void TForm1::OnCloseBox() {
-  // The import lets no input through; a close asked for from outside while
-  // it runs waits until it is over.
-  if (importing_) return;
+  // During the import a close (Alt+F4, the close box, "End task") is put to
+  // the user at the next row (app/ImportCancel.h); Yes stops the run there,
+  // and its ending closes the window.
+  if (importing_) {
+    RequestImportClose();
+    return;
+  }
   Close();
 }
 
@@ -269,6 +274,7 @@ void TForm1::ApplyLoad(const SheetLoadResult& loaded) {
   ::EnableWindow(cxButton1, after.import_enabled ? TRUE : FALSE);
   if (!loaded.message.empty()) ui::ShowError(loaded.message);
   if (after.clear_field) SetField("");
+  field_edited_ = after.reload_by_enter;
   switch (after.focus) {
     case AfterSheetLoad::Focus::kImportButton: ::SetFocus(cxButton1); break;
     case AfterSheetLoad::Focus::kFileField: ::SetFocus(Inp_2); break;
@@ -276,9 +282,11 @@ void TForm1::ApplyLoad(const SheetLoadResult& loaded) {
   }
 }
 
-// The run (app/ImportJob.h) lets only paint messages through: the windows
-// take no keys or clicks until it ends. The wait window and the hourglass go
-// before the final box is shown.
+// The run (app/ImportJob.h) lets only paint messages through, and the wait
+// window's "Cancel" (Esc, Alt+F4: ui/win32/QX_Wait.h): the windows take no
+// other keys or clicks until it ends, and those typed meanwhile are
+// discarded. The wait window and the hourglass go before the final box is
+// shown.
 void TForm1::cxButton1Click() {
   in_import_handler_ = true;
   const ImportTarget target{loaded_sheet_, company_name_, company_dir_, VendorsHeldNow()};
@@ -294,12 +302,14 @@ void TForm1::cxButton1Click() {
       break;
   }
   ui::win32::ShowWaitWindow();
+  ui::win32::OfferWaitCancel([] { RequestImportCancel(); });
   HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   importing_ = true;
   ImportJobSetup setup;
   setup.sheet_path = loaded_sheet_;
   setup.temp_dir = config::paths().TempDir;
   setup.clock = clock_;
+  setup.progress_clock = progress_clock_;
   setup.show_progress = [](int row, int rows) { ui::win32::SetWaitProgress(row, rows); };
   setup.end_waiting = [this, previous] {
     importing_ = false;

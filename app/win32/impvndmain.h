@@ -66,6 +66,8 @@ class TForm1 : public ui::win32::Form {
 
   void SetSheetChooser(SheetChooser chooser) { choose_sheet_ = std::move(chooser); }
   void SetClock(std::function<platform::LocalClock()> clock) { clock_ = std::move(clock); }
+  // The milliseconds clock that paces the progress repaints (tests drive it).
+  void SetProgressClock(std::function<std::uint64_t()> clock) { progress_clock_ = std::move(clock); }
   // The chosen company's name, for the question before writing.
   void SetCompanyName(std::string name) { company_name_ = std::move(name); }
   // The program's exit code: 0, or what an import's ending set
@@ -74,7 +76,8 @@ class TForm1 : public ui::win32::Form {
 
   // A request to end the program seen by the main loop: the window closes
   // as by "Exit" (not while the import runs: the run stops between two rows
-  // and closes the window itself).
+  // and closes the window itself). A close asked for by the user during the
+  // import (Alt+F4, the close box) is asked about first (OnCloseBox).
   void CloseOnInterrupt() {
     if (!importing_) Close();
   }
@@ -115,6 +118,7 @@ class TForm1 : public ui::win32::Form {
   SheetGrid AdvStringGrid1;
   SheetChooser choose_sheet_;
   std::function<platform::LocalClock()> clock_;
+  std::function<std::uint64_t()> progress_clock_;  // empty: the system's
   std::string loaded_sheet_;
   std::string company_name_;
   std::string company_dir_;

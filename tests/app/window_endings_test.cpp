@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -239,9 +240,15 @@ TEST_F(WindowEndingsTest, AHeldSheetSaysWhyAndWhatToDo) {
             "Cannot open file " + Sheet() + "\n" +
                 Cp("แฟ้มนี้เปิดอยู่ในโปรแกรมอื่น (เช่น โปรแกรมตารางคำนวณ): ปิดแฟ้มในโปรแกรมนั้นแล้วลองใหม่อีกครั้ง"));
   EXPECT_FALSE(form_->cxButton1->isEnabled());
-  // Closed there, the same choice loads.
-  form_->cxButtonEdit1PropertiesButtonClick();
+  // The path stays in the field with the focus, never on "Exit"; closed
+  // there, Enter in the field loads it again.
+  EXPECT_EQ(form_->Inp_2->text().toStdString(), Sheet());
+  EXPECT_TRUE(form_->Inp_2->hasFocus() || QApplication::focusWidget() == nullptr);
+  EXPECT_NE(QApplication::focusWidget(), form_->cxButton2);
+  form_->Inp_2->setFocus();
+  QTest::keyClick(form_->Inp_2, Qt::Key_Return);
   EXPECT_TRUE(form_->cxButton1->isEnabled());
+  EXPECT_EQ(ui_.messages().size(), 1u) << "no second error";
 }
 
 TEST_F(WindowEndingsTest, AMarkedVendorFileIsRepairedFromTheBoxAndThenImported) {
@@ -340,10 +347,16 @@ class ImportMeetsDamageTest : public WindowEndingsTest {
 };
 
 TEST_F(ImportMeetsDamageTest, TheRepairFromTheBoxMendsTheVendorFileAndTheWindowImportsTheRest) {
+  ui_.SetOffersRepair(true);  // as the window programs' Ui
   ui_.QueueAnswer(true);  // the question before writing
   ui_.QueueAnswer(true);  // repair now
   form_->cxButton1Click();
   ExpectTheEndingThenTheRepairQuestion();
+  // The window offers the repair: no box sends the user to the command line.
+  for (const auto& message : ui_.messages()) EXPECT_EQ(message.text.find("impvnd-cli"), std::string::npos);
+  EXPECT_TRUE(std::any_of(ui_.messages().begin(), ui_.messages().end(), [](const auto& m) {
+    return Has(m.text, "แฟ้มเจ้าหนี้ APFILE01 ต้องซ่อมแซมก่อนใช้งาน: โปรแกรมจะถามว่าจะซ่อมหรือไม่ในขั้นถัดไป");
+  }));
   const std::string& told = ui_.messages().back().text;
   EXPECT_EQ(ui_.messages().back().kind, 1);
   EXPECT_TRUE(Has(told, "ซ่อมแฟ้มเจ้าหนี้ APFILE01 เรียบร้อยแล้ว")) << platform::Cp874ToUtf8(told);
@@ -458,6 +471,9 @@ TEST_F(WindowEndingsTest, TheLockQuestionAnsweredNoEndsWithTheCountsTheReportAnd
   EXPECT_TRUE(fs::exists(Report()));
   EXPECT_EQ(form_->ExitCode(), 4);
   EXPECT_EQ(Vendors(), 0u);
+  // The wait window named the file waited for.
+  ASSERT_FALSE(ui_.lock_waits.empty());
+  EXPECT_EQ(ui_.lock_waits.front(), "APFILE01");
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 #include "app/RecoveryDeclined.h"
 #include "app/MainWindowRules.h"
 #include "app/SheetLoading.h"
+#include "isam/status.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "ui/LineWrap.h"
+#include "ui/Messages.h"
 #include "ui/ScriptedUi.h"
 
 namespace {
@@ -24,6 +27,73 @@ namespace fs = std::filesystem;
 using app::AfterSheetLoad;
 using app::ImportJobResult;
 using app::SheetLoadResult;
+
+// Lines of a box wrapped within the screen: at spaces, else between the
+// folders of a path, else between characters (never before a Thai mark).
+TEST(LineWrapTest, LongLinesBreakAtSpacesThenSeparatorsThenCharacters) {
+  // Ten units a byte; Thai marks over or under a letter take no room.
+  const ui::TextMeasure measure = [](const std::string& line) {
+    int width = 0;
+    for (unsigned char c : line) width += ui::IsThaiCombiningMark(c) ? 0 : 10;
+    return width;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    int max_width;
+    std::string wrapped;
+  };
+  const Case cases[] = {
+      {"a line that fits is kept", "short line\nnext", 100, "short line\nnext"},
+      {"at the last space that fits, the space dropped", "one two three four", 90, "one two\nthree\nfour"},
+      {"a path between its folders", "C:\\ACCOUNT\\DATA\\COMPANY01\\APFILE01", 120,
+       "C:\\ACCOUNT\\\nDATA\\\nCOMPANY01\\\nAPFILE01"},
+      {"a forward-slash path", "/home/support/sheets/vendors.csv", 150, "/home/support/\nsheets/\nvendors.csv"},
+      {"a word wider than the line is cut", "abcdefghij", 40, "abcd\nefgh\nij"},
+      {"a Thai mark stays with its letter", platform::Utf8ToCp874("กิกิกิกิ"), 30, platform::Utf8ToCp874("กิกิกิ\nกิ")},
+      {"words and a path in one line", "report: /tmp/a/b", 100, "report:\n/tmp/a/b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ui::WrapToWidth(c.text, c.max_width, measure), c.wrapped);
+  }
+  // A 282-character folder never gives a line wider than the room.
+  std::string folder = "D:";
+  while (folder.size() < 282) folder += "\\COMPANY_DATA_FOLDER";
+  const std::string wrapped = ui::WrapToWidth(folder, 800, measure);
+  std::size_t start = 0;
+  for (std::size_t end = wrapped.find('\n');; end = wrapped.find('\n', start)) {
+    EXPECT_LE(measure(wrapped.substr(start, end == std::string::npos ? end : end - start)), 800);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+}
+
+// Failures are named in the user's words first, the numbers after.
+TEST(FailureWordsTest, EachFailureIsNamedInWordsWithItsCodeAfter) {
+  struct Case {
+    const char* name;
+    std::int32_t code;
+    std::uint32_t os_error;
+    const char* named;  // UTF-8
+  };
+  const Case cases[] = {
+      {"disk full", 10075, 112, "ดิสก์เต็ม (10075: File write error, I/O error 112)"},
+      {"access denied", 10075, 5, "ไม่มีสิทธิ์เข้าถึงแฟ้ม (10075: File write error, I/O error 5)"},
+      {"network gone", 10070, 64,
+       "การเชื่อมต่อเครือข่ายกับเครื่องที่เก็บแฟ้มขาดหาย (10070: File read error, I/O error 64)"},
+      {"file in use", 10070, 32, "แฟ้มถูกโปรแกรมอื่นใช้อยู่ (10070: File read error, I/O error 32)"},
+      {"a write with no OS error", 10075, 0, "เขียนแฟ้มไม่ได้ (10075: File write error)"},
+      {"an OS error carried in the code", 9612, 0, "ดิสก์เต็ม (9612: DOS error code <112>)"},
+      {"a lock held", 10330, 0, "แฟ้มถูกโปรแกรมอื่นล็อคอยู่ (10330: Fileblock lock attempt failed)"},
+      {"no better words: as before", 10010, 0, "10010: text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.code == 10010 ? "text" : IsamErrorText(c.code);
+    EXPECT_EQ(platform::Cp874ToUtf8(ui::FailureNamed(c.code, text, c.os_error)), c.named);
+  }
+}
 
 TEST(AfterLoadingTest, EachOutcomeSetsImportFieldAndFocus) {
   struct Case {
@@ -34,13 +104,15 @@ TEST(AfterLoadingTest, EachOutcomeSetsImportFieldAndFocus) {
   const Case cases[] = {
       {SheetLoadResult::Kind::kAccepted, true, false, AfterSheetLoad::Focus::kImportButton},
       {SheetLoadResult::Kind::kRefused, false, true, AfterSheetLoad::Focus::kFileField},
-      {SheetLoadResult::Kind::kUnreadable, false, false, AfterSheetLoad::Focus::kUnchanged},
+      {SheetLoadResult::Kind::kUnreadable, false, false, AfterSheetLoad::Focus::kFileField},
   };
   for (const Case& c : cases) {
     const AfterSheetLoad after = app::AfterLoading(c.kind);
     EXPECT_EQ(after.import_enabled, c.import_enabled);
     EXPECT_EQ(after.clear_field, c.clear_field);
     EXPECT_EQ(after.focus, c.focus);
+    // Only an unreadable sheet (held by another program) is loaded again by Enter.
+    EXPECT_EQ(after.reload_by_enter, c.kind == SheetLoadResult::Kind::kUnreadable);
   }
 }
 

@@ -118,6 +118,8 @@ class Win32MainWindowTest : public ::testing::Test {
     return static_cast<std::uint8_t>(in.get());
   }
 
+  void StopALongImportBy(UINT message, WPARAM key, bool asked);
+
   fs::path root_;
   std::string start_dir_;
   ui::ScriptedUi ui_;
@@ -277,6 +279,57 @@ TEST_F(Win32MainWindowTest, AfterAColumnTwelveStopImportReadsTheMendedSheet) {
   EXPECT_NE(ui_.messages()[1].text.find(Cp("เพิ่มเจ้าหนี้ 2 ราย")), std::string::npos) << ui_.messages()[1].text;
   EXPECT_NE(ui_.messages()[1].text.find(Cp("ข้าม เพราะมีรหัสนี้อยู่แล้ว 1 แถว")), std::string::npos);
   EXPECT_EQ(fs::file_size(root_ / "co" / "APFILE01.DAT"), 4u * 2322u);
+}
+
+// A long import stopped by the user: Esc (the wait window's "Cancel"), or
+// Alt+F4 and Yes to the question. The run stops before a row, every file is
+// written back (no in-use mark), and the ending tells the counts, the report
+// and the rows not reached.
+void Win32MainWindowTest::StopALongImportBy(UINT message, WPARAM key, bool asked) {
+  constexpr int kRows = 2000;
+  constexpr int kActAt = 500;
+  std::vector<std::string> lines{Header()};
+  for (int i = 1; i <= kRows; ++i) lines.push_back("V" + std::to_string(i) + ",vendor");
+  WriteSheet("big.csv", lines);
+  ASSERT_EQ(Create(Company()), TForm1::Start::kReady);
+  form_->Show();
+  const std::string sheet = SheetPath("big.csv");
+  form_->SetSheetChooser([sheet](HWND) { return std::optional<std::string>(sheet); });
+  ::PostMessageW(form_->Inp_2Button, BM_CLICK, 0, 0);
+  Pump();
+  ASSERT_TRUE(ImportEnabled());
+  int readings = 0;
+  std::uint64_t now = 0;
+  HWND main = form_->Handle();
+  form_->SetProgressClock([&] {
+    // Typed as the keyboard sends it, to the control with the focus.
+    if (++readings == kActAt) ::PostMessageW(::GetFocus() != nullptr ? ::GetFocus() : main, message, key, 0);
+    return now += 1000;  // every row is due
+  });
+  ui_.QueueAnswer(true);  // the question before writing
+  if (asked) ui_.QueueAnswer(true);  // the close question
+  ::PostMessageW(form_->cxButton1, BM_CLICK, 0, 0);
+  Pump();
+
+  ASSERT_EQ(ui_.questions().size(), asked ? 2u : 1u);
+  ASSERT_EQ(ui_.messages().size(), 1u);
+  const ui::ScriptedUi::Message& ending = ui_.messages().back();
+  EXPECT_EQ(ending.kind, ui::kWarning);
+  EXPECT_NE(ending.text.find(Cp("ตามที่สั่งยกเลิก")), std::string::npos) << platform::Cp874ToUtf8(ending.text);
+  EXPECT_NE(ending.text.find(Cp("แถวข้อมูลในแฟ้ม 2,000 แถว")), std::string::npos);
+  EXPECT_NE(ending.text.find(Cp("ไม่ได้นำเข้า เพราะหยุดก่อนถึง ")), std::string::npos);
+  EXPECT_NE(ending.text.find(SheetPath("big-result-20261215-093005.csv")), std::string::npos);
+  EXPECT_FALSE(::IsWindow(main));
+  EXPECT_EQ(InUseMark(), 0);
+  const std::uintmax_t vendors = fs::file_size(root_ / "co" / "APFILE01.DAT") / 2322 - 1;
+  EXPECT_GE(vendors, static_cast<std::uintmax_t>(kActAt - 1));
+  EXPECT_LT(vendors, static_cast<std::uintmax_t>(kRows));
+}
+
+TEST_F(Win32MainWindowTest, ALongImportStopsByEsc) { StopALongImportBy(WM_KEYDOWN, VK_ESCAPE, false); }
+
+TEST_F(Win32MainWindowTest, ALongImportStopsByAltF4AndYesToTheQuestion) {
+  StopALongImportBy(WM_SYSKEYDOWN, VK_F4, true);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // so that scripts/windows-screens.sh can photograph each one.
 //
 //   impvnd_screens_driver.exe PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET STOP_SHEET DAMAGE_SHEET
+//                             MORE_SHEET
 //
+// SHEET and MORE_SHEET are large sheets of codes not stored yet: the import of
+// the first is asked to close (Alt+F4) and goes on after No, that of the
+// second is stopped by Esc ("Cancel").
 // DAMAGE_SHEET holds codes below every stored one, then codes above: the
 // import meets the vendor index damaged on purpose (the page right of the
 // root emptied) at the first code above.
@@ -26,6 +30,7 @@
 #include "ui/win32/QX_AnswerYes.h"
 #include "ui/win32/QX_DisplayMessage.h"
 #include "ui/win32/QX_Wait.h"
+#include "ui/win32/WinText.h"
 #include "ui/win32/WindowPoll.h"
 #include "isam/isam.h"
 #include "tests/support/vendor_index_damage.h"
@@ -37,7 +42,7 @@ using app::win32::TForm1;
 using company::win32::TForm_OpenCompany;
 
 struct Walk {
-  std::wstring program, install, company, sheet, narrow, stop, damage;
+  std::wstring program, install, company, sheet, narrow, stop, damage, more;
   PROCESS_INFORMATION process{};
 };
 
@@ -159,9 +164,28 @@ void ImportRun(Walk& walk) {
   Key(::GetDlgItem(question, TForm_AskForYesNo::kYesId), VK_RETURN);
   HWND wait = Wait(walk, kWaitWindowClass, "the wait window");
   Shot(wait, "wait_window");
+  // Alt+F4 during the run: the question first; No lets it go on.
+  ::PostMessageW(FocusOf(main), WM_SYSKEYDOWN, VK_F4, 1 << 29);
+  HWND asked = Wait(walk, kQuestionBoxClass, "the question after Alt+F4");
+  Shot(asked, "close_during_import");
+  Click(asked, TForm_AskForYesNo::kNoId);
+  WaitForWindowGone(asked);
   HWND done = Wait(walk, kMessageBoxClass, "the final message");
   Shot(done, "final_message");
   Key(::GetDlgItem(done, TForm_DisplayMessage::kOkId), VK_RETURN);
+  Finish(walk);
+}
+
+// Esc during a large import presses the wait window's "Cancel": the ending
+// tells what was stored and what was not reached.
+void CancelledImport(Walk& walk) {
+  HWND main = ReadyToImport(walk, walk.more);
+  ImportAnsweredYes(walk, main);
+  Wait(walk, kWaitWindowClass, "the wait window");
+  Key(FocusOf(main), VK_ESCAPE);
+  HWND ended = Wait(walk, kMessageBoxClass, "the ending after Cancel");
+  Shot(ended, "cancelled");
+  Key(::GetDlgItem(ended, TForm_DisplayMessage::kOkId), VK_RETURN);
   Finish(walk);
 }
 
@@ -276,6 +300,16 @@ void LockQuestion(Walk& walk) {
   if (IsamSuccess) IsamLockFileBlock(file);
   if (!IsamSuccess) Fail("the vendor file's lock");
   ImportAnsweredYes(walk, main);
+  // During the wait the wait window names the file it waits for.
+  HWND waiting = Wait(walk, kWaitWindowClass, "the wait window during the lock wait");
+  // The engine's own pause comes first, a few seconds at most.
+  WaitUntil(
+      [waiting] {
+        const std::vector<HWND> panels = ChildrenOfClass(waiting, L"Static");
+        return !panels.empty() && ReadWideText(panels.front()).find(L"APFILE01") != std::wstring::npos;
+      },
+      15000);
+  Shot(waiting, "lock_wait");
   HWND lock = Wait(walk, kQuestionBoxClass, "the lock question");
   Shot(lock, "lock_question");
   Click(lock, TForm_AskForYesNo::kNoId);
@@ -331,14 +365,15 @@ void HeldGuard(Walk& walk) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 8) {
+  if (argc != 9) {
     std::fprintf(stderr,
                  "usage: impvnd_screens_driver PROGRAM INSTALL_DIR COMPANY_DIR SHEET NARROW_SHEET STOP_SHEET "
-                 "DAMAGE_SHEET\n");
+                 "DAMAGE_SHEET MORE_SHEET\n");
     return 2;
   }
-  Walk walk{argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], argv[7]};
+  Walk walk{argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8]};
   ImportRun(walk);
+  CancelledImport(walk);
   RefusedSheet(walk);
   HeldSheet(walk);
   ColumnTwelveStop(walk);

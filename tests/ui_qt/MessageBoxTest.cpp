@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "ModalDriver.h"
+#include "platform/text.h"
 #include "ui/qt/QX_DisplayMessage.h"
 
 namespace forms_test {
@@ -142,6 +144,27 @@ TEST(MessageBox, ALongMessageWidensTheBoxAndTheButtonStaysCentred) {
   EXPECT_EQ(seen.label.left(), 60);
   EXPECT_LE(std::abs(seen.panel.center().x() - seen.box.width() / 2), 1);
   EXPECT_EQ(seen.box.height(), 88);
+}
+
+TEST(MessageBox, ALineWiderThanTheScreenIsWrappedAndAPathBrokenBetweenItsFolders) {
+  // A company folder of 282 characters, as the question before writing names it.
+  std::string folder = "/srv/accounting";
+  while (folder.size() < 282) folder += "/company-data-folder";
+  folder.resize(282);
+  const std::string text = Cp874("เข้าบริษัท (") + folder + ")";
+  const Layout seen = LayoutOfMessage(text);
+  const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+  EXPECT_LE(seen.outer.width(), screen);
+  EXPECT_GT(seen.box.height(), 88) << "more than one line";
+  // Ctrl+C still copies the text as it was given, without the breaks.
+  QString copied;
+  ModalDriver driver([&](QWidget& box) {
+    Type(box, Qt::Key_C, Qt::ControlModifier);
+    copied = QGuiApplication::clipboard()->text();
+    Click(box, "cxButton1");
+  });
+  ui::RunMessageBox(1, text);
+  EXPECT_EQ(copied.toStdString(), platform::Cp874ToUtf8(text));
 }
 
 TEST(MessageBox, AShortMessageNeverMakesItNarrowerThanTheMinimum) {

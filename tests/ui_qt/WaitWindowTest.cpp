@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
@@ -12,6 +13,7 @@
 
 #include "ModalDriver.h"
 #include "ui/StartupUtilities.h"
+#include "ui/BoxDesigns.h"
 #include "ui/qt/QX_Wait.h"
 
 namespace forms_test {
@@ -98,6 +100,35 @@ TEST(WaitWindow, IsPaintedWhenShownAndRepaintedWithItsProgress) {
   ui::CloseWaitWindow();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ui::SetWaitProgress(1, 2);  // no window: nothing happens
+}
+
+// The import's wait window: "Cancel" under the panel, counts with
+// separators, and the file waited for named during a lock wait.
+TEST(WaitWindow, WithCancelItIsWiderCountsWithSeparatorsAndNamesALockWaitedFor) {
+  ui::ShowWaitWindow();
+  int cancels = 0;
+  ui::OfferWaitCancel([&cancels] { ++cancels; });
+  ui::TForm_Wait* window = ui::CurrentWaitWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->CancelButton(), nullptr);
+  EXPECT_EQ(window->CancelButton()->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(window->size(), QSize(380, 74));
+  auto* panel = window->findChild<QLabel*>(QStringLiteral("Panel1"));
+  EXPECT_GE(window->CancelButton()->geometry().top(), panel->geometry().bottom());
+
+  ui::SetWaitProgress(1000, 300000);
+  EXPECT_EQ(panel->text(), Unicode("รอสักครู่... 1,000/300,000"));
+  ui::SetWaitNote(ui::LockWaitNote("APFILE01"));
+  EXPECT_EQ(panel->text(), Unicode("รอแฟ้ม APFILE01 ที่ถูกล็อคอยู่... 1,000/300,000"));
+  ui::SetWaitNote("");
+  EXPECT_EQ(panel->text(), Unicode("รอสักครู่... 1,000/300,000"));
+
+  window->PressCancel();
+  window->PressCancel();
+  EXPECT_EQ(cancels, 1) << "pressed once";
+  EXPECT_FALSE(window->CancelButton()->isEnabled());
+  ui::CloseWaitWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

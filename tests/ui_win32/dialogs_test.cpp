@@ -200,5 +200,76 @@ TEST_F(Win32DialogsTest, WaitWindowIsShownPaintedAndGoneWithItsBar) {
   SetWaitProgress(4, 10);  // nothing to paint: no effect
 }
 
+TEST_F(Win32DialogsTest, ALineWiderThanTheScreenIsWrappedWithinIt) {
+  std::string folder = "C:\\ACCOUNTING";
+  while (folder.size() < 282) folder += "\\COMPANY DATA FOLDER";
+  folder.resize(282);
+  const std::string text = platform::Utf8ToCp874("เข้าบริษัท (") + folder + ")";
+  RECT outer{};
+  Drive(kQuestionBoxClass, [&] { AskYesNo(text); },
+        [&outer](HWND box) {
+          ::GetWindowRect(box, &outer);
+          Click(box, L"&No");
+        });
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_LE(outer.right - outer.left, work.right - work.left);
+  EXPECT_GT(outer.bottom - outer.top, 92 + 20) << "more than one line";
+}
+
+// Keys answer only what the user saw.
+TEST_F(Win32DialogsTest, AKeyTypedBeforeTheBoxAppearedDoesNotAnswerIt) {
+  TForm_AskForYesNo box(kQuestion, "Import");
+  // Esc, typed while the program took no input (a long run, a lock wait).
+  ::PostMessageW(box.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  int result = -1;
+  const Seen seen = Drive(kQuestionBoxClass, [&] { result = box.ShowModal(); }, [](HWND b) { Click(b, L"&Yes"); });
+  EXPECT_EQ(result, TForm_AskForYesNo::kYesResult);
+  EXPECT_EQ(seen.focused, L"&Yes");
+}
+
+TEST_F(Win32DialogsTest, TheRepeatsOfAKeyHeldFromBeforeDoNotAnswerAndAFreshPressDoes) {
+  bool answer = false;
+  Drive(kQuestionBoxClass, [&] { answer = AskYesNo("Import"); },
+        [](HWND b) {
+          HWND target = WaitForFocusInside(b);
+          // Bit 30: the key was already down (an auto-repeat).
+          ::PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1 << 30);
+          ::PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0);
+        });
+  EXPECT_TRUE(answer);
+}
+
+TEST_F(Win32DialogsTest, TheWaitWindowsCancelIsPressedByEscOnceAndOtherKeysAreDiscarded) {
+  ShowWaitWindow();
+  int cancels = 0;
+  OfferWaitCancel([&cancels] { ++cancels; });
+  TForm_Wait* wait = CurrentWaitWindow();
+  ASSERT_NE(wait, nullptr);
+  ASSERT_NE(wait->CancelButton(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(wait->CancelButton()));
+  EXPECT_EQ(ReadWideText(wait->CancelButton()), L"Cancel");
+  RECT outer{};
+  ::GetWindowRect(wait->Handle(), &outer);
+  EXPECT_EQ(outer.right - outer.left, 380);
+  EXPECT_EQ(outer.bottom - outer.top, 74);
+
+  ::PostMessageW(wait->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  SetWaitProgress(1000, 300000);
+  EXPECT_EQ(cancels, 0);
+  EXPECT_NE(ReadWideText(wait->Panel()).find(L"1,000/300,000"), std::wstring::npos) << ReadWideText(wait->Panel());
+  MSG left;
+  EXPECT_FALSE(::PeekMessageW(&left, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) << "the Enter was discarded";
+
+  ::PostMessageW(wait->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  SetWaitProgress(1001, 300000);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(::IsWindowEnabled(wait->CancelButton()));
+  ::PostMessageW(wait->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  SetWaitProgress(1002, 300000);
+  EXPECT_EQ(cancels, 1) << "pressed once";
+  CloseWaitWindow();
+}
+
 }  // namespace
 }  // namespace ui::win32

@@ -8,7 +8,22 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "ui/LineWrap.h"
+#include "ui/qt/FormText.h"
+
 namespace ui {
+
+std::string WrappedForScreen(const QLabel& label, const std::string& text, int room_beside) {
+  // A frame not drawn yet is counted as a common one.
+  constexpr int kFrameAllowance = 16;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int screen_width = screen != nullptr ? screen->availableGeometry().width() : 1024;
+  const int room = screen_width - room_beside - kFrameAllowance;
+  const QFontMetrics metrics(label.font());
+  return WrapToWidth(text, room, [&metrics](const std::string& line) {
+    return metrics.horizontalAdvance(ToQString(line));
+  });
+}
 
 int FrameWidth(const QWidget& form) { return form.frameGeometry().width() - form.width(); }
 

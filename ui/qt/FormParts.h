@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include <initializer_list>
+#include <string>
 
 class QKeyEvent;
 class QLabel;
@@ -32,6 +33,11 @@ QLabel* MakeIcon(QWidget& parent, QStyle::StandardPixmap icon, int left, int top
 // How much taller than one line of its font the label has become (0 for a
 // one-line text): the amount a form designed for one line must grow.
 int ExtraLineHeight(const QLabel& label);
+
+// `text` (code page 874) wrapped (ui/LineWrap.h) so that `label` shows it
+// within the primary screen's available width, less `room_beside` pixels of
+// the box around the label (its margins and frame).
+std::string WrappedForScreen(const QLabel& label, const std::string& text, int room_beside);
 
 // A letter typed without Ctrl or Alt that is the accelerator ("&Yes": Y) of
 // one of `buttons` clicks that button and returns true: in the suite's forms

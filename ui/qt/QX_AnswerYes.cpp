@@ -69,7 +69,8 @@ void TForm_AskForYesNo::showEvent(QShowEvent* event) {
 void TForm_AskForYesNo::FormShow() {
   // The custom font first, so that the width is measured in the face shown.
   ApplyCustomFont(*this);
-  Label1->setText(ToLabelText(text_));
+  // Every line within the screen: a long one (a folder, a path) is broken.
+  Label1->setText(ToLabelText(WrappedForScreen(*Label1, text_, kLabelLeft + kLabelRightMargin)));
   Label1->adjustSize();
   Image1->setVisible(kind_ == kQuestion);
   Image2->setVisible(kind_ == kQuestionWarning);

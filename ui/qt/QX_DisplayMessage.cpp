@@ -65,7 +65,8 @@ void TForm_DisplayMessage::showEvent(QShowEvent* event) {
 void TForm_DisplayMessage::FormShow() {
   // The custom font first, so that the width is measured in the face shown.
   ApplyCustomFont(*this);
-  Label1->setText(ToLabelText(text_));
+  // Every line within the screen: a long one (a folder, a path) is broken.
+  Label1->setText(ToLabelText(WrappedForScreen(*Label1, text_, kLabelLeft + kLabelRightMargin)));
   Label1->adjustSize();
   if (const char* caption = MessageCaption(kind_)) setWindowTitle(QString::fromLatin1(caption));
   Image1->setVisible(kind_ == kInformation);

@@ -1,11 +1,14 @@
 #include "ui/qt/QX_Wait.h"
 
 #include "ui/BoxDesigns.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <QPointer>
@@ -66,6 +69,55 @@ void PaintNow(QWidget& widget) {
   QGuiApplication::sync();
 }
 
+// While the caller's work lets events through: a click on "Cancel" reaches
+// it, Esc presses it, and every other key or click is discarded.
+class WaitInputFilter : public QObject {
+ public:
+  explicit WaitInputFilter(TForm_Wait& window) : window_(&window) { qApp->installEventFilter(this); }
+  ~WaitInputFilter() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && window_ != nullptr) window_->PressCancel();
+        return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Enter:
+      case QEvent::Leave:
+      case QEvent::HoverEnter:
+      case QEvent::HoverLeave:
+      case QEvent::HoverMove:
+        return !OnTheWaitWindow(watched);
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The wait window's own surface or one of its controls.
+  bool OnTheWaitWindow(QObject* watched) const {
+    if (window_ == nullptr) return false;
+    if (watched == window_->windowHandle()) return true;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    return widget != nullptr && widget->window() == window_;
+  }
+
+  QPointer<TForm_Wait> window_;
+};
+
 }  // namespace
 
 TForm_Wait::TForm_Wait()
@@ -93,18 +145,49 @@ TForm_Wait::TForm_Wait()
   ProgressBar1->hide();
 }
 
+void TForm_Wait::OfferCancel(std::function<void()> cancel) {
+  cancel_ = std::move(cancel);
+  if (cxButton1 == nullptr) {
+    cxButton1 = new QPushButton(QStringLiteral("Cancel"), this);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
+    cxButton1->setFocusPolicy(Qt::NoFocus);
+    connect(cxButton1, &QPushButton::clicked, this, [this] { PressCancel(); });
+  }
+  setFixedSize(kCancelShownWidth, kCancelClientHeight);
+  cxButton1->show();
+  PrepareDialog(*this);
+}
+
+void TForm_Wait::PressCancel() {
+  if (cxButton1 == nullptr || !cxButton1->isEnabled()) return;
+  // Once: the run stops at its next row, which may take a moment.
+  cxButton1->setEnabled(false);
+  if (cancel_) cancel_();
+}
+
 void TForm_Wait::SetProgress(int done, int total) {
   ProgressBar1->setRange(0, total > 0 ? total : 1);
   const int bounded = done < 0 ? 0 : done > total ? total : done;
   ProgressBar1->setValue(bounded);
   ProgressBar1->show();
   // "N/M" after the waiting text, as the other toolkit's window shows it.
-  Panel1->setText(ToLabelText(waiting_text_ + " " + std::to_string(bounded) + "/" + std::to_string(total)));
+  count_ = WaitCountText(bounded, total);
+  ShowPanelText();
 }
 
 void TForm_Wait::SetWaitingText(const std::string& text) {
   waiting_text_ = text;
-  Panel1->setText(ToLabelText(text));
+  ShowPanelText();
+}
+
+void TForm_Wait::SetNote(const std::string& note) {
+  note_ = note;
+  ShowPanelText();
+}
+
+void TForm_Wait::ShowPanelText() {
+  const std::string& text = note_.empty() ? waiting_text_ : note_;
+  Panel1->setText(ToLabelText(count_.empty() ? text : text + " " + count_));
 }
 
 void TForm_Wait::showEvent(QShowEvent* event) {
@@ -115,8 +198,15 @@ void TForm_Wait::showEvent(QShowEvent* event) {
 // The panel fills the whole client area.
 void TForm_Wait::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Panel1->setGeometry(rect());
-  ProgressBar1->setGeometry(kBarMargin, height() - kBarMargin - kBarHeight, width() - 2 * kBarMargin, kBarHeight);
+  // With "Cancel" the panel keeps its designed height and the button sits
+  // centred under it.
+  const int panel_height = cxButton1 != nullptr ? kClientHeight : height();
+  Panel1->setGeometry(0, 0, width(), panel_height);
+  ProgressBar1->setGeometry(kBarMargin, panel_height - kBarMargin - kBarHeight, width() - 2 * kBarMargin, kBarHeight);
+  if (cxButton1 != nullptr) {
+    cxButton1->setGeometry((width() - kCancelButtonWidth) / 2, kCancelButtonTop, kCancelButtonWidth,
+                           kCancelButtonHeight);
+  }
 }
 
 void TForm_Wait::FormShow() { PrepareDialog(*this); }
@@ -134,11 +224,35 @@ void ShowWaitWindow() {
   PaintNow(*window);
 }
 
+void OfferWaitCancel(std::function<void()> cancel) {
+  TForm_Wait* window = CurrentWindow();
+  if (window == nullptr) return;
+  window->OfferCancel(std::move(cancel));
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (TForm_Wait* still = CurrentWindow()) PaintNow(*still);
+}
+
+void SetWaitNote(const std::string& note) {
+  TForm_Wait* window = CurrentWindow();
+  if (window == nullptr) return;
+  window->SetNote(note);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (TForm_Wait* still = CurrentWindow()) PaintNow(*still);
+}
+
 void SetWaitProgress(int done, int total) {
   TForm_Wait* window = CurrentWindow();
   if (window == nullptr) return;
   window->SetProgress(done, total);
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (window->CancelButton() != nullptr) {
+    // The input typed meanwhile is taken now: "Cancel" and Esc act, the rest
+    // is discarded.
+    const WaitInputFilter filter(*window);
+    QGuiApplication::sync();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  } else {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
   if (TForm_Wait* still = CurrentWindow()) PaintNow(*still);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/qt/QX_AnswerYes.h"
 #include "ui/qt/QX_DisplayMessage.h"
 #include "ui/qt/QX_Wait.h"
+#include "ui/BoxDesigns.h"
 
 namespace ui {
 
@@ -32,6 +33,8 @@ bool QtUi::AskRecovery(const RecoveryOffer& offer) {
   if (QuitRequested() || !recovery_dialog_) return false;
   return recovery_dialog_(offer);
 }
+
+void QtUi::ShowLockWait(const std::string& file_block) { SetWaitNote(LockWaitNote(file_block)); }
 
 void QtUi::RequestQuit() {
   Ui::RequestQuit();

@@ -30,6 +30,10 @@ class QtUi : public Ui {
   bool AskQuestion(std::int32_t kind, const std::string& text) override;
   bool AskRecovery(const RecoveryOffer& offer) override;
   bool ShowInformationOffering(const std::string& text, const std::string& action) override;
+  // The window offers the vendor file's repair after a failure that calls for it.
+  bool OffersRepair() const override { return true; }
+  // The wait window names the file waited for.
+  void ShowLockWait(const std::string& file_block) override;
   // Sets the flag; when the main loop is running, also leaves it.
   void RequestQuit() override;
   // Runs the main window's closer (at most once in the process), then throws

@@ -1,5 +1,8 @@
 #include "ui/win32/Design.h"
 
+#include "ui/LineWrap.h"
+#include "ui/win32/WinText.h"
+
 #include <map>
 #include <utility>
 
@@ -77,6 +80,13 @@ RECT DrawnRect(HFONT font, const std::wstring& text, int width, UINT flags) {
 }
 
 }  // namespace
+
+std::string WrappedForScreen(HFONT font, const std::string& text, int room_beside) {
+  RECT work{0, 0, ::GetSystemMetrics(SM_CXSCREEN), 0};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int room = (work.right - work.left) - room_beside;
+  return WrapToWidth(text, room, [font](const std::string& line) { return static_cast<int>(MeasureText(font, WidenLabel(line)).cx); });
+}
 
 SIZE MeasureText(HFONT font, const std::wstring& text) {
   const RECT rect = DrawnRect(font, text, 0, DT_LEFT);

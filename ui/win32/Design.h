@@ -40,6 +40,10 @@ inline HFONT BoldDesignFont() { return DesignFont(kDesignFontHeight, true); }
 // The size `text` takes drawn in `font`, in pixels: one line per line break,
 // no word wrap (CR LF line ends: see WidenLabel).
 SIZE MeasureText(HFONT font, const std::wstring& text);
+// `text` (code page 874) wrapped (ui/LineWrap.h) so that a label in `font`
+// shows it within the primary screen's work area, less `room_beside` pixels
+// (the box's margins and frame around the label).
+std::string WrappedForScreen(HFONT font, const std::string& text, int room_beside);
 // The height of `text` word-wrapped into `width` pixels.
 int MeasureWrappedHeight(HFONT font, const std::wstring& text, int width);
 // The height of one line of `font`.

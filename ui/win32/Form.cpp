@@ -70,6 +70,27 @@ BOOL CALLBACK DisableOne(HWND window, LPARAM data) {
   return TRUE;
 }
 
+// The keys and clicks waiting in the thread's queue, typed before a box
+// appeared (during a long run or a lock wait, when the program took no input).
+void DiscardQueuedInput() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  while (::PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+  }
+  while (::PeekMessageW(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
+  }
+}
+
+// The auto-repeat of a key held down since before the box (bit 30 of the
+// key message: the key was already down).
+bool IsRepeatOfAnAnswerKey(const MSG& message) {
+  const bool key_down = message.message == WM_KEYDOWN || message.message == WM_CHAR;
+  // The same codes as characters: CR, ESC and the space.
+  const bool answer = message.wParam == VK_RETURN || message.wParam == VK_ESCAPE || message.wParam == VK_SPACE;
+  return key_down && answer && (message.lParam & (1 << 30)) != 0;
+}
+
 }  // namespace
 
 Form::~Form() {
@@ -151,6 +172,8 @@ int Form::ShowModal() {
   modal_result_ = kNoResultYet;
   in_modal_run_ = true;
   FormShow();
+  // Keys answer only what the user saw: nothing typed before the box is shown.
+  DiscardQueuedInput();
   ::ShowWindow(window_, SW_SHOW);
   ::SetForegroundWindow(window_);
   if (initial_focus_ != nullptr) ::SetFocus(initial_focus_);
@@ -181,6 +204,9 @@ void Form::EndModal(int result) {
 void Form::OnCloseBox() { EndModal(kCancelResult); }
 
 bool Form::HandleKey(const MSG& message) {
+  // A modal box is answered by a key pressed while it shows, not by the
+  // repeats of one held down from before.
+  if (in_modal_run_ && IsRepeatOfAnAnswerKey(message)) return true;
   if (KeyPreview(message)) return true;
   if (message.message != WM_KEYDOWN) return false;
   if (message.wParam == VK_ESCAPE) {

@@ -19,6 +19,10 @@
 //      letter (the system's dialog keyboard handling);
 //   5. anything else is translated and dispatched as usual.
 //
+// During a modal run, the auto-repeats of Enter, Esc and Space (a key held
+// down since before the form appeared) are consumed: only a fresh press
+// answers it.
+//
 // Focus, for every form: as in a dialog, the control that had the keyboard
 // focus when the form lost the activation has it again when the form is
 // active again (else the initial focus); the system's default would put it on
@@ -31,7 +35,8 @@
 // form, once the end of the application has been requested (ui::Messages.h).
 // Otherwise it disables the thread's other top-level windows (application
 // modal, as the forms are created without an owner), runs FormShow (texts,
-// size, placement), shows the form, sets the focus FormShow chose, and runs
+// size, placement), discards the keys and clicks waiting in the queue (typed
+// before the form appeared: they answer nothing), shows the form, sets the focus FormShow chose, and runs
 // its own message loop until EndModal is called or the close box is used.
 // A WM_QUIT met by the loop is posted again for the main loop and ends the
 // dialog with kCancelResult. The other windows are enabled again before the

@@ -32,7 +32,9 @@ TForm_AskForYesNo::TForm_AskForYesNo(std::int32_t kind, std::string text) : kind
 }
 
 void TForm_AskForYesNo::FormShow() {
-  const SIZE label = FitLabel(Label1, WidenLabel(text_));
+  const SIZE label = FitLabel(Label1, WidenLabel(WrappedForScreen(
+                                               DesignFont(), text_,
+                                               Scaled(kLabelLeft + kLabelRightMargin) + FrameWidth(kStyle, kExStyle))));
   ::ShowWindow(Image1, kind_ == kQuestion ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Image2, kind_ == kQuestionWarning ? SW_SHOW : SW_HIDE);
   SetDefaultButton(kind_ == kQuestionWarning ? kNoId : kYesId);

@@ -35,7 +35,9 @@ TForm_DisplayMessage::TForm_DisplayMessage(std::int32_t kind, std::string text) 
 }
 
 void TForm_DisplayMessage::FormShow() {
-  const SIZE label = FitLabel(Label1, WidenLabel(text_));
+  const SIZE label = FitLabel(Label1, WidenLabel(WrappedForScreen(
+                                               DesignFont(), text_,
+                                               Scaled(kLabelLeft + kLabelRightMargin) + FrameWidth(kStyle, kExStyle))));
   if (const char* caption = MessageCaption(kind_)) ::SetWindowTextW(Handle(), Widen(caption).c_str());
   ::ShowWindow(Image1, kind_ == kInformation ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Image2, kind_ == kError ? SW_SHOW : SW_HIDE);

@@ -4,6 +4,7 @@
 #include "ui/win32/QX_AnswerYes.h"
 #include "ui/win32/QX_DisplayMessage.h"
 #include "ui/win32/QX_Wait.h"
+#include "ui/BoxDesigns.h"
 
 namespace ui::win32 {
 
@@ -53,6 +54,8 @@ bool Win32Ui::AskRecovery(const RecoveryOffer& offer) {
   const AroundABox around;
   return recovery_dialog_(offer);
 }
+
+void Win32Ui::ShowLockWait(const std::string& file_block) { SetWaitNote(LockWaitNote(file_block)); }
 
 void Win32Ui::RequestQuit() {
   Ui::RequestQuit();
