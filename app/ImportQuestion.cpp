@@ -33,10 +33,8 @@ CodeLookup LookUpInVendorFile(std::string_view upper_code) {
   const std::string key(upper_code);
   // No lock question here: a lock held past the wait leaves the count
   // incomplete, and the import that follows asks when it meets it.
-  do {
-    IsamFindKey(vendors, 1, record_number, key);
-  } while (RetryAfterLockConflict(false));
-  if (IsamSuccess) return CodeLookup::kStored;
+  FilerFindWithoutQuestion(vendors, 1, record_number, key);
+  if (FilerOK) return CodeLookup::kStored;
   return IsamErrorGroup() == 2 ? CodeLookup::kUnknown : CodeLookup::kNotStored;
 }
 

@@ -593,7 +593,10 @@ void FilerAdd(FileBlock* handle, FilerKeyBuilder build_key, int key_count, std::
   FilerOK = FinishAdd(handle);
 }
 
-void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key) {
+namespace {
+
+void FindWithRetries(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key,
+                     bool may_ask) {
   operation_handle = handle;
   const std::string cut = CutKey(key);
   FilerOK = false;
@@ -604,6 +607,16 @@ void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, s
   }
   do {
     IsamFindKey(handle, key_number, record_number, cut);
-  } while (RetryAfterLockConflict(true));
+  } while (RetryAfterLockConflict(may_ask));
   FilerOK = IsamSuccess;
+}
+
+}  // namespace
+
+void FilerFindWithoutQuestion(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key) {
+  FindWithRetries(handle, key_number, record_number, key, false);
+}
+
+void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key) {
+  FindWithRetries(handle, key_number, record_number, key, true);
 }

@@ -161,6 +161,9 @@ void FilerSync(FileBlock* handle);
 // Exact lookup of `key` (cut to 100 bytes) in index `key_number`: FilerOK true
 // and `record_number` set when found; any failure reads as "not found".
 void FilerFind(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key);
+// The same lookup when a lock held too long must not ask the lock question:
+// the conflict is then the status (an engine error of class 2).
+void FilerFindWithoutQuestion(FileBlock* handle, int key_number, std::int32_t& record_number, std::string_view key);
 
 // The failure report: "<code>: <engine text>", then `message` when not empty,
 // then the explanation of the code from the message file; ends the program.
