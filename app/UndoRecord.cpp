@@ -202,7 +202,9 @@ bool FingerprintFile(const std::string& name, FileFingerprint& out) {
   platform::Files& fs = platform::files();
   platform::FileHandle h = platform::kNoHandle;
   if (fs.Open(name, platform::Access::kReadOnly, platform::Share::kShared, h) != platform::kOk) return false;
-  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  // One buffer for every file fingerprinted in the process: the files of
+  // a company are read one after another, in reads of 1 MB.
+  static std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
   std::int64_t at = 0;
   std::uint64_t hash = ContentHash(nullptr, 0);
   bool ok = true;
