@@ -226,6 +226,9 @@ void SetInUse(FileBlock& fb) {
   if (fb.save_mode) return;
   const std::uint8_t one = 1;
   WriteAt(fb.data, 20, &one, 1);
+  // A batch's mark is on the disk before any of its changes (see
+  // PublishChanges): a power cut can then never keep a change and lose the mark.
+  if (Ok() && fb.batch) FlushFile(fb.data, Networked(fb));
 }
 
 void WriteRecord(FileBlock& fb, std::int32_t n, const void* record) {

@@ -286,6 +286,13 @@ void PublishChanges(FileBlock& fb) {
   // set (and the next lock refuses the fileblock), and one that dies after
   // it has told the other workstations everything it changed.
   if (Ok()) WriteDialogTable(fb, mask);
+  // A batch is made durable in two steps, as a journal commits: its mark went
+  // to the disk before its first change (SetInUse), and every change goes to
+  // the disk here, before the header that clears the mark. Whatever subset of
+  // the unflushed writes a power cut keeps, the file then either carries the
+  // mark (and the repair rebuilds it from what the disk holds) or is whole.
+  if (Ok() && fb.batch && fb.keys > 0) FlushFile(fb.index, Networked(fb));
+  if (Ok() && fb.batch) FlushFile(fb.data, Networked(fb));
   if (!Ok()) return;
   KeyDescriptor& d0 = fb.desc[0];
   if (d0.dirty || d0.changed_since_lock) {
