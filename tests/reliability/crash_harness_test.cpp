@@ -171,16 +171,19 @@ class Trip {
  public:
   Trip(const Scratch& scratch, const Sheets& sheets) : scratch_(scratch), sheets_(sheets) {}
 
-  Verdict Run(const Expectation& expect, bool after_report) {
+  // The commands a user starts: the import (which answers the recovery
+  // question No), the repair, and the import with --restore-saved (a Yes).
+  enum class Command { kImport, kRepair, kRestore };
+
+  Verdict Run(const Expectation& expect, bool after_report, Command first = Command::kImport) {
     Verdict v;
     v.fbcheck_status = scratch_.Run(BinProgram("fbcheck"), {"co/APFILE01"}, "fbcheck").status;
-    FollowNamedSteps(v);
+    FollowNamedSteps(v, first);
     if (v.usable) CheckVendors(expect, after_report, v);
     return v;
   }
 
  private:
-  enum class Command { kImport, kRepair, kRestore };
 
   static const char* Word(Command c) {
     return c == Command::kImport ? "import" : c == Command::kRepair ? "repair" : "restore";
@@ -217,9 +220,9 @@ class Trip {
     return nl == std::string::npos ? t : t.substr(nl + 1);
   }
 
-  void FollowNamedSteps(Verdict& v) {
+  void FollowNamedSteps(Verdict& v, Command first) {
     std::set<std::pair<int, std::string>> seen;  // a command on files it met before: a circle
-    Command next = Command::kImport;
+    Command next = first;
     for (int step = 0; step < 8; ++step) {
       const std::string files = Digest(crash::ReadFolder(scratch_.Company()));
       if (!seen.insert({static_cast<int>(next), files}).second) {
@@ -517,6 +520,56 @@ TEST_F(CrashHarnessTest, RepairOfACompanyLeftMarked) {
   ASSERT_EQ(recorded.status, 0) << recorded.out << recorded.err;
   ASSERT_TRUE(Contains(recorded.out, "repair done")) << recorded.out;
   ReplayRun("repair", marked, journal, expect);
+}
+
+// Every leftover of a repair and every in-use mark, alone and together,
+// with each command a user may start from: the import (a No to the recovery
+// question), the import with --restore-saved (a Yes; the window's Yes takes
+// the same path) and the repair. Each refusal names a next step, and
+// following the steps always reaches a company the import works on, no
+// vendor lost or doubled, no command run twice on the same files.
+TEST_F(CrashHarnessTest, EveryLeftoverWithEveryFirstCommandLeadsToAUsableCompany) {
+  using Command = Trip::Command;
+  const FolderFiles older = crash::ReadFolder(scratch_.Company());
+  Expectation expect;
+  expect.before = StoredCodes(scratch_.Company());
+  ASSERT_EQ(scratch_.Import(scratch_.WriteSheet("more.csv", Rows("M", 0, 10)), "more").status, 0);
+  const FolderFiles sound = crash::ReadFolder(scratch_.Company());
+  expect.known = StoredCodes(scratch_.Company());
+  const std::string& dat = sound.at("APFILE01.DAT");
+  const std::string& ix = sound.at("APFILE01.IX");
+  std::string marked = dat;
+  marked[20] = 1;
+  const std::string sheet_text = "code,name\r\nA1,not a fileblock\r\n";
+  struct State {
+    const char* what;
+    std::map<std::string, std::string> files;  // put over the sound company; "" removes
+  };
+  const std::vector<State> states = {
+      {"the in-use mark", {{"APFILE01.DAT", marked}}},
+      {"a finished repair's lone .SAV", {{"APFILE01.SAV", dat}}},
+      {"a finished repair's lone .IX~", {{"APFILE01.IX~", ix}}},
+      {"an older pair that fits", {{"APFILE01.SAV", older.at("APFILE01.DAT")}, {"APFILE01.IX~", older.at("APFILE01.IX")}}},
+      {"an older pair beside the mark",
+       {{"APFILE01.DAT", marked}, {"APFILE01.SAV", older.at("APFILE01.DAT")}, {"APFILE01.IX~", older.at("APFILE01.IX")}}},
+      {"a .SAV that is no fileblock", {{"APFILE01.SAV", sheet_text}}},
+      {"a copy the repair did not rename", {{"APFILE01.SAV$", dat}}},
+      {"the mark and a lone .SAV", {{"APFILE01.DAT", marked}, {"APFILE01.SAV", dat}}},
+      {"the mark and a .SAV cut short", {{"APFILE01.DAT", marked}, {"APFILE01.SAV", dat.substr(0, dat.size() / 2)}}},
+  };
+  for (const State& state : states) {
+    for (const Command first : {Command::kImport, Command::kRestore, Command::kRepair}) {
+      SCOPED_TRACE(std::string(state.what) + ", first " +
+                   (first == Command::kImport ? "import" : first == Command::kRepair ? "repair" : "restore"));
+      FolderFiles files = sound;
+      for (const auto& [name, bytes] : state.files) files[name] = bytes;
+      crash::WriteFolder(scratch_.Company(), files);
+      const Verdict v = Trip(scratch_, sheets_).Run(expect, false, first);
+      EXPECT_TRUE(v.usable) << v.path;
+      for (const auto& [kind, text] : v.findings) ADD_FAILURE() << NameOf(kind) << ": " << text << " (" << v.path << ")";
+      std::cout << "[ path     ] " << state.what << ": " << v.path << std::endl;
+    }
+  }
 }
 
 // ---- faults known today ----
