@@ -522,6 +522,32 @@ TEST_F(CrashHarnessTest, RepairOfACompanyLeftMarked) {
   ReplayRun("repair", marked, journal, expect);
 }
 
+// The undo of an import just made: its own kill and power-cut states. Each
+// leaves the vendors of before the import or those of after it (the repair
+// brings a marked state to one of the two), never one lost or doubled.
+TEST_F(CrashHarnessTest, UndoOfAnImport) {
+  Expectation expect;
+  expect.before = StoredCodes(scratch_.Company());
+  const fs::path sheet = scratch_.WriteSheet("undone.csv", Rows("U", 0, 40));
+  const fs::path report = scratch_.Path("undone-report.csv");
+  const Outcome imported =
+      scratch_.Run(BinProgram("impvnd-cli"), {"import", "co", sheet.string(), "--yes", "--report", report.string()},
+                   "undone");
+  ASSERT_EQ(imported.status, 0) << imported.out << imported.err;
+  expect.known = StoredCodes(scratch_.Company());
+  ASSERT_EQ(expect.known.size(), expect.before.size() + 40);
+  const fs::path record = report.string() + ".undo";
+  ASSERT_TRUE(fs::exists(record)) << imported.err;
+  const std::string record_bytes = ReadBytes(record);
+  const FolderFiles before = crash::ReadFolder(scratch_.Company());
+  Outcome recorded;
+  const auto journal = Record(before, {"undo", "co", record.string(), "--yes"}, recorded);
+  ASSERT_EQ(recorded.status, 0) << recorded.out << recorded.err;
+  ASSERT_EQ(StoredCodes(scratch_.Company()), expect.before);
+  std::ofstream(record, std::ios::binary | std::ios::trunc) << record_bytes;  // unused again for the states
+  ReplayRun("undo", before, journal, expect);
+}
+
 // Every leftover of a repair and every in-use mark, alone and together,
 // with each command a user may start from: the import (a No to the recovery
 // question), the import with --restore-saved (a Yes; the window's Yes takes
