@@ -44,6 +44,7 @@
 // A freed page holds the next free page number (-1 at the end) in its first
 // four bytes. The bytes of a page slot after its m items are not significant.
 #include "isam/checker.h"
+#include "isam/little_endian.h"
 
 #include <algorithm>
 #include <functional>
@@ -72,17 +73,8 @@ constexpr std::int64_t kZeroCheckChunk = 65536;
 // suite writes records near it; a header claiming more is reported anyway).
 constexpr std::int64_t kMaxComparedRecord = 1 << 20;
 
-std::int32_t I32(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
-  const std::uint32_t v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                          std::uint32_t{p[3]} << 24;
-  return static_cast<std::int32_t>(v);
-}
-
-std::uint16_t U16(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::int32_t I32(const std::string& b, std::size_t at) { return GetI32(b.data() + at); }
+std::uint16_t U16(const std::string& b, std::size_t at) { return GetU16(b.data() + at); }
 
 std::uint8_t U8(const std::string& b, std::size_t at) { return static_cast<std::uint8_t>(b[at]); }
 
