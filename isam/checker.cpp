@@ -45,6 +45,7 @@
 // four bytes. The bytes of a page slot after its m items are not significant.
 #include "isam/checker.h"
 #include "isam/little_endian.h"
+#include "isam/names.h"
 
 #include <algorithm>
 #include <functional>
@@ -862,28 +863,6 @@ KeyListing List(const std::string& base_name, Sources& sources, int key_number) 
   return finish();
 }
 
-// The engine's rule for one file name: cut base and extension to 64; replace
-// an extension the base already has (a "." after the last separator) or append
-// one; cut the result to 64. The engine is handed bare names in the current
-// folder; a folder before the name is kept whole here, so that a fileblock
-// can be named by any path the system takes.
-std::string NameFromBase(std::string base, std::string extension) {
-  const auto separator = base.rfind(platform::kSeparator);
-  if (separator != std::string::npos)
-    return base.substr(0, separator + 1) + NameFromBase(base.substr(separator + 1), std::move(extension));
-  constexpr std::size_t kNameLimit = 64;
-  base = base.substr(0, kNameLimit);
-  extension = extension.substr(0, kNameLimit);
-  std::string name;
-  const auto dot = base.rfind('.');
-  if (dot != std::string::npos && base.find(platform::kSeparator, dot) == std::string::npos) {
-    name = base.substr(0, dot + 1) + extension;
-  } else {
-    name = base + "." + extension;
-  }
-  return name.substr(0, kNameLimit);
-}
-
 }  // namespace
 
 const RecordKeyBuilder kKeysNotKnown = [](std::string_view, int) -> std::optional<std::string> {
@@ -891,13 +870,8 @@ const RecordKeyBuilder kKeysNotKnown = [](std::string_view, int) -> std::optiona
 };
 
 std::string CheckerFileName(const std::string& base_name, const std::string& extension) {
-  const auto first = base_name.find(';');
-  if (first == std::string::npos) return NameFromBase(base_name, extension);
-  const std::string data_base = base_name.substr(0, first);
-  if (extension != "IX") return NameFromBase(data_base, extension);
-  const auto second = base_name.find(';', first + 1);
-  const auto length = second == std::string::npos ? std::string::npos : second - first - 1;
-  return NameFromBase(base_name.substr(first + 1, length), extension);
+  const BaseParts parts = SplitBaseParts(base_name);
+  return FileNameInFolder(extension == "IX" ? parts.index : parts.data, extension);
 }
 
 CheckReport CheckFileBlock(const std::string& base_name) {
