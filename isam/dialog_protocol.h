@@ -54,6 +54,9 @@
 //   repair of the wrapper the open guard, the data  the whole repair; it asks
 //                        and index files unshared   the numbers range once and
 //                                                   refuses while any is held
+//   checker (fbcheck)    the open guard (3, 1)      while it reads the files,
+//                                                   tried every 64 ms for at
+//                                                   most 10 s
 //
 // Reads and writes under these locks. Windows refuses a read or a write that
 // touches a byte another handle holds locked (33), also on a shared folder, so
