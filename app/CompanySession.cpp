@@ -26,6 +26,7 @@ void StartEngine() {
 // The program ends after its start-up without the close steps; the engine
 // still lets go of its files and locks.
 SessionStart EndAfterRecoveryNo() {
+  // status: the start-up changed nothing; the exit always ends the engine, letting go of what it opened.
   IsamExit();
   engine_started = false;
   return SessionStart::kRecoveryDeclined;
@@ -67,6 +68,8 @@ bool CloseCompanySession() {
   if (!engine_started) return true;
   engine_started = false;
   not_written_back = datasets::CloseAccountFiles();
+  // status: every fileblock was closed above, each close's failure told there;
+  // the exit has nothing left to close and always ends the engine.
   IsamExit();
   return not_written_back.empty();
 }

@@ -46,10 +46,11 @@ DryRunStart PredictedVendorStore::Open(const std::string& directory) {
 }
 
 void PredictedVendorStore::Close() {
+  // status: every fileblock was opened read-only, so no close or exit here writes anything.
   for (FileBlock*& handle : open_) IsamCloseFileBlock(handle);
   open_.clear();
   vendor_file_ = nullptr;
-  if (engine_started_) IsamExit();
+  if (engine_started_) IsamExit();  // status: as the closes above
   engine_started_ = false;
 }
 

@@ -124,8 +124,11 @@ class VendorFile {
   }
   void Close() {
     if (fb_ == nullptr) return;
+    // status: held here only after a step already failed, which the outcome
+    // tells; what did not go out keeps the in-use mark for the repair.
     if (locked_) IsamUnlockFileBlock(fb_);
     locked_ = false;
+    // status: unlocked, so the close writes nothing; it always lets go of the files.
     IsamCloseFileBlock(fb_);
     fb_ = nullptr;
   }
@@ -482,7 +485,7 @@ UndoOutcome TakeBackImport(const std::string& company_dir, const std::string& re
     outcome = Outcome(UndoResult::kCannotOpen, {std::to_string(IsamErrorCode)});
   } else {
     outcome = TakeBackWithEngine(record, record_path, dry_run, ask);
-    IsamExit();
+    IsamExit();  // status: the vendor file is closed by now; the exit always ends the engine
   }
   outcome.record = std::move(record);
   return outcome;

@@ -103,7 +103,7 @@ RepairReport RepairVendorFile() {
     return report;
   }
   const RepairReport report = RepairFileBlock(VendorRepairTarget());
-  IsamExit();
+  IsamExit();  // status: the repair closed what it opened and reports itself; the exit always ends the engine
   return report;
 }
 

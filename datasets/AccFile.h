@@ -23,7 +23,7 @@
 
 namespace datasets {
 
-inline constexpr KeyDescriptor kGlFile01Keys[] = {{10, false}, {11, false}, {21, false}};
+inline constexpr KeyDefinition kGlFile01Keys[] = {{10, false}, {11, false}, {21, false}};
 inline constexpr FileBlockSpec kGlFile01Spec{"GLFILE01", 1398, kGlFile01Keys};
 
 namespace glinfo {

@@ -65,8 +65,8 @@ enum class AccountFile {
 enum class StepAction {
   kLoadPlainFile,         // LoadPlainFile
   kOpenFileBlock,         // the wrapper's open with FileBlockOf(file)
-  kCloseByEngine,         // the engine's close; its failure is ignored
-  kCloseByWrapper,        // the wrapper's close
+  kCloseByEngine,         // the engine's close; a failure is told only when it lost changes
+  kCloseByWrapper,        // the wrapper's close; the same
   kWriteBackPlainFile,    // WriteBackPlainFile; a returned text is shown as an error
   kReleasePlainFiles,     // ReleasePlainFiles (file: not used)
 };

@@ -9,6 +9,7 @@
 #include "filer/MyFiler.h"
 #include "filer/SavedFileRecovery.h"
 #include "isam/isam.h"
+#include "platform/text.h"
 #include "ui/Messages.h"
 
 namespace datasets {
@@ -31,10 +32,23 @@ SavedFileShape ShapeOf(AccountFile file, const FileBlockSpec& spec) {
   return shape;
 }
 
-// The step; for a write-back, the text of its failure. The closes of the
-// fileblocks write nothing that matters when they fail: in shared use every
-// change went out at its unlock, and the clear of this program's slot in the
-// dialog file is made again by the next program that locks.
+// Why a close of `file` that just failed lost changes, or nothing when it did
+// not. A close writes nothing that matters when it fails, but for one: in
+// shared use every change went out at its unlock, and the clear of this
+// program's slot in the dialog file is made again by the next program that
+// locks. The one is a close that still held the fileblock lock (an operation
+// ended between its lock and its unlock): it publishes what the lock changed,
+// and when that fails (10322) those changes never reached the files; the
+// fileblock keeps its in-use mark for the repair.
+std::optional<std::string> CloseFailure(AccountFile file) {
+  if (IsamSuccess || IsamErrorCode != isam::kCloseLocked) return std::nullopt;
+  static const std::string cannot_save = platform::Utf8ToCp874("ไม่สามารถบันทึกแฟ้มข้อมูล ");
+  static const std::string at_end = platform::Utf8ToCp874(" ได้");
+  return cannot_save + std::string(FileName(file)) + at_end + " (" + std::to_string(IsamErrorCode) + ": " +
+         IsamErrorText(IsamErrorCode) + ")";
+}
+
+// The step; for a write-back or a close that lost changes, the text of its failure.
 std::optional<std::string> RunStep(const AccountFileStep& step) {
   switch (step.action) {
     case StepAction::kLoadPlainFile:
@@ -48,11 +62,13 @@ std::optional<std::string> RunStep(const AccountFileStep& step) {
       break;
     }
     case StepAction::kCloseByEngine:
-      if (AccountFileBlock(step.file) != nullptr) IsamCloseFileBlock(AccountFileBlock(step.file));
-      break;
+      if (AccountFileBlock(step.file) == nullptr) break;
+      IsamCloseFileBlock(AccountFileBlock(step.file));  // status: read by CloseFailure
+      return CloseFailure(step.file);
     case StepAction::kCloseByWrapper:
-      if (AccountFileBlock(step.file) != nullptr) FilerClose(AccountFileBlock(step.file));
-      break;
+      if (AccountFileBlock(step.file) == nullptr) break;
+      FilerClose(AccountFileBlock(step.file));  // status: read by CloseFailure
+      return CloseFailure(step.file);
     case StepAction::kWriteBackPlainFile:
       return WriteBackPlainFile(AccountSets(), step.file);
     case StepAction::kReleasePlainFiles:

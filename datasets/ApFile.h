@@ -42,13 +42,13 @@
 
 namespace datasets {
 
-inline constexpr KeyDescriptor kApFile01Keys[] = {{10, false}, {30, true}};
-inline constexpr KeyDescriptor kApFile02Keys[] = {{46, false}, {47, false}, {40, true}, {30, true},
+inline constexpr KeyDefinition kApFile01Keys[] = {{10, false}, {30, true}};
+inline constexpr KeyDefinition kApFile02Keys[] = {{46, false}, {47, false}, {40, true}, {30, true},
                                                   {46, true},  {47, false}, {52, false}};
-inline constexpr KeyDescriptor kApFile03Keys[] = {{30, false}, {47, false}, {31, false}, {36, false}};
-inline constexpr KeyDescriptor kApFile04Keys[] = {{67, true}, {46, true}, {42, true}, {46, true},
+inline constexpr KeyDefinition kApFile03Keys[] = {{30, false}, {47, false}, {31, false}, {36, false}};
+inline constexpr KeyDefinition kApFile04Keys[] = {{67, true}, {46, true}, {42, true}, {46, true},
                                                   {66, true}, {76, true}, {70, true}};
-inline constexpr KeyDescriptor kApFile05Keys[] = {{30, true}, {36, true}};
+inline constexpr KeyDefinition kApFile05Keys[] = {{30, true}, {36, true}};
 
 inline constexpr FileBlockSpec kApFile01Spec{"APFILE01", 2322, kApFile01Keys};
 inline constexpr FileBlockSpec kApFile02Spec{"APFILE02", 640, kApFile02Keys};

@@ -20,7 +20,9 @@
 
 namespace datasets {
 
-struct KeyDescriptor {
+// How one key of a file set is built: its length and whether it may repeat
+// (not the engine's in-memory state of an index, isam::KeyDescriptor).
+struct KeyDefinition {
   std::uint8_t length;
   bool duplicates;
 };
@@ -30,7 +32,7 @@ inline constexpr std::size_t kMaxKeys = 100;
 struct FileBlockSpec {
   std::string_view name;  // base name, no extension ("APFILE01")
   std::int32_t record_length;
-  std::span<const KeyDescriptor> keys;  // in key-number order
+  std::span<const KeyDefinition> keys;  // in key-number order
 
   constexpr std::uint16_t key_count() const { return static_cast<std::uint16_t>(keys.size()); }
 

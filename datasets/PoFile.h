@@ -10,7 +10,7 @@
 
 namespace datasets {
 
-inline constexpr KeyDescriptor kPoFile01Keys[] = {{40, false}, {46, false}, {47, false}};
+inline constexpr KeyDefinition kPoFile01Keys[] = {{40, false}, {46, false}, {47, false}};
 inline constexpr FileBlockSpec kPoFile01Spec{"POFILE01", 566, kPoFile01Keys};
 
 }  // namespace datasets

@@ -7,20 +7,18 @@
 #include <string_view>
 
 #include "isam/checker.h"
+#include "isam/dialog_protocol.h"
+#include "isam/little_endian.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace {
 
-// Lock regions of the dialog file (shared with every program of the suite).
-constexpr std::int64_t kOpenGuardOffset = 3;
-constexpr std::int64_t kNumbersOffset = 2147418113;
-constexpr std::int64_t kNumbersLength = 65535;
-// The open guard is waited for as an open waits: 48 tries 64 ms apart.
-constexpr int kGuardTries = 48;
-constexpr unsigned kGuardPauseMs = 64;
-constexpr std::uint16_t kTableMarker = 2000;
+// The repair's place in the dialog-file protocol (isam/dialog_protocol.h):
+// it holds the open guard for the whole repair, waited for as an open waits
+// for it, and refuses while any workstation number is held.
+constexpr int kGuardTries = isam::AttemptsWithin(isam::kLongBudgetMs);
 constexpr std::size_t kDataHeaderSize = 21;
 constexpr std::size_t kMaxKeyLength = 100;
 // The data folder is the current directory.
@@ -28,15 +26,8 @@ const std::string kDataFolder = ".";
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::int32_t I32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutI32(std::uint8_t* p, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using isam::PutI32;
+std::int32_t I32(const std::uint8_t* p) { return isam::GetI32(p); }
 
 std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
 
@@ -126,11 +117,11 @@ class Repair {
                     "another program is opening or changing " + target_.name + " (it holds the open guard of " +
                         dia_ + ")",
                     Thai("โปรแกรมอื่นกำลังเปิดหรือเปลี่ยนแฟ้ม ") + target_.name + Thai(" อยู่ (ล็อคที่ ") + dia_ + ")");
-      if (fs.Lock(hold_.dialog, kNumbersOffset, kNumbersLength) != platform::kOk)
+      if (fs.Lock(hold_.dialog, isam::kAllWorkstationsOffset, isam::kAllWorkstationsLength) != platform::kOk)
         return Stop(RepairResult::kInUse,
                     "another program has " + target_.name + " open (a workstation number is held on " + dia_ + ")",
                     Thai("โปรแกรมอื่นเปิดแฟ้ม ") + target_.name + Thai(" อยู่ (มีเครื่องที่ใช้แฟ้มนี้ใน ") + dia_ + ")");
-      fs.Unlock(hold_.dialog, kNumbersOffset, kNumbersLength);
+      fs.Unlock(hold_.dialog, isam::kAllWorkstationsOffset, isam::kAllWorkstationsLength);
     } else if (code != platform::kFileNotFound) {
       return Stop(code == platform::kSharingViolation ? RepairResult::kInUse : RepairResult::kFailed,
                   dia_ + " cannot be opened: " + OsText(code), Thai("เปิดแฟ้ม ") + dia_ + Thai(" ไม่ได้: ") + OsThai(code));
@@ -157,9 +148,10 @@ class Repair {
 
   bool TakeOpenGuard() {
     for (int attempt = 1;; ++attempt) {
-      if (platform::files().Lock(hold_.dialog, kOpenGuardOffset, 1) == platform::kOk) return true;
+      if (platform::files().Lock(hold_.dialog, isam::kOpenGuardOffset, isam::kOpenGuardLength) == platform::kOk)
+        return true;
       if (attempt == kGuardTries) return false;
-      platform::SleepMilliseconds(kGuardPauseMs);
+      platform::SleepMilliseconds(isam::kLockDelayMs);
     }
   }
 
@@ -169,11 +161,13 @@ class Repair {
     std::int64_t size = 0;
     if (const std::uint32_t code = platform::files().Size(hold_.dialog, size)) return Failed(dia_, dia_, code);
     if (size <= 1) return true;
-    std::uint8_t head[3] = {};
+    std::uint8_t head[isam::kTableOffset] = {};
     std::size_t done = 0;
-    if (const std::uint32_t code = platform::files().ReadAt(hold_.dialog, 0, head, 3, done)) return Failed(dia_, dia_, code);
-    const int slot_size = (target_.key_count + 1) / 8 + 1;
-    const bool table = done == 3 && (head[1] | head[2] << 8) == kTableMarker && (size - 3) % slot_size == 0;
+    if (const std::uint32_t code = platform::files().ReadAt(hold_.dialog, 0, head, sizeof head, done))
+      return Failed(dia_, dia_, code);
+    const std::uint16_t marker = isam::GetU16(head + isam::kMarkerOffset);
+    const bool table = done == sizeof head &&
+                       isam::DialogStateOf(size, marker, isam::SlotSizeFor(target_.key_count)) == isam::DialogState::kTable;
     if (table) return true;
     return Stop(RepairResult::kDamaged,
                 dia_ + " holds a save log or is damaged (" + std::to_string(size) +
@@ -944,8 +938,8 @@ std::string RepairRunningText(const std::string& name) {
   const std::uint32_t opened = fs.Open(name + ".DIA", platform::Access::kReadOnly, platform::Share::kShared, dialog);
   bool guard_held = opened == platform::kFileNotFound;
   if (opened == platform::kOk) {
-    guard_held = fs.Lock(dialog, kOpenGuardOffset, 1) != platform::kOk;
-    if (!guard_held) fs.Unlock(dialog, kOpenGuardOffset, 1);
+    guard_held = fs.Lock(dialog, isam::kOpenGuardOffset, isam::kOpenGuardLength) != platform::kOk;
+    if (!guard_held) fs.Unlock(dialog, isam::kOpenGuardOffset, isam::kOpenGuardLength);
   }
   bool running = false;
   if (guard_held) {

@@ -13,6 +13,7 @@
 #include "filer/SavedFileRecovery.h"
 #include "isam/checker.h"
 #include "isam/engine_file.h"
+#include "isam/status.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -44,6 +45,13 @@ std::int64_t SteadyClock() {
       .count();
 }
 FilerClock filer_clock = SteadyClock;
+// The wrapper's flag follows the engine's status here and nowhere else; a
+// call whose result the wrapper decides itself sets FilerOK outright.
+bool TakeEngineStatus() {
+  FilerOK = IsamSuccess;
+  return FilerOK;
+}
+
 void SystemSleep(std::int64_t milliseconds) { platform::SleepMilliseconds(static_cast<unsigned>(milliseconds)); }
 FilerSleep filer_sleep = SystemSleep;
 
@@ -102,21 +110,23 @@ void AskPresence(FileBlock* handle) {
   presence_checked = filer_clock();
 }
 
+// The first failure of an add is the one it reports.
+void KeepFirstAddFailure() {
+  if (!IsamSuccess && last_add_code == 0) last_add_code = IsamErrorCode;
+}
+
 // The flush and the unlock that end an add; the unlock writes the changed
 // pages and headers back. False (with the add's code set, unless an earlier
 // step failed first) when that write-back failed.
 bool FinishAdd(FileBlock* handle) {
-  const auto keep_first_failure = [] {
-    if (!IsamSuccess && last_add_code == 0) last_add_code = IsamErrorCode;
-  };
   // Inside a batch the lock stays; the batch's end writes everything back.
   if (batch_handle == handle) return last_add_code == 0;
   if (!FilerSaveMode && FilerFlushAfterAdd) {
     IsamFlushFileBlock(handle);
-    keep_first_failure();
+    KeepFirstAddFailure();
   }
   IsamUnlockFileBlock(handle);
-  keep_first_failure();
+  KeepFirstAddFailure();
   return last_add_code == 0;
 }
 
@@ -137,6 +147,8 @@ void TakeBackHeldRows(FileBlock* handle) {
     }
   }
   IsamDropHeldRecords(handle);
+  // status: the batch is told as not stored either way; an unlock that fails
+  // again leaves the fileblock failed, its in-use mark kept for the repair.
   if (IsamSuccess) IsamUnlockFileBlock(handle);
 }
 
@@ -176,6 +188,7 @@ void WithdrawRecord(FileBlock* handle, FilerKeyBuilder build_key, int last, std:
     IsamDeleteKey(handle, k, record_number, CutKey(build_key(record, k)));
     if (!IsamSuccess) FilerFailure(IsamErrorCode, "");
   }
+  // status: read by the caller, for which a record left behind is a failure of its own.
   IsamDeleteRecord(handle, record_number);
 }
 
@@ -203,10 +216,10 @@ bool FitsTheRecord(FileBlock*& handle, std::int32_t record_length, std::uint16_t
   if (IsamRecordLength(handle) == record_length && IsamKeyCount(handle) == key_count &&
       KeysAsBuilt(handle, key_count, keys))
     return true;
+  // status: the shape is the refusal; the close of a fileblock that took no change writes nothing.
   IsamCloseFileBlock(handle);
   handle = nullptr;
-  IsamSuccess = false;
-  IsamErrorCode = isam::kNeedsReindex;
+  isam::Fail(isam::kNeedsReindex);
   return false;
 }
 
@@ -253,7 +266,7 @@ bool WouldOverwriteLiveRecord(FileBlock* handle, FilerKeyBuilder build_key, int 
     std::int32_t none = 0;
     SearchKeyPath(handle, k, CutKey(build_key(record, k)), none);
     if (IsamErrorCode == isam::kReadError || IsamErrorCode == isam::kWriteError) return true;  // told as it is
-    if (IsamErrorCode != 0) {
+    if (!IsamSuccess && !isam::FoundNothing()) {
       isam::ReportDamage(isam::kNeedsReindex, OperationFileBlock(), -1, "index page damaged");
       return true;
     }
@@ -266,13 +279,13 @@ bool WouldOverwriteLiveRecord(FileBlock* handle, FilerKeyBuilder build_key, int 
   for (int k = 1; k <= key_count; ++k) {
     std::int32_t named = next;
     const bool found = SearchKeyPath(handle, k, CutKey(build_key(bytes, k)), named);
-    if (IsamErrorCode != 0) return true;
+    if (!IsamSuccess && !isam::FoundNothing()) return true;
     if (found && named == next) {
       isam::ReportDamage(isam::kNeedsReindex, OperationFileBlock(), next, "next record number names a live record");
       return true;
     }
   }
-  IsamSuccess = true;
+  isam::ResetStatus();  // the last search may have found nothing, which is no failure
   return false;
 }
 
@@ -302,6 +315,7 @@ void FilerFailure(std::int32_t code, const std::string& message) {
   // A batch in progress is ended first, so that its adds before the failure
   // are written back, and whether they were is known (FilerEndBatch), before
   // the program ends.
+  // status: whether the batch went out is kept (FilerLastBatchStored); the report ends the program.
   if (batch_handle != nullptr) FilerEndBatch(batch_handle);
   last_failure_code = code;
   const bool io_failure = code == isam::kWriteError || code == isam::kReadError;
@@ -343,8 +357,7 @@ std::string FilerFileLimitText(const std::string& file_block) {
 void FilerSync(FileBlock* handle) {
   operation_handle = handle;
   IsamSyncFileBlock(handle);
-  FilerOK = IsamSuccess;
-  if (IsamSuccess) return;
+  if (TakeEngineStatus()) return;
   const std::int32_t code = IsamErrorCode;
   std::string why = platform::Utf8ToCp874("บันทึกแฟ้มลงดิสก์ไม่สำเร็จ: ") + IsamFailedFile(handle);
   FilerFailure(code, why);
@@ -456,8 +469,7 @@ bool FilerOpenReadOnly(FileBlock*& handle, const std::string& name, std::int32_t
   if (!IsamSuccess) {
     handle = nullptr;
     if (IsamErrorCode != isam::kFileNotFound) return false;
-    IsamSuccess = true;
-    IsamErrorCode = 0;
+    isam::ResetStatus();
     FilerOK = true;
     return true;
   }
@@ -465,10 +477,10 @@ bool FilerOpenReadOnly(FileBlock*& handle, const std::string& name, std::int32_t
   const bool marked = IsamInUseMark(handle);
   if (!IsamSuccess || marked) {
     const std::int32_t code = IsamSuccess ? isam::kNeedsReindex : IsamErrorCode;
+    // status: the refusal is `code`; a read-only close writes nothing.
     IsamCloseFileBlock(handle);
     handle = nullptr;
-    IsamSuccess = false;
-    IsamErrorCode = code;
+    isam::Fail(code);
     return false;
   }
   open_names[handle] = name;
@@ -484,7 +496,7 @@ void FilerClose(FileBlock*& handle) {
     last_batch_published = false;
   }
   IsamCloseFileBlock(handle);
-  FilerOK = IsamSuccess;
+  TakeEngineStatus();
 }
 
 FilerSleep SetFilerSleep(FilerSleep sleep) {
@@ -522,9 +534,8 @@ void FilerBeginBatch(FileBlock* handle, FilerKeyBuilder build_key, int key_count
   // for the whole batch (a program that opens the fileblock needs its open
   // guard, which this lock keeps from it).
   if (!others_present) {
-    AskPresence(handle);
-    IsamSuccess = true;
-    IsamErrorCode = 0;
+    AskPresence(handle);  // a failed question counts as yes: the status is not the batch's
+    isam::ResetStatus();
   }
   batch_alone = !others_present;
   IsamBeginBatch(handle);
@@ -602,13 +613,13 @@ void FindWithRetries(FileBlock* handle, int key_number, std::int32_t& record_num
   FilerOK = false;
   if (batch_handle == handle) {  // under the held lock: no conflict to retry
     IsamFindKey(handle, key_number, record_number, cut);
-    FilerOK = IsamSuccess;
+    TakeEngineStatus();
     return;
   }
   do {
     IsamFindKey(handle, key_number, record_number, cut);
   } while (RetryAfterLockConflict(may_ask));
-  FilerOK = IsamSuccess;
+  TakeEngineStatus();
 }
 
 }  // namespace

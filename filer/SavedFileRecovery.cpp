@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "filer/SavedFileRestore.h"
+#include "isam/little_endian.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "ui/CommandLineTexts.h"
@@ -74,11 +75,7 @@ std::optional<std::string> ReadFile(const std::string& file, std::int64_t limit 
   return bytes;
 }
 
-std::int32_t I32(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
-  return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                                   std::uint32_t{p[3]} << 24);
-}
+std::int32_t I32(const std::string& b, std::size_t at) { return isam::GetI32(b.data() + at); }
 
 // The records a data file really holds: its header's count of records in use
 // (slots in use less freed) when the header's record length and counts fit

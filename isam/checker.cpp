@@ -44,6 +44,8 @@
 // A freed page holds the next free page number (-1 at the end) in its first
 // four bytes. The bytes of a page slot after its m items are not significant.
 #include "isam/checker.h"
+#include "isam/little_endian.h"
+#include "isam/names.h"
 
 #include <algorithm>
 #include <functional>
@@ -72,17 +74,8 @@ constexpr std::int64_t kZeroCheckChunk = 65536;
 // suite writes records near it; a header claiming more is reported anyway).
 constexpr std::int64_t kMaxComparedRecord = 1 << 20;
 
-std::int32_t I32(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
-  const std::uint32_t v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                          std::uint32_t{p[3]} << 24;
-  return static_cast<std::int32_t>(v);
-}
-
-std::uint16_t U16(const std::string& b, std::size_t at) {
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data() + at);
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::int32_t I32(const std::string& b, std::size_t at) { return GetI32(b.data() + at); }
+std::uint16_t U16(const std::string& b, std::size_t at) { return GetU16(b.data() + at); }
 
 std::uint8_t U8(const std::string& b, std::size_t at) { return static_cast<std::uint8_t>(b[at]); }
 
@@ -870,28 +863,6 @@ KeyListing List(const std::string& base_name, Sources& sources, int key_number) 
   return finish();
 }
 
-// The engine's rule for one file name: cut base and extension to 64; replace
-// an extension the base already has (a "." after the last separator) or append
-// one; cut the result to 64. The engine is handed bare names in the current
-// folder; a folder before the name is kept whole here, so that a fileblock
-// can be named by any path the system takes.
-std::string NameFromBase(std::string base, std::string extension) {
-  const auto separator = base.rfind(platform::kSeparator);
-  if (separator != std::string::npos)
-    return base.substr(0, separator + 1) + NameFromBase(base.substr(separator + 1), std::move(extension));
-  constexpr std::size_t kNameLimit = 64;
-  base = base.substr(0, kNameLimit);
-  extension = extension.substr(0, kNameLimit);
-  std::string name;
-  const auto dot = base.rfind('.');
-  if (dot != std::string::npos && base.find(platform::kSeparator, dot) == std::string::npos) {
-    name = base.substr(0, dot + 1) + extension;
-  } else {
-    name = base + "." + extension;
-  }
-  return name.substr(0, kNameLimit);
-}
-
 }  // namespace
 
 const RecordKeyBuilder kKeysNotKnown = [](std::string_view, int) -> std::optional<std::string> {
@@ -899,13 +870,8 @@ const RecordKeyBuilder kKeysNotKnown = [](std::string_view, int) -> std::optiona
 };
 
 std::string CheckerFileName(const std::string& base_name, const std::string& extension) {
-  const auto first = base_name.find(';');
-  if (first == std::string::npos) return NameFromBase(base_name, extension);
-  const std::string data_base = base_name.substr(0, first);
-  if (extension != "IX") return NameFromBase(data_base, extension);
-  const auto second = base_name.find(';', first + 1);
-  const auto length = second == std::string::npos ? std::string::npos : second - first - 1;
-  return NameFromBase(base_name.substr(first + 1, length), extension);
+  const BaseParts parts = SplitBaseParts(base_name);
+  return FileNameInFolder(extension == "IX" ? parts.index : parts.data, extension);
 }
 
 CheckReport CheckFileBlock(const std::string& base_name) {

@@ -11,7 +11,7 @@ Engine& TheEngine() {
   return engine;
 }
 
-bool Networked(const FileBlock& fb) { return fb.net && TheEngine().mode == 2; }
+bool Networked(const FileBlock& fb) { return fb.net && TheEngine().Network(); }
 
 std::int32_t FailedCode(const FileBlock& fb) {
   for (const EngineFile* f : {&fb.data, &fb.index, &fb.dialog})

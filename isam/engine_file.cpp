@@ -98,7 +98,7 @@ void CloseFile(EngineFile& f) {
     FailHandleCall(platform::kInvalidHandle);
     return;
   }
-  ReleaseAllRanges(f);
+  ReleaseAllRanges(f.handle);
   const std::uint32_t e = platform::files().Close(f.handle);
   f.handle = platform::kNoHandle;
   if (e != 0) FailHandleCall(e);

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <string>
 
+#include "isam/locking.h"
 #include "platform/files.h"
 
 namespace isam {
@@ -71,6 +72,15 @@ void OpenFile(EngineFile& f, const std::string& name, bool read_only, bool share
 void CreateFile(EngineFile& f, const std::string& name);
 // Releases every byte-range lock this process holds on the handle, then closes it.
 void CloseFile(EngineFile& f);
+
+// The byte ranges of an open file (locking.h).
+inline bool LockRange(EngineFile& f, std::int64_t offset, std::int64_t length, unsigned budget_ms,
+                      unsigned delay_ms = kLockDelayMs) {
+  return LockRange(f.handle, offset, length, budget_ms, delay_ms);
+}
+inline bool UnlockRange(EngineFile& f, std::int64_t offset, std::int64_t length) {
+  return UnlockRange(f.handle, offset, length);
+}
 void DeleteFile(const std::string& name);
 
 void ReadAt(EngineFile& f, std::int64_t offset, void* buffer, std::size_t n);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/dialog_protocol.h"
 #include "isam/engine_file.h"
 
 namespace isam {
@@ -52,7 +53,7 @@ struct KeyDescriptor {
   std::uint8_t depth = 0;
 };
 
-struct NetState;  // shared use, see network.h
+struct NetState;  // shared use, see net_state.h
 
 struct FileBlock {
   std::uint32_t marker = 0;
@@ -100,9 +101,10 @@ struct FileBlock {
 // The process-wide engine state.
 struct Engine {
   bool initialised = false;
-  int mode = 0;                      // 0 single-user, 2 network
-  bool single_user = true;
+  EngineMode mode = EngineMode::kSingleUser;
   int highest_workstation = 0;       // 0 single-user, 1000 network
+  bool SingleUser() const { return mode == EngineMode::kSingleUser; }
+  bool Network() const { return mode == EngineMode::kNetwork; }
   std::vector<FileBlock*> open_list; // in open order
 };
 

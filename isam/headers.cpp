@@ -1,6 +1,6 @@
 #include "isam/headers.h"
 
-#include "isam/network.h"
+#include "isam/net_state.h"
 
 #include <algorithm>
 #include <array>

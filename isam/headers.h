@@ -40,6 +40,7 @@
 #include <cstdint>
 
 #include "isam/fileblock.h"
+#include "isam/little_endian.h"
 
 namespace isam {
 
@@ -97,17 +98,5 @@ std::uint8_t* HeldRecord(FileBlock& fb, std::int32_t n);
 // the data file is cut back to the slots before them, the status tells, and
 // they stay kept for the next attempt.
 void WriteHeldRecords(FileBlock& fb);
-
-// Little-endian helpers shared by the engine's byte layouts.
-inline std::int32_t GetI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-inline void PutI32(std::uint8_t* p, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  p[0] = u & 0xFF; p[1] = (u >> 8) & 0xFF; p[2] = (u >> 16) & 0xFF; p[3] = (u >> 24) & 0xFF;
-}
-inline void PutU16(std::uint8_t* p, std::uint16_t v) { p[0] = v & 0xFF; p[1] = v >> 8; }
 
 }  // namespace isam

@@ -123,7 +123,8 @@ void IsamDeleteKey(FileBlock* fb, int k, std::int32_t n, const std::string& key)
 void IsamFindKey(FileBlock* fb, int k, std::int32_t& n, const std::string& key);
 
 // The search path and the step to the next larger entry (used by lookups and
-// by tools that list an index).
+// by tools that list an index). A search that meets no entry with the key
+// leaves the "found nothing" state (isam::FoundNothing in status.h).
 bool SearchKeyPath(FileBlock* fb, int k, const std::string& key, std::int32_t& n);
 void NextKeyStep(FileBlock* fb, int k, std::int32_t& n, std::string& key);
 

@@ -147,13 +147,13 @@ std::int32_t IsamInit(std::uint8_t mode, std::int32_t buffers) {
     return 0;
   }
   e.open_list.clear();
-  if (!SetUpLocking(mode)) {
+  if (mode != static_cast<std::uint8_t>(EngineMode::kSingleUser) && mode != static_cast<std::uint8_t>(EngineMode::kNetwork)) {
     Fail(kNetInitError);
     return 0;
   }
-  e.single_user = (mode == 0);
-  e.mode = mode;
-  e.highest_workstation = e.single_user ? 0 : 1000;
+  e.mode = static_cast<EngineMode>(mode);
+  SetUpLocking(e.mode);
+  e.highest_workstation = e.SingleUser() ? 0 : kNetworkHighestWorkstation;
   const int got = CreatePagePool(buffers);
   if (got < kMaxHeight) {
     DestroyPagePool();
@@ -363,7 +363,7 @@ void IsamCreateFileBlock(const std::string& name, std::int32_t record_length, st
   auto fb = std::make_unique<FileBlock>();
   fb->keys = keys;
   fb->desc.assign(static_cast<std::size_t>(keys) + 1, KeyDescriptor{});
-  const bool networked = TheEngine().mode == 2;
+  const bool networked = TheEngine().Network();
   if (!networked) return CreateFiles(*fb, names, record_length, key_spec, false);
 
   // Another program may be making the dialog file at this moment (it holds
@@ -396,7 +396,7 @@ void IsamOpenFileBlock(FileBlock*& out, const std::string& name, bool read_only,
   Engine& e = TheEngine();
   if (no_net_locks) read_only = true;
   if (read_only) save_mode = false;
-  const bool net = e.mode == 2 && net_use;
+  const bool net = e.Network() && net_use;
   const bool exclusive_check = net && !no_net_locks;
   const bool keep_dialog = net_use ? !no_net_locks : save_mode;
   const FileNames names = SplitBaseName(name);
@@ -423,25 +423,25 @@ void IsamOpenFileBlock(FileBlock*& out, const std::string& name, bool read_only,
 
   const int slot_size = SlotSizeFor(fb->keys);
   std::int64_t table_size = static_cast<std::int64_t>(slot_size) * (e.highest_workstation + 1);
-  int state;
+  DialogState state;
   if (existed || created) {
-    // A dialog file this open created holds one byte (state 1), unless
+    // A dialog file this open created holds one byte (kOneByte), unless
     // another workstation that opened at the same moment has written its
     // table meanwhile: examined under the open guard, that table counts, and
     // this open needs no exclusive use.
-    state = ExamineDialogFile(*fb, slot_size, net_use && e.mode == 2, table_size);
+    state = ExamineDialogFile(*fb, slot_size, net_use && e.Network(), table_size);
     if (!Ok()) return fail();
   } else {
-    state = keep_dialog ? 1 : 0;
+    state = keep_dialog ? DialogState::kOneByte : DialogState::kTable;
   }
-  if (read_only && (state == 2 || (state == 1 && keep_dialog))) {
+  if (read_only && (state == DialogState::kOther || (state == DialogState::kOneByte && keep_dialog))) {
     Fail(kNoDialogReadOnly);
     return fail();
   }
   // A save log to replay puts back a state the checks hold for; any other
   // fileblock is judged as its last writer left it, before a byte is written.
-  if (state != 2 && !HeadersFitTheFiles(*fb)) return fail();
-  if (state != 0 && exclusive_check && !NobodyElseUses(*fb)) {
+  if (state != DialogState::kOther && !HeadersFitTheFiles(*fb)) return fail();
+  if (state != DialogState::kTable && exclusive_check && !NobodyElseUses(*fb)) {
     Fail(kNotExclusive);
     return fail();
   }
@@ -455,16 +455,16 @@ void IsamOpenFileBlock(FileBlock*& out, const std::string& name, bool read_only,
     fb->net->highest = static_cast<int>(table_size / slot_size) - 1;
     if (net && !no_net_locks && !ObtainWorkstationNumber(*fb)) return fail();
   }
-  if (state == 2) {
+  if (state == DialogState::kOther) {
     ReplaySaveLog(*fb);
     if (!Ok()) return fail();
-    state = 1;
+    state = DialogState::kOneByte;
   }
-  if (state == 1 && net_use) {
+  if (state == DialogState::kOneByte && net_use) {
     fb->net->table_size = static_cast<std::int64_t>(slot_size) * (e.highest_workstation + 1);
     fb->net->highest = e.highest_workstation;
     WriteDialogTable(*fb, FullMask(*fb));
-    if (Ok() && save_mode && e.single_user) FlushFile(fb->dialog, false);
+    if (Ok() && save_mode && e.SingleUser()) FlushFile(fb->dialog, false);
     if (!Ok()) return fail();
   }
   if (guard) {
@@ -592,7 +592,7 @@ void WriteBackAtClose(FileBlock* fb) {
     IsamUnlockFileBlock(fb);
     if (!Ok()) return Fail(kCloseLocked);
   }
-  if ((!fb->net || e.single_user) && !fb->save_mode && !fb->read_only) {
+  if ((!fb->net || e.SingleUser()) && !fb->save_mode && !fb->read_only) {
     if (fb->keys > 0) FlushIndexes(*fb, true);
     if (Ok()) WriteHeader(*fb, 0, 0);
     if (!Ok()) fb->publish_failed = IsamErrorCode;

@@ -14,7 +14,7 @@ void IsamLockFileBlock(FileBlock* fb) {
   if (!EntryCheck(fb, kNoFlags)) return ExitStep(fb);
   if (!fb->net || fb->net->no_net_locks || fb->net->locked) return ExitStep(fb);
   NetState& n = *fb->net;
-  if (!LockRange(fb->dialog, 3, n.table_size, kLongBudgetMs)) {
+  if (!LockRange(fb->dialog, kTableOffset, n.table_size, kLongBudgetMs)) {
     Fail(kLockFailed);
     return ExitStep(fb);
   }
@@ -27,7 +27,7 @@ void IsamLockFileBlock(FileBlock* fb) {
   if (Ok()) Synchronise(*fb, false);
   if (Ok() && fb->save_mode) CommitSaveLog(*fb);
   if (!Ok()) {
-    KeepStatus([&] { UnlockRange(fb->dialog, 3, n.table_size); });
+    KeepStatus([&] { UnlockRange(fb->dialog, kTableOffset, n.table_size); });
     return ExitStep(fb);
   }
   n.locked = true;
@@ -90,11 +90,11 @@ void IsamUnlockFileBlock(FileBlock* fb) {
     fb->publish_failed = IsamErrorCode;
     return ExitStep(fb);
   }
-  if (!UnlockRange(fb->dialog, 3, n.table_size)) {
+  if (!UnlockRange(fb->dialog, kTableOffset, n.table_size)) {
     Fail(kUnlockFailed);
     return ExitStep(fb);
   }
   n.locked = false;
-  if (!TheEngine().single_user) fb->modified = false;
+  if (!TheEngine().SingleUser()) fb->modified = false;
   ExitStep(fb);
 }

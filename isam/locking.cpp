@@ -22,11 +22,11 @@ bool set_up = false;
 std::map<platform::FileHandle, std::vector<HeldRange>> held;  // ranges sorted by offset
 SleepFunction sleep_function = &platform::SleepMilliseconds;
 
-bool TryLock(EngineFile& f, std::int64_t offset, std::int64_t length, unsigned budget_ms, unsigned delay_ms) {
+bool TryLock(platform::FileHandle handle, std::int64_t offset, std::int64_t length, unsigned budget_ms, unsigned delay_ms) {
   unsigned elapsed = 0;
   for (;;) {
     elapsed += delay_ms;
-    if (platform::files().Lock(f.handle, offset, length) == 0) return true;
+    if (platform::files().Lock(handle, offset, length) == 0) return true;
     if (elapsed >= budget_ms) return false;
     sleep_function(delay_ms);
   }
@@ -34,12 +34,10 @@ bool TryLock(EngineFile& f, std::int64_t offset, std::int64_t length, unsigned b
 
 }  // namespace
 
-bool SetUpLocking(int mode) {
-  if (mode != 0 && mode != 2) return false;
-  single_user = (mode == 0);
+void SetUpLocking(EngineMode mode) {
+  single_user = mode == EngineMode::kSingleUser;
   set_up = true;
   held.clear();
-  return true;
 }
 
 void TearDownLocking() {
@@ -47,9 +45,9 @@ void TearDownLocking() {
   single_user = true;
 }
 
-bool LockRange(EngineFile& f, std::int64_t offset, std::int64_t length, unsigned budget_ms, unsigned delay_ms) {
+bool LockRange(platform::FileHandle handle, std::int64_t offset, std::int64_t length, unsigned budget_ms, unsigned delay_ms) {
   if (single_user) return true;
-  auto& ranges = held[f.handle];
+  auto& ranges = held[handle];
   auto it = std::lower_bound(ranges.begin(), ranges.end(), offset,
                              [](const HeldRange& r, std::int64_t o) { return r.offset < o; });
   if (it != ranges.end() && it->offset == offset) {
@@ -60,17 +58,17 @@ bool LockRange(EngineFile& f, std::int64_t offset, std::int64_t length, unsigned
   // A handle's list is created by the lookup above; a refused lock must not
   // leave an empty one behind to count against the limit.
   if (ranges.size() >= kTableLimit || held.size() > kTableLimit ||
-      !TryLock(f, offset, length, budget_ms, delay_ms)) {
-    if (ranges.empty()) held.erase(f.handle);
+      !TryLock(handle, offset, length, budget_ms, delay_ms)) {
+    if (ranges.empty()) held.erase(handle);
     return false;
   }
   ranges.insert(it, HeldRange{offset, length, 1});
   return true;
 }
 
-bool UnlockRange(EngineFile& f, std::int64_t offset, std::int64_t length) {
+bool UnlockRange(platform::FileHandle handle, std::int64_t offset, std::int64_t length) {
   if (single_user) return true;
-  auto table = held.find(f.handle);
+  auto table = held.find(handle);
   if (table == held.end()) return false;
   auto& ranges = table->second;
   auto it = std::find_if(ranges.begin(), ranges.end(),
@@ -80,20 +78,20 @@ bool UnlockRange(EngineFile& f, std::int64_t offset, std::int64_t length) {
     --it->uses;
     return true;
   }
-  if (platform::files().Unlock(f.handle, offset, length) != 0) return false;
+  if (platform::files().Unlock(handle, offset, length) != 0) return false;
   ranges.erase(it);
   if (ranges.empty()) held.erase(table);
   return true;
 }
 
-bool ReleaseAllRanges(EngineFile& f) {
-  auto table = held.find(f.handle);
+bool ReleaseAllRanges(platform::FileHandle handle) {
+  auto table = held.find(handle);
   if (table == held.end()) return true;
   auto& ranges = table->second;
   bool all = true;
   while (all && !ranges.empty()) {
     const HeldRange& r = ranges.back();
-    all = platform::files().Unlock(f.handle, r.offset, r.length) == 0;
+    all = platform::files().Unlock(handle, r.offset, r.length) == 0;
     ranges.pop_back();
   }
   held.erase(table);  // the close that follows drops whatever is left

@@ -17,17 +17,26 @@ std::string BuildFileName(const std::string& base_in, const std::string& extensi
   return result.substr(0, kCut);
 }
 
-FileNames SplitBaseName(const std::string& name_in) {
-  const std::string name = name_in.substr(0, 192);
+BaseParts SplitBaseParts(const std::string& name) {
   const std::size_t first = name.find(';');
-  std::string data_base = name.substr(0, first);
-  std::string index_base = data_base;
+  BaseParts parts{name.substr(0, first), name.substr(0, first)};
   if (first != std::string::npos) {
     const std::size_t second = name.find(';', first + 1);
-    index_base = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    parts.index = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
   }
-  return FileNames{BuildFileName(data_base, "DAT"), BuildFileName(index_base, "IX"),
-                   BuildFileName(data_base, "DIA")};
+  return parts;
+}
+
+FileNames SplitBaseName(const std::string& name) {
+  const BaseParts parts = SplitBaseParts(name.substr(0, 192));
+  return FileNames{BuildFileName(parts.data, "DAT"), BuildFileName(parts.index, "IX"),
+                   BuildFileName(parts.data, "DIA")};
+}
+
+std::string FileNameInFolder(const std::string& base, const std::string& extension) {
+  const std::size_t separator = base.rfind(platform::kSeparator);
+  if (separator == std::string::npos) return BuildFileName(base, extension);
+  return base.substr(0, separator + 1) + BuildFileName(base.substr(separator + 1), extension);
 }
 
 }  // namespace isam

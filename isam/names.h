@@ -9,7 +9,11 @@
 //      has an extension, which the new one replaces (FOO.BAK gives FOO.DAT);
 //   3. otherwise base + "." + extension;
 //   4. the result is cut to 64 characters.
-// The dialog file ("DIA") always takes the data-file base.
+// The dialog file ("DIA") always takes the data-file base. The engine cuts a
+// base name to 192 characters first and is handed bare names in the current
+// folder; the checker names files by any path the system takes, so it keeps
+// the folders before the name whole and applies the rule to the name after
+// the last folder separator (FileNameInFolder).
 #pragma once
 
 #include <string>
@@ -20,7 +24,16 @@ struct FileNames {
   std::string data, index, dialog;
 };
 
+// The ";" parts of a base name: the data-file base and the index-file base.
+struct BaseParts {
+  std::string data, index;
+};
+BaseParts SplitBaseParts(const std::string& name);
+
 std::string BuildFileName(const std::string& base, const std::string& extension);
 FileNames SplitBaseName(const std::string& name);
+// BuildFileName for the name after the last folder separator of `base`; the
+// folders before it are kept whole.
+std::string FileNameInFolder(const std::string& base, const std::string& extension);
 
 }  // namespace isam

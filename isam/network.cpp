@@ -14,13 +14,8 @@
 namespace isam {
 namespace {
 
-constexpr std::uint16_t kTableMarker = 2000;
-constexpr std::int64_t kWorkstationBase = 2147483647;
-constexpr std::int64_t kAllWorkstationsOffset = 2147418113;
-constexpr std::int64_t kAllWorkstationsLength = 65535;
-
 NetState& Net(FileBlock& fb) { return *fb.net; }
-std::int64_t SlotOffset(const NetState& n, int w) { return 3 + static_cast<std::int64_t>(w) * n.slot_size; }
+std::int64_t SlotOffset(const NetState& n, int w) { return DialogSlotOffset(n.slot_size, w); }
 
 bool Bit(const ChangeSlot& slot, int i) { return (slot[static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1; }
 void SetBit(ChangeSlot& slot, int i) { slot[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1 << (i % 8)); }
@@ -58,10 +53,10 @@ void ApplySlot(FileBlock& fb, const ChangeSlot& slot) {
 bool LockOtherSlots(FileBlock& fb) {
   NetState& n = Net(fb);
   const std::int64_t own = SlotOffset(n, n.workstation);
-  const std::int64_t end = 3 + n.table_size;
-  if (own > 3 && !LockRange(fb.dialog, 3, own - 3, 0)) return false;
+  const std::int64_t end = kTableOffset + n.table_size;
+  if (own > kTableOffset && !LockRange(fb.dialog, kTableOffset, own - kTableOffset, 0)) return false;
   if (own + n.slot_size < end && !LockRange(fb.dialog, own + n.slot_size, end - own - n.slot_size, 0)) {
-    if (own > 3) UnlockRange(fb.dialog, 3, own - 3);
+    if (own > kTableOffset) UnlockRange(fb.dialog, kTableOffset, own - kTableOffset);
     return false;
   }
   return true;
@@ -70,8 +65,8 @@ bool LockOtherSlots(FileBlock& fb) {
 void UnlockOtherSlots(FileBlock& fb) {
   NetState& n = Net(fb);
   const std::int64_t own = SlotOffset(n, n.workstation);
-  const std::int64_t end = 3 + n.table_size;
-  if (own > 3) UnlockRange(fb.dialog, 3, own - 3);
+  const std::int64_t end = kTableOffset + n.table_size;
+  if (own > kTableOffset) UnlockRange(fb.dialog, kTableOffset, own - kTableOffset);
   if (own + n.slot_size < end) UnlockRange(fb.dialog, own + n.slot_size, end - own - n.slot_size);
 }
 
@@ -89,7 +84,7 @@ bool ReadOwnSlot(FileBlock& fb, ChangeSlot& slot, bool reader) {
   const auto at = static_cast<std::size_t>(SlotOffset(n, n.workstation));
   const auto z = static_cast<std::size_t>(n.slot_size);
   n.head.resize(at + z);
-  ReadAt(fb.dialog, 0, n.head.data(), reader ? 3 : n.head.size());
+  ReadAt(fb.dialog, 0, n.head.data(), reader ? static_cast<std::size_t>(kTableOffset) : n.head.size());
   if (!Ok()) return false;
   if (GetU16(n.head.data() + 1) != kTableMarker) return false;
   if (reader) {
@@ -131,20 +126,21 @@ void Synchronise(FileBlock& fb, bool reader) {
   }
 }
 
-int ExamineDialogFile(FileBlock& fb, int slot_size, bool network_use, std::int64_t& table_size) {
+DialogState ExamineDialogFile(FileBlock& fb, int slot_size, bool network_use, std::int64_t& table_size) {
   const std::int64_t size = FileSize(fb.dialog);
-  if (!Ok()) return 2;
-  if (size == 1) return 1;
-  if (size < 3) return 2;
-  std::uint8_t marker[2];
-  ReadAt(fb.dialog, 1, marker, 2);
-  if (!Ok()) return 2;
-  if (GetU16(marker) != kTableMarker || (size - 3) % slot_size != 0) return 2;
-  const std::int64_t slots = (size - 3) / slot_size;
-  if (network_use ? slots <= 1 : slots != 1) return 2;
-  if (slots > 65536) return 2;
-  table_size = size - 3;
-  return 0;
+  if (!Ok()) return DialogState::kOther;
+  std::uint8_t marker[2] = {};
+  if (size >= kTableOffset) {
+    ReadAt(fb.dialog, kMarkerOffset, marker, 2);
+    if (!Ok()) return DialogState::kOther;
+  }
+  const DialogState state = DialogStateOf(size, GetU16(marker), slot_size);
+  if (state != DialogState::kTable) return state;
+  const std::int64_t slots = (size - kTableOffset) / slot_size;
+  if (network_use ? slots <= 1 : slots != 1) return DialogState::kOther;
+  if (slots > kMostSlots) return DialogState::kOther;
+  table_size = size - kTableOffset;
+  return DialogState::kTable;
 }
 
 bool ObtainWorkstationNumber(FileBlock& fb) {
@@ -158,7 +154,7 @@ bool ObtainWorkstationNumber(FileBlock& fb) {
   const int start = static_cast<int>(random() % static_cast<unsigned>(highest)) + 1;
   int w = start;
   do {
-    if (LockRange(fb.dialog, kWorkstationBase - w, 1, 0)) {
+    if (LockRange(fb.dialog, WorkstationByte(w), 1, 0)) {
       n.workstation = w;
       return true;
     }
@@ -170,7 +166,7 @@ bool ObtainWorkstationNumber(FileBlock& fb) {
 
 void ReleaseWorkstationNumber(FileBlock& fb) {
   NetState& n = Net(fb);
-  if (!UnlockRange(fb.dialog, kWorkstationBase - n.workstation, 1)) Fail(kUnlockFailed1);
+  if (!UnlockRange(fb.dialog, WorkstationByte(n.workstation), 1)) Fail(kUnlockFailed1);
   n.workstation = 0;
 }
 
@@ -181,7 +177,7 @@ bool NobodyElseUses(FileBlock& fb) {
 }
 
 bool OtherNumbersHeld(FileBlock& fb) {
-  const std::int64_t own = kWorkstationBase - Net(fb).workstation;
+  const std::int64_t own = WorkstationByte(Net(fb).workstation);
   const std::int64_t below = own - kAllWorkstationsOffset;
   const std::int64_t above = kWorkstationBase - own;
   if (below > 0) {
@@ -195,8 +191,8 @@ bool OtherNumbersHeld(FileBlock& fb) {
   return false;
 }
 
-bool LockOpenGuard(FileBlock& fb) { return LockRange(fb.dialog, 3, 1, kLongBudgetMs); }
-bool UnlockOpenGuard(FileBlock& fb) { return UnlockRange(fb.dialog, 3, 1); }
+bool LockOpenGuard(FileBlock& fb) { return LockRange(fb.dialog, kOpenGuardOffset, kOpenGuardLength, kLongBudgetMs); }
+bool UnlockOpenGuard(FileBlock& fb) { return UnlockRange(fb.dialog, kOpenGuardOffset, kOpenGuardLength); }
 
 ChangeSlot FullMask(const FileBlock& fb) {
   ChangeSlot mask{};
@@ -232,7 +228,7 @@ const std::vector<std::uint8_t>* MergedTable(FileBlock& fb, const ChangeSlot& ma
   const auto z = static_cast<std::size_t>(n.slot_size);
   n.table_workstation = -1;  // the room no longer holds the full-mask image
   n.table.assign(2 + static_cast<std::size_t>(n.highest + 1) * z, 0);
-  ReadAt(fb.dialog, 3, n.table.data() + 2, n.table.size() - 2);
+  ReadAt(fb.dialog, kTableOffset, n.table.data() + 2, n.table.size() - 2);
   if (!Ok()) return nullptr;
   PutU16(n.table.data(), kTableMarker);
   for (int w = 1; w <= n.highest; ++w) {
@@ -250,7 +246,7 @@ void WriteDialogTable(FileBlock& fb, const ChangeSlot& mask) {
   for (int i = 0; i <= fb.keys; ++i) full = full && Bit(mask, i);
   const std::vector<std::uint8_t>* table = full ? &FullTable(n, mask) : MergedTable(fb, mask);
   if (!table) return;
-  WriteAt(fb.dialog, 1, table->data(), table->size());
+  WriteAt(fb.dialog, kMarkerOffset, table->data(), table->size());
 }
 
 void TakeTemporaryReadLock(FileBlock& fb) {
@@ -271,7 +267,7 @@ void PublishChanges(FileBlock& fb) {
     // The save log holds the changes; the table tells everybody to read all.
     WriteDialogTable(fb, FullMask(fb));
     if (Ok()) fb.desc[0].dirty = false;
-    if (Ok() && TheEngine().single_user) FlushFile(fb.dialog, false);
+    if (Ok() && TheEngine().SingleUser()) FlushFile(fb.dialog, false);
     return;
   }
   if (!fb.modified) return;
@@ -302,7 +298,7 @@ void PublishChanges(FileBlock& fb) {
     const std::uint8_t zero = 0;
     WriteAt(fb.data, 20, &zero, 1);
   }
-  if (Ok() && TheEngine().single_user) FlushFile(fb.dialog, false);
+  if (Ok() && TheEngine().SingleUser()) FlushFile(fb.dialog, false);
 }
 
 bool InUseMarkSet(FileBlock& fb) {

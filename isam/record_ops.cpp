@@ -27,7 +27,7 @@ void EndSaveModeOperation(FileBlock& fb, std::int32_t replayed_code) {
     CommitSaveLog(fb);
     return;
   }
-  if (IsamErrorCode == 0) {  // the operation found nothing to do: nothing to undo
+  if (FoundNothing()) {  // the operation found nothing to do: nothing to undo
     const bool success = IsamSuccess;
     CommitSaveLog(fb);
     if (Ok()) IsamSuccess = success;
@@ -298,7 +298,7 @@ void IsamFindKey(FileBlock* fb, int k, std::int32_t& n, const std::string& key) 
   if (EntryCheck(fb, kReadLock | kKeyNumber, k)) {
     n = 0;
     SearchPath(*fb, k, cut, n);
-    if (!IsamSuccess && IsamErrorCode == 0 && fb->desc[k].duplicates) {
+    if (FoundNothing() && fb->desc[k].duplicates) {
       ResetStatus();
       std::string found_key(cut);
       NextStep(*fb, k, n, found_key);

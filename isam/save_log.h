@@ -44,15 +44,17 @@
 
 #include "isam/fileblock.h"
 #include "isam/headers.h"
-#include "isam/page_pool.h"
 
 namespace isam {
+
+struct PageBuffer;  // page_pool.h
 
 inline constexpr std::uint16_t kHeaderEntryTag = 1000;
 inline constexpr std::uint16_t kEndTag = 2000;
 inline constexpr std::int32_t kNoChain = -2;
 
-// Appends a page entry for a buffered page and sets the buffer's logged mark.
+// Appends a page entry for a buffered page and sets the buffer's logged mark
+// (save_log_pages.cpp, with the replay: both go through the page pool).
 void LogPage(PageBuffer* b);
 // Appends a header entry from an image taken before the change.
 void LogHeader(FileBlock& fb, int k, const std::uint8_t image[kKeyHeaderSize], std::int32_t chain);

@@ -3,6 +3,12 @@
 // Every public engine operation first resets the pair (IsamSuccess true,
 // IsamErrorCode 0) and sets it on failure; callers read it after each call.
 //
+// The pair has three states: success (true, 0), a failure (false, its code)
+// and "found nothing" (false, 0): a search of an index that met no entry with
+// the key, which is no error (SearchKeyPath, and inside the engine a tree
+// change that found nothing to do). IsamFindKey turns it into 10200; a caller
+// of SearchKeyPath tells it apart with isam::FoundNothing().
+//
 // Code ranges:
 //   0              no error
 //   9500 .. 9899   operating-system error numbers 0 .. 399 ("DOS error code <n>")
@@ -95,6 +101,8 @@ void ResetStatus();
 void Fail(std::int32_t code);
 // True while no failure is recorded.
 inline bool Ok() { return IsamSuccess; }
+// The "found nothing" state: a search met no entry, and nothing failed.
+inline bool FoundNothing() { return !IsamSuccess && IsamErrorCode == kNoError; }
 
 // Reports damage found in a file: every corruption path goes through here so
 // that they all look the same. Sets `code` (10010 or 10170) and remembers the

@@ -44,7 +44,7 @@
 #include "app/DryRun.h"
 #include "app/ImportReport.h"
 #include "app/ImportUndo.h"
-#include "company/UtilitiesStartup.h"
+#include "company/StartupSequence.h"
 #include "tools/cli_progress.h"
 #include "app/VendorImport.h"
 #include "config/MyConfig.h"

@@ -76,7 +76,7 @@ int RunRepairCommand(const std::vector<std::string>& args) {
   }
   const RepairTarget target = app::VendorRepairTarget();
   const RepairReport report = RepairFileBlock(target);
-  IsamExit();
+  IsamExit();  // status: the repair closed what it opened and reports itself; the exit always ends the engine
   PrintReport(target, report);
   return report.result == RepairResult::kDone ? kDone : kRefused;
 }

@@ -1,6 +1,6 @@
 // Start-up utilities without windows: the single-run guard, the arithmetic of
 // dialog placement and the newer-Windows flag. The utilities' initialisation,
-// which also settles the company list folder, is company/UtilitiesStartup.h.
+// which also settles the company list folder, is company/StartupSequence.h.
 //
 // Single-run guard: while another process holds "scpbat32.dat" (in the start
 // directory) open without sharing, this program must not start; it then ends
@@ -25,7 +25,7 @@ std::string GuardHeldText();
 
 // True on a platform of the newer generation (on the suite's home platform:
 // the NT family above major version 5). This platform reports a current system
-// once the utilities' initialisation (company/UtilitiesStartup.h) has set it.
+// once the utilities' initialisation (company/StartupSequence.h) has set it.
 bool NewerWindows();
 void SetNewerWindows(bool newer);
 

@@ -33,7 +33,7 @@
 #include "app/ReportFolder.h"
 #include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
-#include "company/UtilitiesStartup.h"
+#include "company/StartupSequence.h"
 #include "company/qt/QX_OpenCompany.h"
 #include "config/StartupFolders.h"
 #include "filer/qt/QX_FixRecov.h"

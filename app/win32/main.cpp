@@ -30,7 +30,7 @@
 #include "app/ReportFolder.h"
 #include "app/win32/impvndmain.h"
 #include "company/CompanySelectionRules.h"
-#include "company/UtilitiesStartup.h"
+#include "company/StartupSequence.h"
 #include "company/win32/OpenCompanyDialog.h"
 #include "config/StartupFolders.h"
 #include "filer/win32/QX_FixRecov.h"

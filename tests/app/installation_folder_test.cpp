@@ -9,7 +9,7 @@
 
 #include "app/InstallationFolder.h"
 #include "company/CompanyList.h"
-#include "company/UtilitiesStartup.h"
+#include "company/StartupSequence.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "platform/text.h"

@@ -20,7 +20,7 @@
 
 #include "app/qt/impvndmain.h"
 #include "company/CompanySelectionRules.h"
-#include "company/UtilitiesStartup.h"
+#include "company/StartupSequence.h"
 #include "company/qt/QX_OpenCompany.h"
 #include "config/MyConfig.h"
 #include "config/StartupFolders.h"

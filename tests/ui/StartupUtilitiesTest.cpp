@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "company/CompanyList.h"
-#include "company/UtilitiesStartup.h"
+#include "company/StartupSequence.h"
 #include "config/StartupFolders.h"
 #include "platform/files.h"
 #include "tests/config/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "company/UtilitiesStartup.h"
+#include "company/StartupSequence.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
-// The utilities' initialisation at program start, in this order (after the
-// start-up folders are resolved, before the report folder and the main
-// window):
+// The start-up sequence: the utilities' initialisation at program start
+// (ui/StartupUtilities.h holds the utilities themselves), in this order
+// (after the start-up folders are resolved, before the report folder and the
+// main window):
 //   1. the single-run guard on "scpbat32.dat" in the current directory
 //      (ui/StartupUtilities.h);
 //   2. the company list folder := the current directory;
