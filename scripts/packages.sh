@@ -1,6 +1,7 @@
 # Debian packages the build and the tests need; installed only when missing.
 # shellcheck shell=bash
-IMPVND_PACKAGES=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev qt6-base-dev fonts-thai-tlwg xvfb x11-utils)
+IMPVND_PACKAGES=(cmake ninja-build g++ ccache libgtest-dev libgmock-dev qt6-base-dev fonts-thai-tlwg xvfb x11-utils
+                 python3)
 # The Windows leg: the cross compiler (posix threads), Wine, and the Thai
 # locale Wine takes its code page from. gtest is built from libgtest-dev's
 # sources. The window program's tests need an X display (Xvfb), a window
