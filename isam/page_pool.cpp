@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "isam/headers.h"
+#include "isam/page_cache.h"
 #include "isam/save_log.h"
 #include "isam/status.h"
 
@@ -245,18 +246,43 @@ const char* PageFault(const TreePage& page, bool duplicates) {
   return nullptr;
 }
 
+// Reads the whole slot of page p, or takes it from the cache of slots when
+// kept there (see page_cache.h): the buffer ends the same either way.
 void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
   const KeyDescriptor& d = fb.desc[k];
-  ReadAt(fb.index, PageOffset(fb, k, p), scratch, static_cast<std::size_t>(d.size));
-  if (!Ok()) return;
+  const auto size = static_cast<std::size_t>(d.size);
+  const std::uint8_t* kept = CachedSlot(fb, k, p);
+  if (kept) {
+    std::copy_n(kept, size, scratch);
+  } else {
+    ReadAt(fb.index, PageOffset(fb, k, p), scratch, size);
+    if (!Ok()) return;
+  }
   if (!SpreadPage(scratch, d.key_length, b.content)) {
+    DropSlot(fb, k, p);
     ReportDamage(kConsistency, fb.index.name, p, "page content is not a tree page");
     return;
   }
   // The whole slot was read: its image is the slot as on disk.
-  std::copy_n(scratch, static_cast<std::size_t>(d.size), ImageOf(b).begin());
+  std::copy_n(scratch, size, ImageOf(b).begin());
   pool.tail_known[static_cast<std::size_t>(b.number)] = 1;
-  if (const char* fault = PageFault(b.content, d.duplicates)) ReportDamage(kConsistency, fb.index.name, p, fault);
+  if (const char* fault = PageFault(b.content, d.duplicates)) {
+    DropSlot(fb, k, p);
+    ReportDamage(kConsistency, fb.index.name, p, fault);
+    return;
+  }
+  if (!kept) KeepSlot(fb, k, p, scratch);
+}
+
+// After a successful write of the first n bytes of the buffer's slot from
+// `bytes`: a buffer that knows its whole slot leaves the slot's copy as its
+// image, any other lays the bytes written over a copy kept before.
+void SlotWritten(const PageBuffer& b, const std::uint8_t* bytes, std::size_t n) {
+  const auto i = static_cast<std::size_t>(b.number);
+  if (pool.tail_known[i])
+    KeepSlot(*b.owner, b.key, b.page, pool.images[i].data());
+  else
+    OverlaySlot(*b.owner, b.key, b.page, bytes, n);
 }
 
 }  // namespace
@@ -325,6 +351,7 @@ int CreatePagePool(int n) {
 }
 
 void DestroyPagePool() {
+  ClearPageCache();
   pool.buffers.clear();
   pool.links.clear();
   pool.head = 0;
@@ -414,6 +441,7 @@ void ReleasePage(PageBuffer* b) {
     ClearLoggedMarks();
   }
   FreeNumber(fb, b->key, b->page);
+  DropSlot(fb, b->key, b->page);  // the slot now starts with the free chain's link
   Forget(*b);
   b->dirty = false;
   ReorderRing();
@@ -435,15 +463,21 @@ void WritePage(PageBuffer* b) {
   }
   b->dirty = false;
   const auto i = static_cast<std::size_t>(b->number);
+  const std::uint8_t* bytes = scratch;
+  std::size_t n = 0;
   if (pool.reach[i] > 0 || pool.tail_known[i]) {
     // Written from the image, which then stays the slot as on disk.
-    const std::size_t n = PackOverImage(*b);
-    WriteAt(fb.index, PageOffset(fb, b->key, b->page), pool.images[i].data(), n);
+    n = PackOverImage(*b);
+    bytes = pool.images[i].data();
   } else {
-    const std::size_t n = PackPage(b->content, fb.desc[b->key].key_length, scratch);
-    WriteAt(fb.index, PageOffset(fb, b->key, b->page), scratch, n);
+    n = PackPage(b->content, fb.desc[b->key].key_length, scratch);
   }
-  if (!Ok()) return MarkDirty(b);  // a failed write leaves the buffer dirty and in place
+  WriteAt(fb.index, PageOffset(fb, b->key, b->page), bytes, n);
+  if (!Ok()) {
+    DropSlot(fb, b->key, b->page);  // what the slot holds now is not known
+    return MarkDirty(b);            // a failed write leaves the buffer dirty and in place
+  }
+  SlotWritten(*b, bytes, n);
   pool.reach[i] = 0;
 }
 
@@ -566,9 +600,14 @@ bool WriteDirtyRuns(FileBlock& fb) {
       pool.run.insert(pool.run.end(), image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
     }
     WriteAt(fb.index, first, pool.run.data(), pool.run.size());
-    if (!Ok()) return false;
+    if (!Ok()) {
+      for (std::size_t j = k; j <= end; ++j) DropSlot(fb, At(slots[j].place).key, At(slots[j].place).page);
+      return false;
+    }
     for (std::size_t j = k; j <= end; ++j) {
       PageBuffer& b = At(slots[j].place);
+      const auto at = static_cast<std::size_t>(slots[j].offset - first);
+      SlotWritten(b, pool.run.data() + at, std::min(static_cast<std::size_t>(slots[j].size), pool.run.size() - at));
       b.dirty = false;
       pool.reach[static_cast<std::size_t>(b.number)] = 0;
     }
@@ -605,6 +644,7 @@ void FlushIndexes(FileBlock& fb, bool release) {
 
 void DiscardPages(FileBlock& fb, int k) {
   if (k < 1) ForgetGrown(fb);
+  DropSlots(fb, k);
   for (auto& up : pool.buffers) {
     PageBuffer& b = *up;
     if (b.owner != &fb || (k >= 1 && b.key != k)) continue;

@@ -1,0 +1,56 @@
+// Slots of index pages as they are on disk, kept beside the page pool.
+//
+// The pool of page buffers is small and fixed (the order in which it hands
+// its buffers out decides which bytes reach the slot tails, see page_pool.h),
+// so a large import drops pages from it that it needs again moments later.
+// The cache keeps, for each slot the engine has read or written whole, a copy
+// of the slot's P(k) bytes exactly as they are on disk, found by fileblock,
+// key and page number (one table per key, indexed by page number). A fetch
+// that misses the pool takes the slot from here instead of reading it: the
+// buffer then holds what the read would have given it, image and all, so
+// nothing that is written depends on whether the slot came from the cache or
+// from the disk.
+//
+// A copy stays valid as long as nobody else changed the slot:
+//   - this engine's own writes keep it up to date (a write of a whole known
+//     slot replaces the copy, a write of the used part only lays those bytes
+//     over it, a freed page's chain link drops it);
+//   - another workstation's change is told by the dialog table, and the
+//     news drops the pages of every key it names (DiscardPages), copies
+//     included; so does a replayed save log, a failed write and the close.
+// Nothing that this engine has not seen in its own reads and writes is kept.
+//
+// The cache holds at most a limit of bytes (by default 96 MB); when full, a
+// new slot is not kept (the fetch reads it from the disk, as without the
+// cache). The copies are counted by the bytes of their slots.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace isam {
+
+struct FileBlock;
+
+// The slot of page p of key k as on disk, or nullptr when not kept.
+const std::uint8_t* CachedSlot(const FileBlock& fb, int k, std::int32_t p);
+// The slot of page p of key k is now `slot` (P(k) bytes) on disk.
+void KeepSlot(const FileBlock& fb, int k, std::int32_t p, const std::uint8_t* slot);
+// The first n bytes of the slot are now `bytes` on disk; the rest is as it
+// was. A slot not kept stays not kept.
+void OverlaySlot(const FileBlock& fb, int k, std::int32_t p, const std::uint8_t* bytes, std::size_t n);
+// What the slot holds is no longer known.
+void DropSlot(const FileBlock& fb, int k, std::int32_t p);
+// Drops every kept slot of the fileblock (of key k only when k >= 1).
+void DropSlots(const FileBlock& fb, int k = -1);
+// Drops everything.
+void ClearPageCache();
+
+// The most bytes kept (tests set it low; < 0: the default).
+void SetPageCacheLimit(std::int64_t bytes);
+// Bytes of slots kept now, and the slots found here since the last clear.
+// Read-only; for tests and the benchmark.
+std::int64_t PageCacheBytes();
+std::int64_t PageCacheHits();
+
+}  // namespace isam
