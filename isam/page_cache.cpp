@@ -49,6 +49,8 @@ void DropTable(KeyTable& t) {
 
 }  // namespace
 
+const std::uint8_t* PeekSlot(const FileBlock& fb, int k, std::int32_t p) { return SlotIn(TableOf(fb, k), p); }
+
 const std::uint8_t* CachedSlot(const FileBlock& fb, int k, std::int32_t p) {
   const std::uint8_t* slot = SlotIn(TableOf(fb, k), p);
   if (slot) ++cache.hits;

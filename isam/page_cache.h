@@ -32,8 +32,11 @@ namespace isam {
 
 struct FileBlock;
 
-// The slot of page p of key k as on disk, or nullptr when not kept.
+// The slot of page p of key k as on disk, or nullptr when not kept; counted
+// as a hit when found.
 const std::uint8_t* CachedSlot(const FileBlock& fb, int k, std::int32_t p);
+// The same, not counted (a write that runs through the slot).
+const std::uint8_t* PeekSlot(const FileBlock& fb, int k, std::int32_t p);
 // The slot of page p of key k is now `slot` (P(k) bytes) on disk.
 void KeepSlot(const FileBlock& fb, int k, std::int32_t p, const std::uint8_t* slot);
 // The first n bytes of the slot are now `bytes` on disk; the rest is as it

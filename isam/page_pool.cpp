@@ -533,10 +533,34 @@ bool WriteDirtyPages(FileBlock& fb) {
   return !failed;
 }
 
-// The most bytes of unchanged buffered slots a run of writes runs through to
-// reach the next changed slot: a few pages, a few µs of transfer at most,
-// against a round trip saved.
-constexpr std::int64_t kMaxBridgeBytes = 8 * 1024;
+// The most bytes of unchanged slots a run of writes runs through to reach
+// the next changed slot: on a file server's link (about 10 ns a byte) 0.3 ms
+// of transfer, less than the round trip it saves; on a local disk a copy of
+// a few pages.
+constexpr std::int64_t kMaxBridgeBytes = 32 * 1024;
+
+// The key whose slots start `within` bytes into a section; 0: none.
+int KeyAt(const FileBlock& fb, std::int64_t within) {
+  for (int k = 1; k <= fb.keys; ++k)
+    if (fb.desc[k].slot_offset == within) return k;
+  return 0;
+}
+
+// Calls `each(slot bytes, size)` for the kept slots (page_cache.h) that fill
+// the index file from `from` to `to`, in file order; false (after calling it
+// for some) when one of them is not kept.
+template <typename Each>
+bool ForKeptSlots(const FileBlock& fb, std::int64_t from, std::int64_t to, const Each& each) {
+  while (from < to) {
+    const auto p = static_cast<std::int32_t>(from / fb.section_size);
+    const int k = p < 1 ? 0 : KeyAt(fb, from % fb.section_size);
+    const std::uint8_t* slot = k == 0 || p > fb.desc[k].in_use ? nullptr : PeekSlot(fb, k, p);
+    if (!slot) return false;
+    each(slot, static_cast<std::size_t>(fb.desc[k].size));
+    from += fb.desc[k].size;
+  }
+  return from == to;
+}
 
 struct RunSlot {
   std::int64_t offset;
@@ -573,7 +597,15 @@ bool WriteDirtyRuns(FileBlock& fb) {
       std::size_t m = end + 1;
       std::int64_t bridge = 0;
       bool reached = false;
-      for (; m < n && slots[m].offset == slots[m - 1].offset + slots[m - 1].size; ++m) {
+      for (; m < n; ++m) {
+        // Slots outside the pool between the two are written through when
+        // the cache keeps every one of them.
+        const std::int64_t after = slots[m - 1].offset + slots[m - 1].size;
+        if (slots[m].offset != after) {
+          bridge += slots[m].offset - after;
+          if (bridge > kMaxBridgeBytes || !ForKeptSlots(fb, after, slots[m].offset, [](const std::uint8_t*, std::size_t) {}))
+            break;
+        }
         if (slots[m].dirty) {
           reached = true;
           break;
@@ -593,6 +625,9 @@ bool WriteDirtyRuns(FileBlock& fb) {
     const std::int64_t first = slots[k].offset;
     pool.run.clear();
     for (std::size_t j = k; j <= end; ++j) {
+      if (j > k)
+        ForKeptSlots(fb, slots[j - 1].offset + slots[j - 1].size, slots[j].offset,
+                     [](const std::uint8_t* slot, std::size_t size) { pool.run.insert(pool.run.end(), slot, slot + size); });
       const PageBuffer& b = At(slots[j].place);
       const std::vector<std::uint8_t>& image = pool.images[static_cast<std::size_t>(b.number)];
       const std::size_t packed = b.dirty ? PackOverImage(b) : static_cast<std::size_t>(slots[j].size);
@@ -601,7 +636,7 @@ bool WriteDirtyRuns(FileBlock& fb) {
     }
     WriteAt(fb.index, first, pool.run.data(), pool.run.size());
     if (!Ok()) {
-      for (std::size_t j = k; j <= end; ++j) DropSlot(fb, At(slots[j].place).key, At(slots[j].place).page);
+      DropSlots(fb);  // what the run's slots hold now is not known
       return false;
     }
     for (std::size_t j = k; j <= end; ++j) {
