@@ -174,9 +174,11 @@ void Forget(PageBuffer& b) {
   b.owner = nullptr;
 }
 
-std::vector<std::uint8_t>& ImageOf(const PageBuffer& b) {
+// The buffer's slot image, with room for a slot of `size` bytes: as large as
+// the largest slot the buffer has held, not the largest a key could have.
+std::vector<std::uint8_t>& ImageOf(const PageBuffer& b, std::int32_t size) {
   std::vector<std::uint8_t>& image = pool.images[static_cast<std::size_t>(b.number)];
-  if (image.empty()) image.resize(sizeof scratch);
+  if (image.size() < static_cast<std::size_t>(size)) image.resize(static_cast<std::size_t>(size));
   return image;
 }
 
@@ -184,7 +186,7 @@ std::vector<std::uint8_t>& ImageOf(const PageBuffer& b) {
 // reaches now.
 std::size_t PackOverImage(const PageBuffer& b) {
   const auto i = static_cast<std::size_t>(b.number);
-  std::vector<std::uint8_t>& image = ImageOf(b);
+  std::vector<std::uint8_t>& image = ImageOf(b, b.owner->desc[b.key].size);
   const std::size_t n = PackPage(b.content, b.owner->desc[b.key].key_length, image.data());
   pool.reach[i] = std::max(pool.reach[i], n);
   return pool.reach[i];
@@ -264,7 +266,7 @@ void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
     return;
   }
   // The whole slot was read: its image is the slot as on disk.
-  std::copy_n(scratch, size, ImageOf(b).begin());
+  std::copy_n(scratch, size, ImageOf(b, d.size).begin());
   pool.tail_known[static_cast<std::size_t>(b.number)] = 1;
   if (const char* fault = PageFault(b.content, d.duplicates)) {
     DropSlot(fb, k, p);
@@ -413,7 +415,7 @@ PageBuffer* NewPage(FileBlock& fb, int k) {
   if (!Ok()) return nullptr;
   if (fb.sections > sections && GrownFrom(fb) == 0) pool.grown.emplace_back(&fb, fb.sections);
   if (!fb.desc[k].reused_last && GrownFrom(fb) != 0 && p >= GrownFrom(fb)) {
-    std::vector<std::uint8_t>& slot = ImageOf(*b);
+    std::vector<std::uint8_t>& slot = ImageOf(*b, fb.desc[k].size);
     std::fill_n(slot.begin(), static_cast<std::size_t>(fb.desc[k].size), std::uint8_t{0});
     pool.tail_known[static_cast<std::size_t>(b->number)] = 1;
   }
