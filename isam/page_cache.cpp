@@ -10,7 +10,7 @@
 namespace isam {
 namespace {
 
-constexpr std::int64_t kDefaultLimit = 4LL << 20;
+constexpr std::int64_t kDefaultLimit = 2LL << 20;
 
 // The kept slots of one key of one open fileblock, by page number.
 struct KeyTable {

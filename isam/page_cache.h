@@ -20,11 +20,11 @@
 //     included; so does a replayed save log, a failed write and the close.
 // Nothing that this engine has not seen in its own reads and writes is kept.
 //
-// The cache holds at most a limit of bytes, by default 4 MB: the whole index
-// of a company of some 20,000 vendors, which is where a file server's round
-// trips hurt most, within what the import may take beside its sheet (peak
-// memory within 16 MB + 1.5 x the sheet: a 100,000-row sheet leaves about
-// 4 MB beside the rest of the program). When full, a new slot is not kept
+// The cache holds at most a limit of bytes, by default 2 MB: with the pool,
+// the whole index of a company of some 20,000 vendors, which is where a file
+// server's round trips hurt most, within what the import may take beside its
+// sheet (peak memory within 16 MB + 1.5 x the sheet: a 100,000-row sheet
+// leaves about 3 MB beside the rest of the program). When full, a new slot is not kept
 // (the fetch reads it from the disk, as without the cache); the slots kept
 // stay up to date. The copies are counted by the bytes of their slots.
 #pragma once
