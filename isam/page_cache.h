@@ -20,6 +20,16 @@
 //     included; so does a replayed save log, a failed write and the close.
 // Nothing that this engine has not seen in its own reads and writes is kept.
 //
+// Parked slots. Inside a batch nobody else reads the index file (the lock is
+// held), so a changed page that the pool gives up to make room need not be
+// written at once: when its buffer knows its whole slot, the slot as that
+// write would leave it is parked here instead and goes out with the batch's
+// other changed pages at the publish, in the same runs (page_pool.h). A
+// parked slot is what the disk is going to hold; a fetch takes it as it
+// would have read the written slot. Parked slots do not count against the
+// limit below but have one of their own (kMaxParkedBytes); a write of the
+// slot (KeepSlot) ends its parking.
+//
 // The cache holds at most a limit of bytes, by default 2 MB: with the pool,
 // the whole index of a company of some 20,000 vendors, which is where a file
 // server's round trips hurt most, within what the import may take beside its
@@ -31,6 +41,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace isam {
 
@@ -48,7 +60,15 @@ void KeepSlot(const FileBlock& fb, int k, std::int32_t p, const std::uint8_t* sl
 void OverlaySlot(const FileBlock& fb, int k, std::int32_t p, const std::uint8_t* bytes, std::size_t n);
 // What the slot holds is no longer known.
 void DropSlot(const FileBlock& fb, int k, std::int32_t p);
-// Drops every kept slot of the fileblock (of key k only when k >= 1).
+// Parks the slot (P(k) bytes) of a changed page; false when there is no room
+// (the caller writes it instead).
+bool ParkSlot(const FileBlock& fb, int k, std::int32_t p, const std::uint8_t* slot);
+bool SlotParked(const FileBlock& fb, int k, std::int32_t p);
+// The parked slots of the fileblock as (key, page).
+void ParkedSlots(const FileBlock& fb, std::vector<std::pair<int, std::int32_t>>& out);
+bool AnyParked(const FileBlock& fb);
+// Drops every kept slot of the fileblock (of key k only when k >= 1), parked
+// ones too (only a failure, news from another workstation or a close does).
 void DropSlots(const FileBlock& fb, int k = -1);
 // Drops everything.
 void ClearPageCache();
@@ -59,5 +79,6 @@ void SetPageCacheLimit(std::int64_t bytes);
 // Read-only; for tests and the benchmark.
 std::int64_t PageCacheBytes();
 std::int64_t PageCacheHits();
+std::int64_t ParkedBytes();
 
 }  // namespace isam

@@ -276,6 +276,28 @@ void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
   if (!kept) KeepSlot(fb, k, p, scratch);
 }
 
+// In a batch, a changed page that leaves the pool and knows its whole slot is
+// parked beside it (page_cache.h) instead of written: the slot as the write
+// would leave it (its page packed over its image). False when it must be
+// written now.
+bool ParkVictim(PageBuffer& b) {
+  const auto i = static_cast<std::size_t>(b.number);
+  if (!b.owner || !b.owner->batch || b.owner->save_mode || !pool.tail_known[i]) return false;
+  PackOverImage(b);
+  if (!ParkSlot(*b.owner, b.key, b.page, pool.images[i].data())) return false;
+  b.dirty = false;
+  pool.reach[i] = 0;
+  return true;
+}
+
+// Writes a parked slot out on its own (before its page number is freed).
+void WriteParkedSlot(FileBlock& fb, int k, std::int32_t p) {
+  const std::uint8_t* slot = PeekSlot(fb, k, p);
+  WriteAt(fb.index, PageOffset(fb, k, p), slot, static_cast<std::size_t>(fb.desc[k].size));
+  if (!Ok()) return DropSlot(fb, k, p);
+  KeepSlot(fb, k, p, slot);
+}
+
 // After a successful write of the first n bytes of the buffer's slot from
 // `bytes`: a buffer that knows its whole slot leaves the slot's copy as its
 // image, any other lays the bytes written over a copy kept before.
@@ -374,7 +396,7 @@ int PagePoolSize() { return static_cast<int>(pool.buffers.size()); }
 
 PageBuffer* TakeVictim() {
   PageBuffer& b = At(pool.head);
-  if (b.dirty) {
+  if (b.dirty && !ParkVictim(b)) {
     WritePage(&b);
     if (!Ok()) return nullptr;
   }
@@ -442,6 +464,12 @@ void ReleasePage(PageBuffer* b) {
     if (!Ok()) return;
     ClearLoggedMarks();
   }
+  if (SlotParked(fb, b->key, b->page)) {
+    // The page left the pool changed once: what that write would have left
+    // goes out first, the chain's link over it.
+    WriteParkedSlot(fb, b->key, b->page);
+    if (!Ok()) return;
+  }
   FreeNumber(fb, b->key, b->page);
   DropSlot(fb, b->key, b->page);  // the slot now starts with the free chain's link
   Forget(*b);
@@ -468,8 +496,11 @@ void WritePage(PageBuffer* b) {
   const std::uint8_t* bytes = scratch;
   std::size_t n = 0;
   if (pool.reach[i] > 0 || pool.tail_known[i]) {
-    // Written from the image, which then stays the slot as on disk.
+    // Written from the image, which then stays the slot as on disk. A page
+    // fetched from its parked slot writes all of it: the disk does not hold
+    // the parked bytes yet.
     n = PackOverImage(*b);
+    if (SlotParked(fb, b->key, b->page)) n = static_cast<std::size_t>(fb.desc[b->key].size);
     bytes = pool.images[i].data();
   } else {
     n = PackPage(b->content, fb.desc[b->key].key_length, scratch);
@@ -567,8 +598,10 @@ bool ForKeptSlots(const FileBlock& fb, std::int64_t from, std::int64_t to, const
 struct RunSlot {
   std::int64_t offset;
   std::int64_t size;  // P(k)
-  int place;
+  int place;          // -1: a parked slot (page_cache.h)
   bool dirty;
+  int key = 0;
+  std::int32_t page = 0;
 };
 
 // In a batch: the dirty pages of the fileblock whose slots lie next to each
@@ -578,16 +611,27 @@ struct RunSlot {
 // between two changed ones. False on the first failed write.
 bool WriteDirtyRuns(FileBlock& fb) {
   static std::vector<RunSlot> slots;
+  static std::vector<std::pair<int, std::int32_t>> parked;
   slots.clear();
+  ParkedSlots(fb, parked);
   for (const auto& up : pool.buffers) {
     const PageBuffer& b = *up;
     if (b.owner != &fb) continue;
     const auto i = static_cast<std::size_t>(b.number);
     if (!b.dirty && !(pool.tail_known[i] && pool.reach[i] == 0)) continue;
-    slots.push_back({PageOffset(fb, b.key, b.page), fb.desc[b.key].size, b.number, b.dirty});
+    // An unchanged buffer of a parked slot holds what is parked: the parked
+    // slot stands for both.
+    if (!b.dirty && !parked.empty() && SlotParked(fb, b.key, b.page)) continue;
+    slots.push_back({PageOffset(fb, b.key, b.page), fb.desc[b.key].size, b.number, b.dirty, b.key, b.page});
+  }
+  for (const auto& [k, p] : parked) {
+    // A page fetched again and changed since it was parked: its buffer has
+    // the newer bytes over the same slot.
+    if (const int i = Lookup(fb, p, k); i >= 0 && At(i).dirty) continue;
+    slots.push_back({PageOffset(fb, k, p), fb.desc[k].size, -1, true, k, p});
   }
   std::sort(slots.begin(), slots.end(), [](const RunSlot& a, const RunSlot& b) { return a.offset < b.offset; });
-  const auto known = [](const RunSlot& s) { return pool.tail_known[static_cast<std::size_t>(s.place)] != 0; };
+  const auto known = [](const RunSlot& s) { return s.place < 0 || pool.tail_known[static_cast<std::size_t>(s.place)] != 0; };
   const std::size_t n = slots.size();
   for (std::size_t k = 0; k < n;) {
     if (!slots[k].dirty) {
@@ -619,7 +663,10 @@ bool WriteDirtyRuns(FileBlock& fb) {
       end = m;
     }
     if (end == k) {
-      WritePage(&At(slots[k].place));
+      if (slots[k].place < 0)
+        WriteParkedSlot(fb, slots[k].key, slots[k].page);
+      else
+        WritePage(&At(slots[k].place));
       if (!Ok()) return false;
       k = end + 1;
       continue;
@@ -630,10 +677,16 @@ bool WriteDirtyRuns(FileBlock& fb) {
       if (j > k)
         ForKeptSlots(fb, slots[j - 1].offset + slots[j - 1].size, slots[j].offset,
                      [](const std::uint8_t* slot, std::size_t size) { pool.run.insert(pool.run.end(), slot, slot + size); });
+      if (slots[j].place < 0) {
+        const std::uint8_t* slot = PeekSlot(fb, slots[j].key, slots[j].page);
+        pool.run.insert(pool.run.end(), slot, slot + slots[j].size);
+        continue;
+      }
       const PageBuffer& b = At(slots[j].place);
       const std::vector<std::uint8_t>& image = pool.images[static_cast<std::size_t>(b.number)];
       const std::size_t packed = b.dirty ? PackOverImage(b) : static_cast<std::size_t>(slots[j].size);
-      const std::size_t length = j == end ? packed : static_cast<std::size_t>(slots[j].size);
+      const bool whole = j != end || SlotParked(fb, b.key, b.page);  // see WritePage
+      const std::size_t length = whole ? static_cast<std::size_t>(slots[j].size) : packed;
       pool.run.insert(pool.run.end(), image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
     }
     WriteAt(fb.index, first, pool.run.data(), pool.run.size());
@@ -642,8 +695,12 @@ bool WriteDirtyRuns(FileBlock& fb) {
       return false;
     }
     for (std::size_t j = k; j <= end; ++j) {
-      PageBuffer& b = At(slots[j].place);
       const auto at = static_cast<std::size_t>(slots[j].offset - first);
+      if (slots[j].place < 0) {
+        KeepSlot(fb, slots[j].key, slots[j].page, pool.run.data() + at);  // written: no longer parked
+        continue;
+      }
+      PageBuffer& b = At(slots[j].place);
       SlotWritten(b, pool.run.data() + at, std::min(static_cast<std::size_t>(slots[j].size), pool.run.size() - at));
       b.dirty = false;
       pool.reach[static_cast<std::size_t>(b.number)] = 0;
@@ -674,7 +731,7 @@ bool WriteAndReleasePages(FileBlock& fb) {
 }  // namespace
 
 void FlushIndexes(FileBlock& fb, bool release) {
-  if (!release && fb.batch && !fb.save_mode && !WriteDirtyRuns(fb)) return;
+  if (((!release && fb.batch && !fb.save_mode) || AnyParked(fb)) && !WriteDirtyRuns(fb)) return;
   if (!(release ? WriteAndReleasePages(fb) : WriteDirtyPages(fb))) return;
   WriteDirtyKeyHeaders(fb);
 }

@@ -4,6 +4,7 @@
 // of this workstation's locks; the pages of a key nobody changed stay kept.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "engine_fixture.h"
@@ -207,6 +208,76 @@ TEST_F(PageCacheTest, AFullCacheReadsFromTheDiskAndWritesTheSameBytes) {
   isam::SetPageCacheLimit(-1);
   EXPECT_EQ(files_by_limit[0], files_by_limit[1]);
   EXPECT_EQ(files_by_limit[0], files_by_limit[2]);
+}
+
+// In a batch, changed pages that leave the small pool are parked beside it
+// instead of written, and go out at the unlock with the others: no page that
+// was read is written before the unlock (only fresh ones whose slot tails are
+// not known), and the index file is byte for byte what the same rows one
+// lock each write, also where a refused row's withdrawal frees a page.
+TEST_F(PageCacheTest, PagesParkedInABatchWriteWhatOneLockPerRowWrites) {
+  FaultFiles files;
+  FileBlock* one = CreateAndFill();
+  ASSERT_NE(one, nullptr);
+  const std::string base = Base();
+  IsamCloseFileBlock(one);
+  for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::copy_file(base + ext, dir_ / (std::string("B") + ext));
+  one = nullptr;
+  IsamOpenFileBlock(one, base, false, false, false, true);
+  FileBlock* batch = nullptr;
+  IsamOpenFileBlock(batch, dir_ / "B", false, false, false, true);
+  ASSERT_TRUE(one && batch) << IsamErrorCode;
+
+  std::vector<std::uint8_t> rec(kRecordLength, 0);
+  // A row as the importer adds it: the record, key 1, key 2; a key 2 that is
+  // stored already refuses the row, which is withdrawn (keys, then record).
+  const auto row = [&](FileBlock* fb, int j) {
+    std::int32_t n = 0;
+    IsamAddRecord(fb, n, rec.data(), rec.size());
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    const std::string first = "A" + NumberKey((j * 37) % kStored * 10 + 3 + j / kStored);
+    IsamAddKey(fb, 1, n, first);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    const std::string second = j % 4 == 3 ? Second((j * 53) % kStored) : "B" + NumberKey((j * 53) % kStored * 10 + 3);
+    IsamAddKey(fb, 2, n, second);
+    if (IsamSuccess) return;
+    ASSERT_EQ(IsamErrorCode, 10230);
+    IsamDeleteKey(fb, 1, n, first);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    IsamDeleteRecord(fb, n);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+  };
+  for (int part = 0; part < 2; ++part) {
+    SCOPED_TRACE(part);
+    for (int j = part * 400; j < part * 400 + 400; ++j) {
+      ASSERT_TRUE(Lock(one));
+      row(one, j);
+      IsamUnlockFileBlock(one);
+      ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    }
+    ASSERT_TRUE(Lock(batch));
+    IsamBeginBatch(batch);
+    const std::int32_t handed_out[3] = {0, batch->desc[1].in_use, batch->desc[2].in_use};
+    files.calls.clear();
+    for (int j = part * 400; j < part * 400 + 400; ++j) row(batch, j);
+    for (const FileCall& c : files.calls) {
+      if (c.op != Op::kWrite || c.file != "IX" || c.offset < batch->section_size || c.length == batch->section_size)
+        continue;  // headers and section growth
+      const auto page = static_cast<std::int32_t>(c.offset / batch->section_size);
+      const int k = c.offset % batch->section_size == batch->desc[1].slot_offset ? 1 : 2;
+      EXPECT_GT(page, handed_out[k]) << "page " << page << " of key " << k << " was read and written before the unlock";
+    }
+    EXPECT_GT(isam::ParkedBytes(), 0);
+    IsamUnlockFileBlock(batch);
+    ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
+    EXPECT_EQ(isam::ParkedBytes(), 0);
+    EXPECT_EQ(isam_test::HeldBytes(batch->index), isam_test::HeldBytes(one->index));
+  }
+  IsamCloseFileBlock(one);
+  IsamCloseFileBlock(batch);
+  EXPECT_EQ(isam_test::ReadBytes(base + ".IX"), isam_test::ReadBytes(dir_ / "B.IX"));
+  EXPECT_EQ(isam_test::ReadBytes(base + ".DAT"), isam_test::ReadBytes(dir_ / "B.DAT"));
+  EXPECT_TRUE(isam::CheckFileBlock(dir_ / "B").Sound());
 }
 
 }  // namespace
