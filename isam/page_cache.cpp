@@ -181,6 +181,7 @@ void ClearPageCache() {
 
 void SetPageCacheLimit(std::int64_t bytes) { cache.limit = bytes < 0 ? kDefaultLimit : bytes; }
 std::int64_t PageCacheBytes() { return cache.bytes; }
+std::int64_t PageCacheRoom() { return cache.limit - cache.bytes; }
 std::int64_t PageCacheHits() { return cache.hits; }
 std::int64_t ParkedBytes() { return cache.parked_bytes; }
 

@@ -20,6 +20,13 @@
 //     included; so does a replayed save log, a failed write and the close.
 // Nothing that this engine has not seen in its own reads and writes is kept.
 //
+// A fetch that misses both reads, while the cache has room, the sections
+// around the page in one request (kReadAheadBytes, aligned to groups of
+// sections) and keeps every slot of them: an import into a company touches
+// most pages of its index, and on a file server one request of 32 KB costs
+// about what a round trip does (0.33 ms at 10 ns a byte) where the pages
+// one by one would cost a round trip each.
+//
 // Parked slots. Inside a batch nobody else reads the index file (the lock is
 // held), so a changed page that the pool gives up to make room need not be
 // written at once: when its buffer knows its whole slot, the slot as that
@@ -78,6 +85,8 @@ void SetPageCacheLimit(std::int64_t bytes);
 // Bytes of slots kept now, and the slots found here since the last clear.
 // Read-only; for tests and the benchmark.
 std::int64_t PageCacheBytes();
+// Bytes that may still be kept before the limit.
+std::int64_t PageCacheRoom();
 std::int64_t PageCacheHits();
 std::int64_t ParkedBytes();
 

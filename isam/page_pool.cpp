@@ -248,15 +248,40 @@ const char* PageFault(const TreePage& page, bool duplicates) {
   return nullptr;
 }
 
+// The most bytes of index sections a missed page brings in (page_cache.h).
+constexpr std::int64_t kReadAheadBytes = 32 * 1024;
+
+// Reads the group of sections around page p in one request while the cache
+// has room for them, and keeps every slot of them that is not kept yet;
+// false (nothing read) when there is no room or only the one section.
+bool ReadAround(FileBlock& fb, std::int32_t p) {
+  const std::int64_t group = kReadAheadBytes / fb.section_size;
+  if (group < 2 || fb.sections < 2 || PageCacheRoom() < kReadAheadBytes) return false;
+  const std::int32_t first = static_cast<std::int32_t>((p - 1) / group * group + 1);
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(first + group - 1, fb.sections));
+  static std::vector<std::uint8_t> sections;
+  sections.resize(static_cast<std::size_t>((last - first + 1) * fb.section_size));
+  ReadAt(fb.index, first * fb.section_size, sections.data(), sections.size());
+  if (!Ok()) return false;
+  for (std::int32_t q = first; q <= last; ++q)
+    for (int k = 1; k <= fb.keys; ++k) {
+      if (q > fb.desc[k].in_use || PeekSlot(fb, k, q)) continue;
+      KeepSlot(fb, k, q, sections.data() + (q - first) * fb.section_size + fb.desc[k].slot_offset);
+    }
+  return true;
+}
+
 // Reads the whole slot of page p, or takes it from the cache of slots when
 // kept there (see page_cache.h): the buffer ends the same either way.
 void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
   const KeyDescriptor& d = fb.desc[k];
   const auto size = static_cast<std::size_t>(d.size);
   const std::uint8_t* kept = CachedSlot(fb, k, p);
+  if (!kept && ReadAround(fb, p)) kept = PeekSlot(fb, k, p);
   if (kept) {
     std::copy_n(kept, size, scratch);
   } else {
+    if (!Ok()) return;
     ReadAt(fb.index, PageOffset(fb, k, p), scratch, size);
     if (!Ok()) return;
   }

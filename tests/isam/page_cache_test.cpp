@@ -96,12 +96,11 @@ class PageCacheTest : public ::testing::Test {
     return fb;
   }
 
-  // Index page reads of key k among the calls (a page read takes the whole slot).
-  static std::size_t PageReads(const FaultFiles& files, const FileBlock* fb, int k) {
+  // Reads of index pages among the calls (a page read takes at least a whole
+  // slot, a read ahead whole sections).
+  static std::size_t PageReads(const FaultFiles& files, const FileBlock* fb) {
     std::size_t n = 0;
-    for (const FileCall& c : files.Calls(Op::kRead, "IX"))
-      n += c.offset >= fb->section_size && c.offset % fb->section_size == fb->desc[k].slot_offset &&
-           c.length == fb->desc[k].size;
+    for (const FileCall& c : files.Calls(Op::kRead, "IX")) n += c.offset >= fb->section_size;
     return n;
   }
 
@@ -133,29 +132,30 @@ TEST_F(PageCacheTest, PagesAreReadOnceUntilAnotherWorkstationChangesTheirKey) {
   // though the pool holds only a few.
   files.calls.clear();
   FindAll(fb);
-  EXPECT_EQ(PageReads(files, fb, 1), 0u);
-  EXPECT_EQ(PageReads(files, fb, 2), 0u);
+  EXPECT_EQ(PageReads(files, fb), 0u);
   EXPECT_GT(isam::PageCacheBytes(), 0);
 
   // Another workstation adds keys between the stored ones of key 1: every
   // leaf of key 1 changes on disk behind the slots kept here.
   ASSERT_EQ(StartChild("AddBetweenFirstKeys", {Base()})->Wait(), 0);
 
-  files.calls.clear();
   ASSERT_TRUE(Lock(fb));
-  for (int j = 0; j < kTheirs; ++j) {
-    std::int32_t n = 0;
-    IsamFindKey(fb, 1, n, Theirs(j));
-    ASSERT_TRUE(IsamSuccess) << "their key " << Theirs(j) << " not found: a kept page was stale";
-  }
+  // Key 2, which nobody changed, still comes from memory.
+  files.calls.clear();
   for (int i = 0; i < kStored; ++i) {
     std::int32_t n = 0;
     IsamFindKey(fb, 2, n, Second(i));
     ASSERT_TRUE(IsamSuccess) << Second(i);
   }
-  // Key 1's pages came from the disk again; key 2, which nobody changed, still from memory.
-  EXPECT_GT(PageReads(files, fb, 1), static_cast<std::size_t>(kBuffers));
-  EXPECT_EQ(PageReads(files, fb, 2), 0u);
+  EXPECT_EQ(PageReads(files, fb), 0u);
+  // Key 1's pages come from the disk again.
+  files.calls.clear();
+  for (int j = 0; j < kTheirs; ++j) {
+    std::int32_t n = 0;
+    IsamFindKey(fb, 1, n, Theirs(j));
+    ASSERT_TRUE(IsamSuccess) << "their key " << Theirs(j) << " not found: a kept page was stale";
+  }
+  EXPECT_GT(PageReads(files, fb), 0u);
 
   // Adds into the pages the other workstation changed: written over what
   // is on disk now, not over what was kept before.

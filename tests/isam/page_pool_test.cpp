@@ -128,12 +128,13 @@ TEST_F(PagePoolTest, ReplacementOrderIsThePlainLeastRecentlyUsedOrder) {
       EXPECT_EQ(b->key, k);
       EXPECT_EQ(b->page, p);
       const bool hit = model.Fetch(Held{k, p});
-      // A page that left the pool comes from the disk the first time only
-      // since its key was discarded; after that from the cache of slots.
+      // A page that left the pool comes from the disk (with its neighbours)
+      // or from the cache of slots; never from the disk again once read
+      // since its key was discarded.
       const std::size_t reads = files.Calls(Op::kRead, "").size();
       ASSERT_EQ(reads + static_cast<std::size_t>(isam::PageCacheHits() - cache_hits), hit ? 0u : 1u)
           << "key " << k << " page " << p;
-      ASSERT_EQ(reads, hit || seen.contains(Held{k, p}) ? 0u : 1u) << "key " << k << " page " << p;
+      if (hit || seen.contains(Held{k, p})) ASSERT_EQ(reads, 0u) << "key " << k << " page " << p;
       seen.insert(Held{k, p});
       if (step % 5 == 0) isam::MarkDirty(b);  // written when replaced (same bytes)
     }
