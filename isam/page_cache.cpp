@@ -48,13 +48,19 @@ bool IsParked(const KeyTable* t, std::int32_t p) {
   return t && p >= 1 && static_cast<std::size_t>(p) < t->parked.size() && t->parked[static_cast<std::size_t>(p)];
 }
 
-// Slot p of the table is no longer parked (it was written, or is dropped).
+// Slot p of the table is no longer parked (it was written, or is dropped):
+// it stays as an ordinary kept slot while there is room, else it goes.
 void Unpark(KeyTable& t, std::int32_t p) {
   if (!IsParked(&t, p)) return;
   t.parked[static_cast<std::size_t>(p)] = 0;
   --t.parked_count;
-  cache.parked_bytes -= static_cast<std::int64_t>(t.slot_size);
-  cache.bytes += static_cast<std::int64_t>(t.slot_size);  // now an ordinary kept slot
+  const auto size = static_cast<std::int64_t>(t.slot_size);
+  cache.parked_bytes -= size;
+  if (cache.bytes + size > cache.limit) {
+    t.slots[static_cast<std::size_t>(p)].reset();
+    return;
+  }
+  cache.bytes += size;
 }
 
 void DropTable(KeyTable& t) {
@@ -116,9 +122,14 @@ void OverlaySlot(const FileBlock& fb, int k, std::int32_t p, const std::uint8_t*
 void DropSlot(const FileBlock& fb, int k, std::int32_t p) {
   KeyTable* t = TableOf(fb, k);
   if (!SlotIn(t, p)) return;
-  Unpark(*t, p);
+  if (IsParked(t, p)) {
+    t->parked[static_cast<std::size_t>(p)] = 0;
+    --t->parked_count;
+    cache.parked_bytes -= static_cast<std::int64_t>(t->slot_size);
+  } else {
+    cache.bytes -= static_cast<std::int64_t>(t->slot_size);
+  }
   t->slots[static_cast<std::size_t>(p)].reset();
-  cache.bytes -= static_cast<std::int64_t>(t->slot_size);
 }
 
 bool ParkSlot(const FileBlock& fb, int k, std::int32_t p, const std::uint8_t* slot) {

@@ -216,6 +216,8 @@ TEST_F(PageCacheTest, AFullCacheReadsFromTheDiskAndWritesTheSameBytes) {
 // not known), and the index file is byte for byte what the same rows one
 // lock each write, also where a refused row's withdrawal frees a page.
 TEST_F(PageCacheTest, PagesParkedInABatchWriteWhatOneLockPerRowWrites) {
+  constexpr std::int64_t kLimit = 30000;  // fewer slots than the batches park
+  isam::SetPageCacheLimit(kLimit);
   FaultFiles files;
   FileBlock* one = CreateAndFill();
   ASSERT_NE(one, nullptr);
@@ -271,8 +273,10 @@ TEST_F(PageCacheTest, PagesParkedInABatchWriteWhatOneLockPerRowWrites) {
     IsamUnlockFileBlock(batch);
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
     EXPECT_EQ(isam::ParkedBytes(), 0);
+    EXPECT_LE(isam::PageCacheBytes(), kLimit);  // written parked slots stay only while there is room
     EXPECT_EQ(isam_test::HeldBytes(batch->index), isam_test::HeldBytes(one->index));
   }
+  isam::SetPageCacheLimit(-1);
   IsamCloseFileBlock(one);
   IsamCloseFileBlock(batch);
   EXPECT_EQ(isam_test::ReadBytes(base + ".IX"), isam_test::ReadBytes(dir_ / "B.IX"));
