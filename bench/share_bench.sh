@@ -506,6 +506,14 @@ share_user_table() {
   done)
   echo "What the sheets hold (ours' summary): $(echo "$refused" | tr '\n' ';' | sed 's/;$//; s/;/; /g')"
   echo
+  # The flush of the vendor file before the ending (what the run reports
+  # stored is on the disk): its calls in ours' trace of the whole sheet.
+  if [ -f "$WORK/share/ours.sheet.trace" ]; then
+    awk '$2 == "fsync" || $2 == "fdatasync" { n++; f[$3]++ }
+      END { list = ""; for (k in f) list = list sprintf("%s%s %d", list != "" ? ", " : "", k, f[k])
+            printf "Flushes before the ending in ours'"'"' run: %d calls (%s), %d round trips on top of the rows whatever their number.\n\n", n, list, n }' \
+      "$WORK/share/ours.sheet.trace"
+  fi
   cat "$WORK/share/summary" "$WORK/share/beside" | awk -v rows="$SHARE_ROWS" -v into_rows="$SHARE_INTO_ROWS" \
       -v company="$SHARE_INTO_COMPANY" '
     { key = $1 " " $2 " " $3; exact[key] = $5; have[key] = 1
