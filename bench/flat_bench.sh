@@ -70,6 +70,7 @@ run() {  # run WAY CASE TEMPLATE SHEET
     cat "$WORK/out/$way.$case.err" >&2
     exit 1
   fi
+  stat -c %s "$WORK/co/APFILE01.IX" >"$WORK/res/$way.$case.ix"
   rm -rf "$WORK/co"
 }
 
@@ -119,12 +120,18 @@ median() {  # median FILE FIELD
       awk -v c="$c" -v way="$way" -v n="$n" -v w="$w" -v w0="$w0" -v u="$u" -v u0="$u0" -v rss="$rss" -v size="$size" \
         'BEGIN { printf "| %s | %s | %.2f | %.2f | %.2f | %.0f | %.1f | %.1f |\n", c, way, (w - w0) / n, w / n,
                  (u - u0) / n, n * 1e6 / w, rss / 1024, size / 1048576 }'
-      echo "$c $way $(((w - w0))) $w $rss $size $n" >>"$WORK/res/summary"
+      echo "$c $way $(((w - w0))) $w $rss $size $n $(cat "$WORK/res/$way.$c.ix")" >>"$WORK/res/summary"
     done
   done
   echo
   awk -v rows="${ROWS[*]}" -v into="$INTO_ROWS" -v ways="${WAYS[*]}" '
-    { per[$1, $2] = $3 / $7; rss[$1, $2] = $5; size[$1, $2] = $6 }
+    { per[$1, $2] = $3 / $7; rss[$1, $2] = $5; size[$1, $2] = $6; ix[$1, $2] = $8 }
+    # What a miss is made of: the cost per row of both cases and the index
+    # the rows work in, against what the engine keeps of it in memory (500
+    # pages in the pool and 2 MB of kept slots).
+    function why(a, b, w) {
+      return sprintf(" (%.2f against %.2f µs per row; index file %.1f MB against %.1f MB, the engine keeping about 3 MB of it)",
+        per[a, w], per[b, w], ix[a, w] / 1048576, ix[b, w] / 1048576) }
     function mark(ok) { return ok ? "met" : "NOT met" }
     END {
       nr = split(rows, rs, " "); nw = split(ways, ws, " "); big = rs[nr]
@@ -132,10 +139,12 @@ median() {  # median FILE FIELD
         w = ws[i]
         if (("fresh.100000", w) in per) {
           x = per["fresh." big, w] / per["fresh.100000", w]
-          printf "- %s: target %d rows within 1.25 x the cost per row of 100,000: %.2f, %s\n", w, big, x, mark(x <= 1.25)
+          printf "- %s: target %d rows within 1.25 x the cost per row of 100,000: %.2f, %s%s\n", w, big, x, mark(x <= 1.25),
+            (x <= 1.25 ? "" : why("fresh." big, "fresh.100000", w))
         }
         x = per["large." into, w] / per["empty." into, w]
-        printf "- %s: target %d rows into the large company within 1.3 x into an empty one: %.2f, %s\n", w, into, x, mark(x <= 1.3)
+        printf "- %s: target %d rows into the large company within 1.3 x into an empty one: %.2f, %s%s\n", w, into, x, mark(x <= 1.3),
+          (x <= 1.3 ? "" : why("large." into, "empty." into, w))
         worst = ""; ok = 1
         for (k in rss) {
           split(k, f, SUBSEP); if (f[2] != w) continue
