@@ -5,7 +5,7 @@
 namespace app {
 
 const ImportBatching* AloneBatching() {
-  static const ImportBatching alone{512, 150, 150, 16, nullptr, nullptr};
+  static const ImportBatching alone{2048, 150, 150, 16, nullptr, nullptr};
   return &alone;
 }
 

@@ -37,10 +37,13 @@
 // about 40 ms follow each other in blocks of two pauses), and one while
 // nobody else has it open, when the only program that can come is one that
 // opens the file, which retries for seconds: batches may then hold the lock
-// far longer (an aim of 150 ms, at most 512 rows, the first of 16; measured:
-// bench/import_bench_results.md), so that over a file server the calls that
-// each batch pays once (the lock, the news, the headers, the table) are
-// spread over hundreds of rows.
+// far longer (an aim of 150 ms, at most 2,048 rows, the first of 16;
+// measured: bench/import_bench_results.md), so that over a file server the
+// calls that each batch pays once (the lock, the news, the headers, the
+// table, the page runs) are spread over hundreds of rows. Over a file server
+// the aim, not the row limit, bounds such a hold (a row's record alone is
+// 2,322 bytes to send); the held records and the parked pages of a batch are
+// bounded on their own (1 MB each).
 #pragma once
 
 #include <cstdint>

@@ -97,23 +97,33 @@ WORK="$BUILD/work"
 
 # Sets CMD to the command of way $1 on sheet $2 and prepares its fresh target;
 # SHARE_DIR is the folder that target's files are in.
+#
+# With INTO_COMPANY set the importers start from a company that holds vendors
+# already (template-into/, and for SQLite's one-transaction way into.db).
 prepare() {
-  local way=$1 sheet=$2
+  local way=$1 sheet=$2 template="$WORK/template"
   rm -rf "$WORK/co" "$WORK/fl" "$WORK/sq"
   SHARE_DIR="$WORK/co"
+  [ -n "${INTO_COMPANY:-}" ] && template="$WORK/template-into"
   case $way in
     ours)
-      cp -a "$WORK/template" "$WORK/co"
+      cp -a "$template" "$WORK/co"
       CMD=(env APPDATA="$WORK/env/appdata" TEMP="$WORK/env/temp" "$BIN/impvnd-cli" import "$WORK/co" "$sheet") ;;
     other)
-      cp -a "$WORK/template" "$WORK/co"
+      cp -a "$template" "$WORK/co"
       CMD=(env APPDATA="$WORK/env/appdata" TEMP="$WORK/env/temp" "$OTHER_CLI" import "$WORK/co" "$sheet") ;;
     floor) SHARE_DIR="$WORK/fl"; mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet") ;;
     floor-nomark) SHARE_DIR="$WORK/fl"; mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet" --without-in-use-mark) ;;
     app-only) SHARE_DIR="$WORK/fl"; mkdir "$WORK/fl"; CMD=("$BIN/bench-floor-import" "$WORK/fl" "$sheet" --no-io) ;;
     sqlite-rb) SHARE_DIR="$WORK/sq"; mkdir "$WORK/sq"; CMD=("$BIN/bench-sqlite-import" rollback "$WORK/sq/vendor.db" "$sheet") ;;
     sqlite-wal) SHARE_DIR="$WORK/sq"; mkdir "$WORK/sq"; CMD=("$BIN/bench-sqlite-import" wal "$WORK/sq/vendor.db" "$sheet") ;;
-    sqlite-rb1) SHARE_DIR="$WORK/sq"; mkdir "$WORK/sq"; CMD=("$BIN/bench-sqlite-import" rollback-one "$WORK/sq/vendor.db" "$sheet") ;;
+    sqlite-rb1) SHARE_DIR="$WORK/sq"; mkdir "$WORK/sq"
+      if [ -n "${INTO_COMPANY:-}" ]; then
+        cp "$WORK/into.db" "$WORK/sq/vendor.db"
+        CMD=("$BIN/bench-sqlite-import" rollback-one-into "$WORK/sq/vendor.db" "$sheet")
+      else
+        CMD=("$BIN/bench-sqlite-import" rollback-one "$WORK/sq/vendor.db" "$sheet")
+      fi ;;
   esac
 }
 

@@ -74,9 +74,31 @@ SHARE_WAYS=(ours floor sqlite-rb sqlite-rb1)
 # The importers that run beside the colleague and the opener.
 SHARE_BESIDE_WAYS=(ours)
 [ -n "$OTHER_CLI" ] && SHARE_BESIDE_WAYS=(ours other)
+# Into a company that holds vendors already: a sheet of BENCH_SHARE_INTO_ROWS
+# rows (2000; empty: the case is left out) into a company of
+# BENCH_SHARE_INTO_COMPANY vendors (20000, imported once from a sheet of the
+# next seed; SQLite's one-transaction way gets the same rows in its database
+# first), at BENCH_SHARE_INTO_DELAYS ("0.5 1").
+SHARE_INTO_ROWS="${BENCH_SHARE_INTO_ROWS-2000}"
+SHARE_INTO_COMPANY="${BENCH_SHARE_INTO_COMPANY:-20000}"
+SHARE_INTO_DELAYS=(${BENCH_SHARE_INTO_DELAYS-0.5 1})
+SHARE_INTO_WAYS=(ours sqlite-rb1)
+[ -n "$OTHER_CLI" ] && SHARE_INTO_WAYS=(ours other sqlite-rb1)
 
 # The sheets this mode needs, besides the header-only one.
-share_sheet_rows() { printf '%s\n' "$SHARE_ROWS" $SHARE_COUNT_ROWS "$SHARE_TRACE_ROWS" | sort -un | tr '\n' ' '; }
+share_sheet_rows() { printf '%s\n' "$SHARE_ROWS" $SHARE_COUNT_ROWS "$SHARE_TRACE_ROWS" $SHARE_INTO_ROWS | sort -un | tr '\n' ' '; }
+
+# The company of SHARE_INTO_COMPANY vendors, for ours (template-into/) and for
+# SQLite's one-transaction way (into.db).
+share_into_company() {
+  "$BIN/bench-gen-sheet" "$SHARE_INTO_COMPANY" $((SEED + 1)) "$WORK/company.csv"
+  rm -rf "$WORK/template-into"
+  cp -a "$WORK/template" "$WORK/template-into"
+  APPDATA="$WORK/env/appdata" TEMP="$WORK/env/temp" "$BIN/impvnd-cli" import "$WORK/template-into" "$WORK/company.csv" \
+    >"$WORK/out/company.out" 2>&1 || { echo "could not set up the company of $SHARE_INTO_COMPANY vendors" >&2; exit 1; }
+  "$BIN/bench-sqlite-import" rollback-one "$WORK/into.db" "$WORK/company.csv" >/dev/null
+  rm -f "$WORK/company.csv"
+}
 
 # share_run WAY ROWS DELAY_MS [TRACE_FILE] [BESIDE]: one run with the model
 # preloaded; appends "<bench-measure line> <counts line> delay_us=D" to
@@ -84,7 +106,7 @@ share_sheet_rows() { printf '%s\n' "$SHARE_ROWS" $SHARE_COUNT_ROWS "$SHARE_TRACE
 # running beside it on the same company (started first, ended after the
 # import), whose report line is appended too, to share/WAY+BESIDE.ROWS.DELAY.
 share_run() {
-  local way=$1 n=$2 d=$3 trace=${4:-} beside=${5:-} tag="$1${5:++$5}.$2.$3"
+  local way=$1 n=$2 d=$3 trace=${4:-} beside=${5:-} tag="$1${INTO_COMPANY:+@into}${5:++$5}.$2.$3"
   local delay_us colleague=""
   delay_us=$(awk -v d="$d" 'BEGIN { printf "%g", d * 1000 }')
   prepare "$way" "$WORK/sheet$n.csv"
@@ -109,7 +131,7 @@ share_run() {
     kill -TERM "$colleague"
     wait "$colleague" || true
   fi
-  check_summary "$way" "$n" "$WORK/out/$tag.out"
+  check_summary "$way" "$n${INTO_COMPANY:+@into}" "$WORK/out/$tag.out"
   [ -s "$WORK/share/run.calls" ] || { echo "$way: the delay library reported nothing" >&2; exit 1; }
   echo "$(cat "$WORK/share/run.time") $(cat "$WORK/share/run.calls") delay_us=$delay_us" \
     "$([ -n "$beside" ] && cat "$WORK/share/run.colleague")" >>"$WORK/share/$tag"
@@ -199,6 +221,7 @@ share_main() {
   local load_before start elapsed load_after
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   start=$(date +%s)
+  [ -n "$SHARE_INTO_ROWS" ] && share_into_company
   for ((r = 1; r <= SHARE_RUNS; r++)); do
     echo "== shared folder, round $r of $SHARE_RUNS ($SHARE_ROWS rows)"
     for d in "${SHARE_DELAYS[@]}"; do
@@ -222,6 +245,17 @@ share_main() {
         share_run "$way" "$SHARE_ROWS" "$d" "" opener
       done
     done
+    if [ -n "$SHARE_INTO_ROWS" ]; then
+      INTO_COMPANY=1
+      for d in "${SHARE_INTO_DELAYS[@]}"; do
+        for way in "${SHARE_INTO_WAYS[@]}"; do
+          printf '  %-10s %4s ms, %s rows into a company of %s vendors\n' "$way" "$d" "$SHARE_INTO_ROWS" "$SHARE_INTO_COMPANY"
+          share_run "$way" 0 "$d"
+          share_run "$way" "$SHARE_INTO_ROWS" "$d"
+        done
+      done
+      INTO_COMPANY=
+    fi
   done
   if [ -n "$SHARE_COUNT_ROWS" ] && [ "$SHARE_COUNT_ROWS" != "$SHARE_ROWS" ]; then
     echo "== calls on $SHARE_COUNT_ROWS rows (no delay)"
@@ -255,6 +289,13 @@ share_main() {
       done
     done
   done >"$WORK/share/beside"
+  if [ -n "$SHARE_INTO_ROWS" ]; then
+    for way in "${SHARE_INTO_WAYS[@]}"; do
+      for d in "${SHARE_INTO_DELAYS[@]}"; do
+        for n in 0 "$SHARE_INTO_ROWS"; do echo "$way@into $n $d $(share_stat "$WORK/share/$way@into.$n.$d")"; done
+      done
+    done
+  fi >>"$WORK/share/beside"
 
   {
     echo "# Import over a shared folder (delay model)"
@@ -377,6 +418,8 @@ share_main() {
     echo
     share_beside_tables
     echo
+    share_user_table
+    echo
     echo "Where ours' calls per row go ($SHARE_ROWS rows, from the trace of its calls on the vendor fileblock $SHARE_VENDOR):"
     echo
     share_steps "$WORK/share/ours.sheet.trace" "$SHARE_ROWS"
@@ -443,5 +486,76 @@ share_beside_tables() {
             mark(opens[k] + opens[k0] > 0 && m <= 1000 && ofails[k] + ofails[k0] == 0)
         }
       }
+    }'
+}
+
+# The cases as a user waits for them: whole runs (start to exit, at d) next to
+# the marginal rows/s (header-only run subtracted), calls per sheet row with
+# the sheet's refused and skipped rows counted in, against SQLite's
+# one-transaction import in the same run; then this work's targets, each met
+# or missed with what was measured: alone (SHARE_ROWS rows) at 0.5 and 1 ms at
+# least 5 x SQLite, into the company at 0.5 ms at least 2 x, beside the
+# colleague at 0.5 ms at least SQLite alone with the colleague never out of
+# budget and never past two retry pauses.
+share_user_table() {
+  local refused
+  refused=$(for f in "$WORK/out/ours.$SHARE_ROWS.summary" "$WORK/out/ours.$SHARE_INTO_ROWS@into.summary"; do
+    [ -f "$f" ] && awk -v f="$(basename "$f" .summary)" -F': ' '
+      /^rows read/ { r = $2 } /^vendors added/ { a = $2 } /^refused by the engine/ { x = $2 } /already stored/ { s = $2 }
+      END { printf "%s rows=%d added=%d refused=%d stored=%d\n", f, r, a, x, s }' "$f"
+  done)
+  echo "What the sheets hold (ours' summary): $(echo "$refused" | tr '\n' ';' | sed 's/;$//; s/;/; /g')"
+  echo
+  # The flush of the vendor file before the ending (what the run reports
+  # stored is on the disk): its calls in ours' trace of the whole sheet.
+  if [ -f "$WORK/share/ours.sheet.trace" ]; then
+    awk '$2 == "fsync" || $2 == "fdatasync" { n++; f[$3]++ }
+      END { list = ""; for (k in f) list = list sprintf("%s%s %d", list != "" ? ", " : "", k, f[k])
+            printf "Flushes before the ending in ours'"'"' run: %d calls (%s), %d round trips on top of the rows whatever their number.\n\n", n, list, n }' \
+      "$WORK/share/ours.sheet.trace"
+  fi
+  cat "$WORK/share/summary" "$WORK/share/beside" | awk -v rows="$SHARE_ROWS" -v into_rows="$SHARE_INTO_ROWS" \
+      -v company="$SHARE_INTO_COMPANY" '
+    { key = $1 " " $2 " " $3; exact[key] = $5; have[key] = 1
+      for (k = 0; k < 5; k++) cnt[key, k] = $(6 + k)
+      ops[key] = $18; amax[key] = $19; fails[key] = $22 }
+    function whole(w, n, d) { return exact[w " " n " " d] > 0 ? n * 1e6 / exact[w " " n " " d] : 0 }
+    function marginal(w, n, d,   us) { us = (exact[w " " n " " d] - exact[w " 0 " d]) / n; return us > 0 ? 1e6 / us : 0 }
+    function calls(w, n, d,   t, k) { t = 0; for (k = 0; k < 5; k++) t += cnt[w " " n " " d, k] - cnt[w " 0 " d, k]; return t / n }
+    function line(label, w, n, d, q) {
+      if (!((w " " n " " d) in have)) return
+      printf "| %s | %s | %.0f | %.0f | %.2f | %.0f / %.0f | %s |\n", label, w, whole(w, n, d), marginal(w, n, d),
+        calls(w, n, d), whole(q, n, d), marginal(q, n, d), (whole(q, n, d) > 0 ? sprintf("%.2f", whole(w, n, d) / whole(q, n, d)) : "-")
+    }
+    function target(label, w, n, d, q, at_least, extra_ok, extra,   x, o, s) {
+      if (!((w " " n " " d) in have) || !((q " " n " " d) in have)) { printf "- target %s: not run\n", label; return }
+      o = whole(w, n, d); s = whole(q, n, d); x = s > 0 ? o / s : 0
+      if (x >= at_least && extra_ok) { printf "- target %s: %.2f x (%.0f against %.0f rows/s, whole runs)%s, met\n", label, x, o, s, extra; return }
+      printf "- target %s: %.2f x (%.0f against %.0f rows/s, whole runs)%s, NOT met: ours makes %.2f calls per sheet row (%.2f ms of round trips at %s ms; SQLite %.2f calls), and %.0f ms of its run are start, open, close and flush (the header-only run)\n",
+        label, x, o, s, extra, calls(w, n, d), calls(w, n, d) * d, d, calls(q, n, d), exact[w " 0 " d] / 1000
+    }
+    END {
+      print "As a user waits for it (rows/s at d; whole = the whole run from start to exit, marginal = header-only run subtracted):"
+      print ""
+      print "| case | way | rows/s whole | rows/s marginal | calls per sheet row | SQLite one transaction whole / marginal | ours / SQLite whole |"
+      print "|---|---|---:|---:|---:|---:|---:|"
+      split("ours other", ws, " ")
+      for (dd = 1; dd <= 2; dd++) {
+        d = dd == 1 ? "0.5" : "1"
+        for (i = 1; i <= 2; i++) line(rows " rows alone, " d " ms", ws[i], rows, d, "sqlite-rb1")
+        for (i = 1; i <= 2; i++) line(into_rows " rows into " company " vendors, " d " ms", ws[i] "@into", into_rows, d, "sqlite-rb1@into")
+        for (i = 1; i <= 2; i++) line(rows " rows beside the colleague, " d " ms", ws[i] "+colleague", rows, d, "sqlite-rb1")
+      }
+      print ""
+      target("alone at 0.5 ms, " rows " rows: ours >= 5 x SQLite one transaction", "ours", rows, "0.5", "sqlite-rb1", 5, 1, "")
+      target("alone at 1 ms, " rows " rows: ours >= 5 x SQLite one transaction", "ours", rows, "1", "sqlite-rb1", 5, 1, "")
+      if (into_rows != "")
+        target(into_rows " rows into a company of " company " vendors at 0.5 ms: ours >= 2 x SQLite one transaction into the same",
+          "ours@into", into_rows, "0.5", "sqlite-rb1@into", 2, 1, "")
+      k = "ours+colleague " rows " 0.5"; k0 = "ours+colleague 0 0.5"
+      a = amax[k] > amax[k0] ? amax[k] : amax[k0]; f = fails[k] + fails[k0]
+      target("beside the colleague at 0.5 ms, " rows " rows: ours >= 1 x SQLite one transaction alone, the colleague never out of budget and at most two retry pauses",
+        "ours+colleague", rows, "0.5", "sqlite-rb1", 1, f == 0 && a <= 3,
+        sprintf("; colleague: %d operations, %d out of budget, most attempts %d", ops[k] + ops[k0], f, a))
     }'
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "isam/headers.h"
+#include "isam/page_cache.h"
 #include "isam/save_log.h"
 #include "isam/status.h"
 
@@ -173,9 +174,11 @@ void Forget(PageBuffer& b) {
   b.owner = nullptr;
 }
 
-std::vector<std::uint8_t>& ImageOf(const PageBuffer& b) {
+// The buffer's slot image, with room for a slot of `size` bytes: as large as
+// the largest slot the buffer has held, not the largest a key could have.
+std::vector<std::uint8_t>& ImageOf(const PageBuffer& b, std::int32_t size) {
   std::vector<std::uint8_t>& image = pool.images[static_cast<std::size_t>(b.number)];
-  if (image.empty()) image.resize(sizeof scratch);
+  if (image.size() < static_cast<std::size_t>(size)) image.resize(static_cast<std::size_t>(size));
   return image;
 }
 
@@ -183,7 +186,7 @@ std::vector<std::uint8_t>& ImageOf(const PageBuffer& b) {
 // reaches now.
 std::size_t PackOverImage(const PageBuffer& b) {
   const auto i = static_cast<std::size_t>(b.number);
-  std::vector<std::uint8_t>& image = ImageOf(b);
+  std::vector<std::uint8_t>& image = ImageOf(b, b.owner->desc[b.key].size);
   const std::size_t n = PackPage(b.content, b.owner->desc[b.key].key_length, image.data());
   pool.reach[i] = std::max(pool.reach[i], n);
   return pool.reach[i];
@@ -245,18 +248,90 @@ const char* PageFault(const TreePage& page, bool duplicates) {
   return nullptr;
 }
 
+// The most bytes of index sections a missed page brings in (page_cache.h).
+constexpr std::int64_t kReadAheadBytes = 32 * 1024;
+
+// Reads the group of sections around page p in one request while the cache
+// has room for them, and keeps every slot of them that is not kept yet;
+// false (nothing read) when there is no room or only the one section.
+bool ReadAround(FileBlock& fb, std::int32_t p) {
+  const std::int64_t group = kReadAheadBytes / fb.section_size;
+  if (group < 2 || fb.sections < 2 || PageCacheRoom() < kReadAheadBytes) return false;
+  const std::int32_t first = static_cast<std::int32_t>((p - 1) / group * group + 1);
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(first + group - 1, fb.sections));
+  static std::vector<std::uint8_t> sections;
+  sections.resize(static_cast<std::size_t>((last - first + 1) * fb.section_size));
+  ReadAt(fb.index, first * fb.section_size, sections.data(), sections.size());
+  if (!Ok()) return false;
+  for (std::int32_t q = first; q <= last; ++q)
+    for (int k = 1; k <= fb.keys; ++k) {
+      if (q > fb.desc[k].in_use || PeekSlot(fb, k, q)) continue;
+      KeepSlot(fb, k, q, sections.data() + (q - first) * fb.section_size + fb.desc[k].slot_offset);
+    }
+  return true;
+}
+
+// Reads the whole slot of page p, or takes it from the cache of slots when
+// kept there (see page_cache.h): the buffer ends the same either way.
 void ReadInto(PageBuffer& b, FileBlock& fb, std::int32_t p, int k) {
   const KeyDescriptor& d = fb.desc[k];
-  ReadAt(fb.index, PageOffset(fb, k, p), scratch, static_cast<std::size_t>(d.size));
-  if (!Ok()) return;
+  const auto size = static_cast<std::size_t>(d.size);
+  const std::uint8_t* kept = CachedSlot(fb, k, p);
+  if (!kept && ReadAround(fb, p)) kept = PeekSlot(fb, k, p);
+  if (kept) {
+    std::copy_n(kept, size, scratch);
+  } else {
+    if (!Ok()) return;
+    ReadAt(fb.index, PageOffset(fb, k, p), scratch, size);
+    if (!Ok()) return;
+  }
   if (!SpreadPage(scratch, d.key_length, b.content)) {
+    DropSlot(fb, k, p);
     ReportDamage(kConsistency, fb.index.name, p, "page content is not a tree page");
     return;
   }
   // The whole slot was read: its image is the slot as on disk.
-  std::copy_n(scratch, static_cast<std::size_t>(d.size), ImageOf(b).begin());
+  std::copy_n(scratch, size, ImageOf(b, d.size).begin());
   pool.tail_known[static_cast<std::size_t>(b.number)] = 1;
-  if (const char* fault = PageFault(b.content, d.duplicates)) ReportDamage(kConsistency, fb.index.name, p, fault);
+  if (const char* fault = PageFault(b.content, d.duplicates)) {
+    DropSlot(fb, k, p);
+    ReportDamage(kConsistency, fb.index.name, p, fault);
+    return;
+  }
+  if (!kept) KeepSlot(fb, k, p, scratch);
+}
+
+// In a batch, a changed page that leaves the pool and knows its whole slot is
+// parked beside it (page_cache.h) instead of written: the slot as the write
+// would leave it (its page packed over its image). False when it must be
+// written now.
+bool ParkVictim(PageBuffer& b) {
+  const auto i = static_cast<std::size_t>(b.number);
+  if (!b.owner || !b.owner->batch || b.owner->save_mode || !pool.tail_known[i]) return false;
+  PackOverImage(b);
+  if (!ParkSlot(*b.owner, b.key, b.page, pool.images[i].data())) return false;
+  b.dirty = false;
+  pool.reach[i] = 0;
+  return true;
+}
+
+// Writes a parked slot out on its own (before its page number is freed).
+void WriteParkedSlot(FileBlock& fb, int k, std::int32_t p) {
+  const std::uint8_t* slot = PeekSlot(fb, k, p);
+  WriteAt(fb.index, PageOffset(fb, k, p), slot, static_cast<std::size_t>(fb.desc[k].size));
+  if (!Ok()) return DropSlot(fb, k, p);
+  KeepSlot(fb, k, p, slot);
+}
+
+// After a successful write of the first n bytes of the buffer's slot from
+// `bytes`: a buffer that knows its whole slot leaves the slot's copy as its
+// image, any other lays the bytes written over a copy kept before.
+void SlotWritten(const PageBuffer& b, const std::uint8_t* bytes, std::size_t n) {
+  const auto i = static_cast<std::size_t>(b.number);
+  if (pool.tail_known[i])
+    KeepSlot(*b.owner, b.key, b.page, pool.images[i].data());
+  else
+    OverlaySlot(*b.owner, b.key, b.page, bytes, n);
 }
 
 }  // namespace
@@ -325,6 +400,7 @@ int CreatePagePool(int n) {
 }
 
 void DestroyPagePool() {
+  ClearPageCache();
   pool.buffers.clear();
   pool.links.clear();
   pool.head = 0;
@@ -345,7 +421,7 @@ int PagePoolSize() { return static_cast<int>(pool.buffers.size()); }
 
 PageBuffer* TakeVictim() {
   PageBuffer& b = At(pool.head);
-  if (b.dirty) {
+  if (b.dirty && !ParkVictim(b)) {
     WritePage(&b);
     if (!Ok()) return nullptr;
   }
@@ -386,7 +462,7 @@ PageBuffer* NewPage(FileBlock& fb, int k) {
   if (!Ok()) return nullptr;
   if (fb.sections > sections && GrownFrom(fb) == 0) pool.grown.emplace_back(&fb, fb.sections);
   if (!fb.desc[k].reused_last && GrownFrom(fb) != 0 && p >= GrownFrom(fb)) {
-    std::vector<std::uint8_t>& slot = ImageOf(*b);
+    std::vector<std::uint8_t>& slot = ImageOf(*b, fb.desc[k].size);
     std::fill_n(slot.begin(), static_cast<std::size_t>(fb.desc[k].size), std::uint8_t{0});
     pool.tail_known[static_cast<std::size_t>(b->number)] = 1;
   }
@@ -413,7 +489,14 @@ void ReleasePage(PageBuffer* b) {
     if (!Ok()) return;
     ClearLoggedMarks();
   }
+  if (SlotParked(fb, b->key, b->page)) {
+    // The page left the pool changed once: what that write would have left
+    // goes out first, the chain's link over it.
+    WriteParkedSlot(fb, b->key, b->page);
+    if (!Ok()) return;
+  }
   FreeNumber(fb, b->key, b->page);
+  DropSlot(fb, b->key, b->page);  // the slot now starts with the free chain's link
   Forget(*b);
   b->dirty = false;
   ReorderRing();
@@ -435,15 +518,24 @@ void WritePage(PageBuffer* b) {
   }
   b->dirty = false;
   const auto i = static_cast<std::size_t>(b->number);
+  const std::uint8_t* bytes = scratch;
+  std::size_t n = 0;
   if (pool.reach[i] > 0 || pool.tail_known[i]) {
-    // Written from the image, which then stays the slot as on disk.
-    const std::size_t n = PackOverImage(*b);
-    WriteAt(fb.index, PageOffset(fb, b->key, b->page), pool.images[i].data(), n);
+    // Written from the image, which then stays the slot as on disk. A page
+    // fetched from its parked slot writes all of it: the disk does not hold
+    // the parked bytes yet.
+    n = PackOverImage(*b);
+    if (SlotParked(fb, b->key, b->page)) n = static_cast<std::size_t>(fb.desc[b->key].size);
+    bytes = pool.images[i].data();
   } else {
-    const std::size_t n = PackPage(b->content, fb.desc[b->key].key_length, scratch);
-    WriteAt(fb.index, PageOffset(fb, b->key, b->page), scratch, n);
+    n = PackPage(b->content, fb.desc[b->key].key_length, scratch);
   }
-  if (!Ok()) return MarkDirty(b);  // a failed write leaves the buffer dirty and in place
+  WriteAt(fb.index, PageOffset(fb, b->key, b->page), bytes, n);
+  if (!Ok()) {
+    DropSlot(fb, b->key, b->page);  // what the slot holds now is not known
+    return MarkDirty(b);            // a failed write leaves the buffer dirty and in place
+  }
+  SlotWritten(*b, bytes, n);
   pool.reach[i] = 0;
 }
 
@@ -499,16 +591,42 @@ bool WriteDirtyPages(FileBlock& fb) {
   return !failed;
 }
 
-// The most bytes of unchanged buffered slots a run of writes runs through to
-// reach the next changed slot: a few pages, a few µs of transfer at most,
-// against a round trip saved.
-constexpr std::int64_t kMaxBridgeBytes = 8 * 1024;
+// The most bytes of unchanged slots a run of writes runs through to reach
+// the next changed slot: on a file server's link (about 10 ns a byte) 0.3 ms
+// of transfer, less than the round trip it saves; on a local disk a copy of
+// a few pages.
+constexpr std::int64_t kMaxBridgeBytes = 32 * 1024;
+
+// The key whose slots start `within` bytes into a section; 0: none.
+int KeyAt(const FileBlock& fb, std::int64_t within) {
+  for (int k = 1; k <= fb.keys; ++k)
+    if (fb.desc[k].slot_offset == within) return k;
+  return 0;
+}
+
+// Calls `each(slot bytes, size)` for the kept slots (page_cache.h) that fill
+// the index file from `from` to `to`, in file order; false (after calling it
+// for some) when one of them is not kept.
+template <typename Each>
+bool ForKeptSlots(const FileBlock& fb, std::int64_t from, std::int64_t to, const Each& each) {
+  while (from < to) {
+    const auto p = static_cast<std::int32_t>(from / fb.section_size);
+    const int k = p < 1 ? 0 : KeyAt(fb, from % fb.section_size);
+    const std::uint8_t* slot = k == 0 || p > fb.desc[k].in_use ? nullptr : PeekSlot(fb, k, p);
+    if (!slot) return false;
+    each(slot, static_cast<std::size_t>(fb.desc[k].size));
+    from += fb.desc[k].size;
+  }
+  return from == to;
+}
 
 struct RunSlot {
   std::int64_t offset;
   std::int64_t size;  // P(k)
-  int place;
+  int place;          // -1: a parked slot (page_cache.h)
   bool dirty;
+  int key = 0;
+  std::int32_t page = 0;
 };
 
 // In a batch: the dirty pages of the fileblock whose slots lie next to each
@@ -518,16 +636,27 @@ struct RunSlot {
 // between two changed ones. False on the first failed write.
 bool WriteDirtyRuns(FileBlock& fb) {
   static std::vector<RunSlot> slots;
+  static std::vector<std::pair<int, std::int32_t>> parked;
   slots.clear();
+  ParkedSlots(fb, parked);
   for (const auto& up : pool.buffers) {
     const PageBuffer& b = *up;
     if (b.owner != &fb) continue;
     const auto i = static_cast<std::size_t>(b.number);
     if (!b.dirty && !(pool.tail_known[i] && pool.reach[i] == 0)) continue;
-    slots.push_back({PageOffset(fb, b.key, b.page), fb.desc[b.key].size, b.number, b.dirty});
+    // An unchanged buffer of a parked slot holds what is parked: the parked
+    // slot stands for both.
+    if (!b.dirty && !parked.empty() && SlotParked(fb, b.key, b.page)) continue;
+    slots.push_back({PageOffset(fb, b.key, b.page), fb.desc[b.key].size, b.number, b.dirty, b.key, b.page});
+  }
+  for (const auto& [k, p] : parked) {
+    // A page fetched again and changed since it was parked: its buffer has
+    // the newer bytes over the same slot.
+    if (const int i = Lookup(fb, p, k); i >= 0 && At(i).dirty) continue;
+    slots.push_back({PageOffset(fb, k, p), fb.desc[k].size, -1, true, k, p});
   }
   std::sort(slots.begin(), slots.end(), [](const RunSlot& a, const RunSlot& b) { return a.offset < b.offset; });
-  const auto known = [](const RunSlot& s) { return pool.tail_known[static_cast<std::size_t>(s.place)] != 0; };
+  const auto known = [](const RunSlot& s) { return s.place < 0 || pool.tail_known[static_cast<std::size_t>(s.place)] != 0; };
   const std::size_t n = slots.size();
   for (std::size_t k = 0; k < n;) {
     if (!slots[k].dirty) {
@@ -539,7 +668,15 @@ bool WriteDirtyRuns(FileBlock& fb) {
       std::size_t m = end + 1;
       std::int64_t bridge = 0;
       bool reached = false;
-      for (; m < n && slots[m].offset == slots[m - 1].offset + slots[m - 1].size; ++m) {
+      for (; m < n; ++m) {
+        // Slots outside the pool between the two are written through when
+        // the cache keeps every one of them.
+        const std::int64_t after = slots[m - 1].offset + slots[m - 1].size;
+        if (slots[m].offset != after) {
+          bridge += slots[m].offset - after;
+          if (bridge > kMaxBridgeBytes || !ForKeptSlots(fb, after, slots[m].offset, [](const std::uint8_t*, std::size_t) {}))
+            break;
+        }
         if (slots[m].dirty) {
           reached = true;
           break;
@@ -551,7 +688,10 @@ bool WriteDirtyRuns(FileBlock& fb) {
       end = m;
     }
     if (end == k) {
-      WritePage(&At(slots[k].place));
+      if (slots[k].place < 0)
+        WriteParkedSlot(fb, slots[k].key, slots[k].page);
+      else
+        WritePage(&At(slots[k].place));
       if (!Ok()) return false;
       k = end + 1;
       continue;
@@ -559,16 +699,34 @@ bool WriteDirtyRuns(FileBlock& fb) {
     const std::int64_t first = slots[k].offset;
     pool.run.clear();
     for (std::size_t j = k; j <= end; ++j) {
+      if (j > k)
+        ForKeptSlots(fb, slots[j - 1].offset + slots[j - 1].size, slots[j].offset,
+                     [](const std::uint8_t* slot, std::size_t size) { pool.run.insert(pool.run.end(), slot, slot + size); });
+      if (slots[j].place < 0) {
+        const std::uint8_t* slot = PeekSlot(fb, slots[j].key, slots[j].page);
+        pool.run.insert(pool.run.end(), slot, slot + slots[j].size);
+        continue;
+      }
       const PageBuffer& b = At(slots[j].place);
       const std::vector<std::uint8_t>& image = pool.images[static_cast<std::size_t>(b.number)];
       const std::size_t packed = b.dirty ? PackOverImage(b) : static_cast<std::size_t>(slots[j].size);
-      const std::size_t length = j == end ? packed : static_cast<std::size_t>(slots[j].size);
+      const bool whole = j != end || SlotParked(fb, b.key, b.page);  // see WritePage
+      const std::size_t length = whole ? static_cast<std::size_t>(slots[j].size) : packed;
       pool.run.insert(pool.run.end(), image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
     }
     WriteAt(fb.index, first, pool.run.data(), pool.run.size());
-    if (!Ok()) return false;
+    if (!Ok()) {
+      DropSlots(fb);  // what the run's slots hold now is not known
+      return false;
+    }
     for (std::size_t j = k; j <= end; ++j) {
+      const auto at = static_cast<std::size_t>(slots[j].offset - first);
+      if (slots[j].place < 0) {
+        KeepSlot(fb, slots[j].key, slots[j].page, pool.run.data() + at);  // written: no longer parked
+        continue;
+      }
       PageBuffer& b = At(slots[j].place);
+      SlotWritten(b, pool.run.data() + at, std::min(static_cast<std::size_t>(slots[j].size), pool.run.size() - at));
       b.dirty = false;
       pool.reach[static_cast<std::size_t>(b.number)] = 0;
     }
@@ -598,13 +756,14 @@ bool WriteAndReleasePages(FileBlock& fb) {
 }  // namespace
 
 void FlushIndexes(FileBlock& fb, bool release) {
-  if (!release && fb.batch && !fb.save_mode && !WriteDirtyRuns(fb)) return;
+  if (((!release && fb.batch && !fb.save_mode) || AnyParked(fb)) && !WriteDirtyRuns(fb)) return;
   if (!(release ? WriteAndReleasePages(fb) : WriteDirtyPages(fb))) return;
   WriteDirtyKeyHeaders(fb);
 }
 
 void DiscardPages(FileBlock& fb, int k) {
   if (k < 1) ForgetGrown(fb);
+  DropSlots(fb, k);
   for (auto& up : pool.buffers) {
     PageBuffer& b = *up;
     if (b.owner != &fb || (k >= 1 && b.key != k)) continue;

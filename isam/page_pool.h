@@ -63,8 +63,20 @@
 // and it keeps knowing it through its own writes (the image holds the slot:
 // the packed page over the bytes read). A run may also pass through buffered
 // pages that did not change (their image is the slot as it is), at most
-// 8 KB of them between two changed ones. Outside a batch, and in save mode,
-// every page is written on its own as before.
+// 32 KB of them between two changed ones, and through slots outside the pool
+// that the cache of slots keeps (isam/page_cache.h) on the same terms.
+// Outside a batch, and in save mode, every page is written on its own as
+// before.
+//
+// Beside the pool, and never changing its order or what it writes: the cache
+// of slots (isam/page_cache.h). A fetch that misses the pool takes the slot
+// from there when kept, as if it had read it; a miss of both reads the 32 KB
+// of sections around the page while the cache has room. In a batch a dirty
+// buffer that is replaced and knows its whole slot is parked there (the slot
+// as its write would leave it) instead of written, and goes out in the runs
+// at the publish; a page fetched again from its parked slot writes the whole
+// slot, since the disk does not hold it yet, and a parked page that is freed
+// goes out first, the chain's link over it.
 #pragma once
 
 #include <array>

@@ -1,7 +1,7 @@
 // bench-sqlite-import: the import's per-row work stored through SQLite, as a
 // user who picked the usual embedded database would write it.
 //
-//   bench-sqlite-import rollback|wal|rollback-one DATABASE SHEET
+//   bench-sqlite-import rollback|wal|rollback-one|rollback-one-into DATABASE SHEET
 //
 // DATABASE is created afresh (an old one is removed first) with one table
 //
@@ -19,7 +19,8 @@
 // on a network share) or WAL. rollback-one: the rollback journal with ONE
 // transaction around the whole import (lookups and inserts inside it; a
 // refused code fails only its own statement), committed at the end: what a
-// single long hold of the database achieves.
+// single long hold of the database achieves. rollback-one-into: the same into
+// a DATABASE that exists already (the counterpart of a company with vendors).
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -37,18 +38,22 @@ namespace {
 
 class SqliteStorage : public bench::Storage {
  public:
-  SqliteStorage(const std::string& path, bool wal, bool one) : one_(one) {
-    std::remove(path.c_str());
-    std::remove((path + "-journal").c_str());
-    std::remove((path + "-wal").c_str());
-    std::remove((path + "-shm").c_str());
+  SqliteStorage(const std::string& path, bool wal, bool one, bool existing) : one_(one) {
+    if (!existing) {
+      std::remove(path.c_str());
+      std::remove((path + "-journal").c_str());
+      std::remove((path + "-wal").c_str());
+      std::remove((path + "-shm").c_str());
+    }
     if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) Die(db_, "open");
     Exec(wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
     Exec("PRAGMA synchronous=OFF");
-    Exec("CREATE TABLE vendor(recno INTEGER PRIMARY KEY, code BLOB NOT NULL, name BLOB NOT NULL, "
-         "record BLOB NOT NULL)");
-    Exec("CREATE UNIQUE INDEX vendor_code ON vendor(code)");
-    Exec("CREATE INDEX vendor_name ON vendor(name)");
+    if (!existing) {
+      Exec("CREATE TABLE vendor(recno INTEGER PRIMARY KEY, code BLOB NOT NULL, name BLOB NOT NULL, "
+           "record BLOB NOT NULL)");
+      Exec("CREATE UNIQUE INDEX vendor_code ON vendor(code)");
+      Exec("CREATE INDEX vendor_name ON vendor(name)");
+    }
     find_ = Prepare("SELECT recno FROM vendor WHERE code = ?1");
     insert_ = Prepare("INSERT INTO vendor(code, name, record) VALUES (?1, ?2, ?3)");
     begin_ = Prepare("BEGIN");
@@ -112,14 +117,15 @@ class SqliteStorage : public bench::Storage {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool one = argc == 4 && std::strcmp(argv[1], "rollback-one") == 0;
+  const bool into = argc == 4 && std::strcmp(argv[1], "rollback-one-into") == 0;
+  const bool one = into || (argc == 4 && std::strcmp(argv[1], "rollback-one") == 0);
   if (argc != 4 || (std::strcmp(argv[1], "rollback") != 0 && std::strcmp(argv[1], "wal") != 0 && !one)) {
-    std::fprintf(stderr, "usage: bench-sqlite-import rollback|wal|rollback-one DATABASE SHEET\n");
+    std::fprintf(stderr, "usage: bench-sqlite-import rollback|wal|rollback-one|rollback-one-into DATABASE SHEET\n");
     return 2;
   }
   int status = 0;
   {
-    SqliteStorage storage(argv[2], std::strcmp(argv[1], "wal") == 0, one);
+    SqliteStorage storage(argv[2], std::strcmp(argv[1], "wal") == 0, one, into);
     status = bench::ImportSheet(argv[3], storage);
   }
   return status;

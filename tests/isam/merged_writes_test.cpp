@@ -375,6 +375,9 @@ TEST_F(MergedWritesTest, NeighbouringPagesOfABatchGoOutInOneWrite) {
     if (buffers == 500) EXPECT_EQ(page_writes(), 1);
     batch(150, rows.size());  // pages read at the lock (after the other file's close), then changed
     if (buffers == 500) EXPECT_LE(page_writes(), 2);
+    // With 16 buffers most changed pages left the pool during the batch; the
+    // slots between them are kept beside it, so the writes run through them.
+    if (buffers == 16) EXPECT_EQ(page_writes(), 1);
     IsamCloseFileBlock(fb);
     EXPECT_EQ(ReadBytes(Base("BATCH") + ".IX"), ReadBytes(Base("ONE") + ".IX"));
     EXPECT_EQ(ReadBytes(Base("BATCH") + ".DAT"), ReadBytes(Base("ONE") + ".DAT"));

@@ -10,6 +10,7 @@
 #include "engine_fixture.h"
 #include "fault_files.h"
 #include "isam/fileblock.h"
+#include "isam/page_cache.h"
 #include "isam/page_pool.h"
 #include "tree_check.h"
 
@@ -106,6 +107,7 @@ TEST_F(PagePoolTest, ReplacementOrderIsThePlainLeastRecentlyUsedOrder) {
   ASSERT_EQ(Ring(fb), model.ring);
 
   FaultFiles files;  // opened files are unknown to it: the index file shows as ""
+  std::set<Held> seen{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}};  // read since their key was discarded
   std::mt19937 random(8);
   for (int step = 0; step < 3000; ++step) {
     SCOPED_TRACE(step);
@@ -113,18 +115,27 @@ TEST_F(PagePoolTest, ReplacementOrderIsThePlainLeastRecentlyUsedOrder) {
       const int k = 1 + step % 2;
       isam::DiscardPages(*fb, k);
       model.Discard(k);
+      std::erase_if(seen, [&](const Held& h) { return h.first == k; });
     } else {
       // Mostly a small set of pages, so that hits and misses both happen often.
       const int k = 1 + static_cast<int>(random() % 2);
       const std::int32_t limit = random() % 4 == 0 ? (k == 1 ? pages1 : pages2) : 6;
       const std::int32_t p = 1 + static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(limit));
       files.calls.clear();
+      const std::int64_t cache_hits = isam::PageCacheHits();
       isam::PageBuffer* b = isam::FetchPage(*fb, p, k);
       ASSERT_NE(b, nullptr) << IsamErrorCode;
       EXPECT_EQ(b->key, k);
       EXPECT_EQ(b->page, p);
       const bool hit = model.Fetch(Held{k, p});
-      ASSERT_EQ(files.Calls(Op::kRead, "").size(), hit ? 0u : 1u) << "key " << k << " page " << p;
+      // A page that left the pool comes from the disk (with its neighbours)
+      // or from the cache of slots; never from the disk again once read
+      // since its key was discarded.
+      const std::size_t reads = files.Calls(Op::kRead, "").size();
+      ASSERT_EQ(reads + static_cast<std::size_t>(isam::PageCacheHits() - cache_hits), hit ? 0u : 1u)
+          << "key " << k << " page " << p;
+      if (hit || seen.contains(Held{k, p})) ASSERT_EQ(reads, 0u) << "key " << k << " page " << p;
+      seen.insert(Held{k, p});
       if (step % 5 == 0) isam::MarkDirty(b);  // written when replaced (same bytes)
     }
     ASSERT_EQ(Ring(fb), model.ring);
