@@ -50,6 +50,11 @@ enum class Text {
   kSummaryRefused,
   kSummaryStoppedAt,
   kSummaryNotReached,
+  kDryRunSummary,         // the first line of a dry run's summary
+  kImportDone,            // the first line of the done ending
+  kDryRunDone,            // the first line of a dry run's done ending
+  kDryRunRefused,         // %1 the file, %2 the engine's code
+  kProgress,              // %1 the row, %2 the rows
   kSheetWarnings,         // the title of the warnings after the summary
   kWarnPartialHeaders,    // %1 how many, %2 which
   kWarnMisplacedHeaders,  // %1 how many, %2 which
@@ -74,6 +79,11 @@ enum class Text {
   kRepairVendorsAfter,
   kRepairDone,
   kRepairNotDone,         // %1 the file, %2 why
+  kRepairFound,           // %1 the file, %2 what
+  kRepairDid,             // %1 the file, %2 what
+  kRepairNotPlaced,       // %1 the file, %2 the record, %3 the code, %4 the name, %5 why
+  kRepairMoreNotPlaced,   // %1 the file, %2 how many
+  kRepairSideSheet,       // %1 the file, %2 the side sheet
   kUnknownCount,
   // impvnd-cli undo, and the import's undo record
   kUndoUsage,
