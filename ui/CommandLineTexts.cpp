@@ -346,6 +346,13 @@ constexpr Entry kTexts[] = {
     {Text::kFbcheckSound, "sound", "ถูกต้อง (sound)"},
     {Text::kFbcheckUnsound, "unsound: %1 faults", "ไม่ถูกต้อง (unsound): ข้อผิดพลาด %1 ข้อ"},
     {Text::kFbcheckMoreFaults, "... and %1 more", "... และอีก %1 ข้อ"},
+    {Text::kFbcheckDataSummary, "%1: record length %2, %3 slots in use, %4 free records, %5 keys",
+     "%1: ระเบียนยาว %2 ไบต์ ใช้ไป %3 ช่อง ระเบียนว่าง %4 ระเบียน มี %5 คีย์"},
+    {Text::kFbcheckKeySummary, "%1 key %2: length %3, %4, root %5, height %6, %7 pages in use (%8 in the tree, %9 free)",
+     "%1 คีย์ %2: ยาว %3 ไบต์ %4 หน้าราก %5 ความสูง %6 ใช้ไป %7 หน้า (ในต้นไม้ %8 ว่าง %9)"},
+    {Text::kFbcheckKeyCounts, ", %1 keys stored, %2 found", " เก็บไว้ %1 คีย์ พบ %2 คีย์"},
+    {Text::kFbcheckUnique, "unique", "ไม่ซ้ำ"},
+    {Text::kFbcheckDuplicates, "duplicates", "ซ้ำได้"},
     {Text::kWindowProgramHelp,
      "usage: impvnd.exe             start the vendor import window program\n"
      "       impvnd.exe --version   show the version\n"

@@ -123,6 +123,12 @@ enum class Text {
   kFbcheckSound,
   kFbcheckUnsound,        // %1 the number of faults
   kFbcheckMoreFaults,     // %1 how many more
+  kFbcheckDataSummary,    // %1 the data file, %2 record length, %3 slots in use, %4 free records, %5 keys
+  kFbcheckKeySummary,     // %1 the index file, %2 the key, %3 its length, %4 unique or duplicates, %5 root,
+                          // %6 height, %7 pages in use, %8 in the tree, %9 free
+  kFbcheckKeyCounts,      // %1 keys stored, %2 found
+  kFbcheckUnique,
+  kFbcheckDuplicates,
   // impvnd (the window program)
   kWindowProgramHelp,
   kCount
