@@ -1244,3 +1244,88 @@ TEST_F(ImportCliTest, AnEarlierUndoRecordGivesWayAnyOtherFileStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// True when `line` holds a Thai character (U+0E00..U+0E7F: E0 B8 xx, E0 B9 xx).
+bool HasThai(std::string_view line) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i)
+    if (line[i] == '\xE0' && (line[i + 1] == '\xB8' || line[i + 1] == '\xB9')) return true;
+  return false;
+}
+
+// The lines of `text` not in `language` (names and data here are ASCII).
+std::vector<std::string> LinesNotIn(const std::string& text, test_support::Language language) {
+  std::vector<std::string> wrong;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && HasThai(line) != (language == test_support::Language::kThai)) wrong.push_back(line);
+  return wrong;
+}
+
+}  // namespace
+
+// Every line of every ending of the command-line programs is in the user's
+// language, the texts that come from the logic below them included: the done
+// ending, a dry run, a column-M stop, a failure (no company, no sheet, a
+// refused report target), the recovery question with its details, the repair,
+// and fbcheck. The data and names of the cases are ASCII, so that a line is
+// Thai exactly when its words are.
+TEST_F(ImportCliTest, EveryLineOfEveryEndingIsInTheUserLanguage) {
+  struct Case {
+    const char* name;
+    std::function<Outcome()> run;
+  };
+  const auto vendors = [this] {
+    WriteSheet({Header(), Row("A1", "one"), Row("B2", "two")});
+    return Import();
+  };
+  const Case cases[] = {
+      {"done", vendors},
+      {"dry run", [this] { return Import({"--dry-run"}); }},
+      {"column M stop", [this] {
+         WriteSheet({Header(), Row("C3", "three", "", "", "", "", "abc")});
+         return Import();
+       }},
+      {"no company", [this] { return Run("impvnd-cli", {"import", "nowhere", "sheet.csv"}); }},
+      {"no APINFO.DAT", [this] {
+         fs::create_directories(root_ / "empty");
+         return Run("impvnd-cli", {"import", "empty", "sheet.csv"});
+       }},
+      {"no sheet", [this] { return Run("impvnd-cli", {"import", "co", "missing.csv"}); }},
+      {"refused sheet", [this] {
+         std::ofstream(root_ / "short.csv", std::ios::binary) << "a,b,c\r\n";
+         return Run("impvnd-cli", {"import", "co", "short.csv"});
+       }},
+      {"refused report", [this] { return Import({"--report", "sheet.csv"}); }},
+      {"recovery question", [this] {
+         fs::copy_file(Company() / "APFILE01.DAT", Company() / "APFILE01.SAV");
+         const Outcome no = Import();
+         fs::remove(Company() / "APFILE01.SAV");
+         return no;
+       }},
+      {"repair", [this] {
+         Bytes data = ReadBytes(Company() / "APFILE01.DAT");
+         data[20] = 1;  // the in-use mark
+         std::ofstream(Company() / "APFILE01.DAT", std::ios::binary | std::ios::trunc)
+             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+         const Outcome refused = Import();
+         const Outcome repair = Run("impvnd-cli", {"repair", "co"});
+         return Outcome{repair.status, refused.out + repair.out, refused.err + repair.err};
+       }},
+      {"fbcheck", [this] { return Run("fbcheck", {"co/APFILE01"}); }},
+  };
+  for (const char* locale : {"C", "th_TH.UTF-8"}) {
+    const test_support::Language language = test_support::LanguageOfLocale(locale);
+    fs::remove_all(Company());
+    fs::create_directories(Company());
+    std::ofstream(Company() / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+    locale_ = locale;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + ": " + c.name);
+      const Outcome run = c.run();
+      EXPECT_FALSE(run.out.empty() && run.err.empty()) << "nothing said";
+      EXPECT_EQ(LinesNotIn(run.out + run.err, language), std::vector<std::string>{}) << run.out << run.err;
+    }
+  }
+}
