@@ -13,6 +13,7 @@
 
 #include "impvnd_version.h"
 #include "platform/text.h"
+#include "tests/support/console_text.h"
 #include "ui/CommandLineTexts.h"
 
 namespace {
@@ -102,21 +103,6 @@ TEST(WindowsPackageTest, EveryProgramCarriesTheBuildVersion) {
   }
 }
 
-// Output redirected to a file is written in the console's output code page,
-// else the OEM code page (platform/console.h): read back as UTF-8.
-std::string FromConsoleCodePage(const std::string& bytes) {
-  const UINT console = ::GetConsoleOutputCP();
-  const UINT code_page = console != 0 ? console : ::GetOEMCP();
-  if (bytes.empty() || code_page == CP_UTF8) return bytes;
-  const int n = ::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
-  const int m = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(m), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, utf8.data(), m, nullptr, nullptr);
-  return utf8;
-}
-
 struct Ran {
   DWORD status = 0;
   std::string out;  // standard output and standard error, as written
@@ -154,7 +140,7 @@ Ran RunRaw(const std::string& program, const std::wstring& arguments, const fs::
   ::CloseHandle(process.hProcess);
   ::CloseHandle(process.hThread);
   std::ifstream in(output, std::ios::binary);
-  run.out = FromConsoleCodePage(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  run.out = test_support::FromConsoleCodePage(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   in.close();
   std::error_code ignored;  // a process the program started may still hold it open
   fs::remove(output, ignored);
