@@ -1,5 +1,6 @@
 #include "app/CompanySession.h"
 
+#include "app/ImportTexts.h"
 #include "config/MyConfig.h"
 #include "config/TextFile.h"
 #include "datasets/AccountFiles.h"
@@ -38,7 +39,7 @@ SessionStart OpenCompanySession(const std::string& directory) {
   not_written_back.clear();
   if (platform::ChangeDirectory(directory) != platform::kOk) return SessionStart::kCannotEnter;
   if (!platform::FileExists("APINFO.DAT")) {
-    ui::ShowError(platform::Utf8ToCp874("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"));
+    ui::ShowError(platform::Say(texts::kNoApFiles));
     return SessionStart::kNoApInfo;
   }
   config::ReadSettings();

@@ -1,6 +1,7 @@
 #include "app/DryRun.h"
 
 #include "app/CompanySession.h"
+#include "app/ImportTexts.h"
 #include "datasets/AccountFileOrder.h"
 #include "datasets/VendorRecord.h"
 #include "filer/MyFiler.h"
@@ -21,7 +22,7 @@ std::string CutKey(std::string_view key) { return std::string(key.substr(0, kMax
 DryRunStart PredictedVendorStore::Open(const std::string& directory) {
   if (platform::ChangeDirectory(directory) != platform::kOk) return DryRunStart::kCannotEnter;
   if (!platform::FileExists("APINFO.DAT")) {
-    ui::ShowError(platform::Utf8ToCp874("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"));
+    ui::ShowError(platform::Say(texts::kNoApFiles));
     return DryRunStart::kNoApInfo;
   }
   if (IsamInit(2, kPageBuffers) == 0) {

@@ -1,5 +1,6 @@
 #include "app/ImportOutcome.h"
 
+#include "app/ImportTexts.h"
 #include "isam/status.h"
 #include "platform/text.h"
 
@@ -7,10 +8,6 @@ namespace app {
 namespace {
 
 std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
-
-std::string Line(const char* utf8_before, std::int64_t n, const char* utf8_after) {
-  return Thai(utf8_before) + GroupedCount(n) + Thai(utf8_after);
-}
 
 }  // namespace
 
@@ -117,21 +114,22 @@ std::string RowOutcomeDetail(const RowResult& r, bool predicted, std::string_vie
 }
 
 std::string ImportCountsText(const ImportCounts& c, bool predicted) {
-  std::string text = Line("แถวข้อมูลในแฟ้ม ", c.SheetRows(), " แถว");
+  namespace t = texts;
+  const auto line = [](const platform::TextTwin& twin, std::int64_t n) { return platform::Say(twin, {GroupedCount(n)}); };
+  std::string text = line(t::kSheetRows, c.SheetRows());
   if (c.added == 0) {
-    text += "\n" + Thai(predicted ? "จะไม่มีการเพิ่มเจ้าหนี้เลย" : "ไม่ได้เพิ่มเจ้าหนี้เลย");
+    text += "\n" + platform::Say(predicted ? t::kNoneWouldBeAdded : t::kNoneAdded);
   } else {
-    text += "\n" + Line(predicted ? "จะเพิ่มเจ้าหนี้ " : "เพิ่มเจ้าหนี้ ", c.added, " ราย");
+    text += "\n" + line(predicted ? t::kWouldBeAdded : t::kAdded, c.added);
   }
-  text += "\n" + Line("ข้าม เพราะไม่มีรหัสเจ้าหนี้ ", c.empty_code, " แถว");
-  text += "\n" + Line("ข้าม เพราะรหัสยาวเกิน 10 ไบต์ ", c.code_too_long, " แถว");
-  if (c.control_character > 0)
-    text += "\n" + Line("ข้าม เพราะรหัสมีอักขระควบคุม ", c.control_character, " แถว");
-  text += "\n" + Line("ข้าม เพราะมีรหัสนี้อยู่แล้ว ", c.known_code, " แถว");
-  text += "\n" + Line("ข้าม เพราะมีรหัสเดียวกันในตัวพิมพ์ใหญ่/เล็กต่างกันอยู่แล้ว ", c.other_case, " แถว");
-  if (c.refused > 0) text += "\n" + Line("ฐานข้อมูลไม่รับ ", c.refused, " แถว");
-  if (c.not_a_number > 0) text += "\n" + Line("หยุด เพราะคอลัมน์ M ไม่ใช่ตัวเลข ", c.not_a_number, " แถว");
-  if (c.not_reached > 0) text += "\n" + Line("ไม่ได้นำเข้า เพราะหยุดก่อนถึง ", c.not_reached, " แถว");
+  text += "\n" + line(t::kSkippedEmptyCode, c.empty_code);
+  text += "\n" + line(t::kSkippedCodeTooLong, c.code_too_long);
+  if (c.control_character > 0) text += "\n" + line(t::kSkippedControlCharacter, c.control_character);
+  text += "\n" + line(t::kSkippedKnownCode, c.known_code);
+  text += "\n" + line(t::kSkippedOtherCase, c.other_case);
+  if (c.refused > 0) text += "\n" + line(t::kRefusedRows, c.refused);
+  if (c.not_a_number > 0) text += "\n" + line(t::kStoppedNotANumber, c.not_a_number);
+  if (c.not_reached > 0) text += "\n" + line(t::kNotReachedRows, c.not_reached);
   return text;
 }
 

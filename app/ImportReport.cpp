@@ -4,7 +4,9 @@
 #include <random>
 
 #include "app/DataFolderGuard.h"
+#include "app/ReportTexts.h"
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/text.h"
 
 namespace app {
@@ -52,20 +54,20 @@ bool Changeable(const std::string& path) {
   return e != platform::kAccessDenied;
 }
 
-std::string Refusal(const std::string& target, const char* why) {
-  return "The report was not written: " + target + " " + why;
+std::string Refusal(const std::string& target, const platform::TextTwin& why) {
+  return platform::Say(report_texts::kNotWritten, {target, platform::Say(why)});
 }
 
-const char* FaultText(TargetFault fault) {
+const platform::TextTwin& FaultText(TargetFault fault) {
   switch (fault) {
     case TargetFault::kNoFolder:
-      return "is in a folder that cannot be found.";
+      return report_texts::kNoFolder;
     case TargetFault::kDataFolder:
-      return "is in a company's data folder; name a file in another folder.";
+      return report_texts::kDataFolder;
     case TargetFault::kLink:
-      return "is a symbolic link, which may point elsewhere by the time the report is written; name a plain file.";
+      return report_texts::kLink;
   }
-  return "cannot take the report.";
+  return report_texts::kCannotTake;
 }
 
 std::string TemporaryNameFor(const std::string& target) {
@@ -109,15 +111,15 @@ std::optional<std::string> ReportTargetProblem(const std::string& target, const 
     return Refusal(target, FaultText(*fault));
   platform::FileIdentity file;
   if (platform::IdentityOf(target, file) != platform::kOk) return std::nullopt;  // a new file
-  if (platform::DirectoryExists(target)) return Refusal(target, "is a folder.");
-  if (SameAs(file, rules.sheet)) return Refusal(target, "is the sheet being imported.");
+  if (platform::DirectoryExists(target)) return Refusal(target, report_texts::kIsFolder);
+  if (SameAs(file, rules.sheet)) return Refusal(target, report_texts::kIsSheet);
   if (!rules.may_replace_report) {
     if (taken != nullptr) *taken = true;
-    return Refusal(target, "exists already.");
+    return Refusal(target, report_texts::kExists);
   }
   if (!IsEarlierReport(target))
-    return Refusal(target, "exists and is not a report of this program; name a new file.");
-  if (!Changeable(target)) return Refusal(target, "is an earlier report that may not be changed (read-only).");
+    return Refusal(target, report_texts::kNotAReport);
+  if (!Changeable(target)) return Refusal(target, report_texts::kReadOnly);
   return std::nullopt;
 }
 
@@ -152,14 +154,13 @@ ReportWriter::Result ReportWriter::Prepare(const std::string& target, const Repo
   }
   if (e != platform::kOk) {
     handle_ = platform::kNoHandle;
-    return Fail(Result::kFailed, "Cannot write the report " + target + " (cannot create a file in its folder: error " +
-                                     std::to_string(e) + ")");
+    return Fail(Result::kFailed, platform::Say(report_texts::kCannotCreateBeside, {target, std::to_string(e)}));
   }
   return Result::kOk;
 }
 
 ReportWriter::Result ReportWriter::Finish(const SheetGrid& grid, const ImportLog& log, bool predicted) {
-  if (handle_ == platform::kNoHandle) return Fail(Result::kFailed, "Cannot write the report " + target_);
+  if (handle_ == platform::kNoHandle) return Fail(Result::kFailed, platform::Say(report_texts::kCannotWrite, {target_}));
   std::string out(kReportHeader);
   std::int64_t offset = 0;
   bool ok = true;
@@ -171,7 +172,7 @@ ReportWriter::Result ReportWriter::Finish(const SheetGrid& grid, const ImportLog
   ok = ok && platform::files().Flush(handle_) == platform::kOk;
   const std::uint32_t closed = platform::files().Close(handle_);
   handle_ = platform::kNoHandle;
-  if (!ok || closed != platform::kOk) return Fail(Result::kFailed, "Cannot write the report " + target_);
+  if (!ok || closed != platform::kOk) return Fail(Result::kFailed, platform::Say(report_texts::kCannotWrite, {target_}));
   // The target is looked at again: the run took its time.
   bool taken = false;
   if (const auto problem = ReportTargetProblem(target_, rules_, &taken))
@@ -180,9 +181,9 @@ ReportWriter::Result ReportWriter::Finish(const SheetGrid& grid, const ImportLog
   const std::uint32_t moved =
       exists ? platform::files().Replace(temporary_, target_) : platform::files().Rename(temporary_, target_);
   if (moved == platform::kFileExists && !exists)
-    return Fail(Result::kNameTaken, Refusal(target_, "was made by another program meanwhile; it was left alone."));
+    return Fail(Result::kNameTaken, Refusal(target_, report_texts::kMadeMeanwhile));
   if (moved != platform::kOk)
-    return Fail(Result::kFailed, "Cannot write the report " + target_ + " (error " + std::to_string(moved) + ")");
+    return Fail(Result::kFailed, platform::Say(report_texts::kCannotMove, {target_, std::to_string(moved)}));
   temporary_.clear();
   return Result::kOk;
 }

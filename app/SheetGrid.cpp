@@ -7,7 +7,9 @@
 #include <limits>
 #include <system_error>
 
+#include "app/SheetTexts.h"
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/text.h"
 
 namespace app {
@@ -25,7 +27,7 @@ class OpenFile {
  public:
   explicit OpenFile(const std::string& name) {
     const std::uint32_t rc = platform::files().Open(name, platform::Access::kReadOnly, platform::Share::kShared, handle_);
-    if (rc != platform::kOk) throw SheetError("Cannot open file " + name, rc);
+    if (rc != platform::kOk) throw SheetError(platform::Say(texts::kCannotOpenFile, {name}), rc);
   }
   ~OpenFile() { platform::files().Close(handle_); }
   OpenFile(const OpenFile&) = delete;
@@ -41,9 +43,9 @@ class OpenFile {
 std::string ReadWholeFile(const std::string& name) {
   OpenFile file(name);
   std::int64_t size = 0;
-  if (platform::files().Size(file.handle(), size) != platform::kOk) throw SheetError("Cannot read file " + name);
+  if (platform::files().Size(file.handle(), size) != platform::kOk) throw SheetError(platform::Say(texts::kCannotReadFile, {name}));
   const auto too_large = [&](std::int64_t n) {
-    if (n >= kLargestSheet) throw SheetError("Cannot load file " + name + ": larger than 2 GB");
+    if (n >= kLargestSheet) throw SheetError(platform::Say(texts::kLargerThan2Gb, {name}));
   };
   too_large(size);
   // One byte beyond the size lets the loop see the end without a second buffer.
@@ -58,7 +60,7 @@ std::string ReadWholeFile(const std::string& name) {
     std::size_t done = 0;
     if (platform::files().ReadAt(file.handle(), static_cast<std::int64_t>(filled), bytes.data() + filled, want,
                                  done) != platform::kOk)
-      throw SheetError("Cannot read file " + name);
+      throw SheetError(platform::Say(texts::kCannotReadFile, {name}));
     if (done == 0) break;
     filled += done;
   }
@@ -182,8 +184,6 @@ class SheetParser {
 
 // ---- messages ----
 
-std::string Thai(const char* utf8) { return platform::Utf8ToCp874(utf8); }
-
 // A cell's text for a message: at most 40 bytes, "..." after a cut.
 std::string Shortened(std::string_view text) {
   constexpr std::size_t kShown = 40;
@@ -193,12 +193,11 @@ std::string Shortened(std::string_view text) {
 
 // `row` is the grid row; the text names it as a spreadsheet does (header line 1).
 std::string EncodingReason(SheetEncoding from, int row, int col, char32_t refused) {
-  const std::string where = Thai("แฟ้ม ") + SheetEncodingName(from) + Thai(" แถว ") + std::to_string(row + 1) +
-                            Thai(" คอลัมน์ ") + SheetColumnName(col);
-  if (refused == platform::kMalformedUtf8) return where + Thai(" มีไบต์ที่ไม่ใช่ ") + SheetEncodingName(from);
+  const std::string name = SheetEncodingName(from), shown_row = std::to_string(row + 1), column = SheetColumnName(col);
+  if (refused == platform::kMalformedUtf8) return platform::Say(texts::kMalformedBytes, {name, shown_row, column});
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refused));
-  return where + Thai(" มีอักขระ ") + code + Thai(" ซึ่งรหัสภาษาไทย 874 ไม่มี");
+  return platform::Say(texts::kNoCp874Character, {name, shown_row, column, code});
 }
 
 // ---- number reading ----
@@ -371,7 +370,7 @@ void SheetGrid::LoadFromFile(const std::string& path) {
     bytes = Utf16ToUtf8(std::string_view(bytes).substr(guess.mark_length),
                         guess.encoding == SheetEncoding::kUtf16Be);
     if (static_cast<std::int64_t>(bytes.size()) >= kLargestSheet)
-      throw SheetError("Cannot load file " + path + ": larger than 2 GB");
+      throw SheetError(platform::Say(texts::kLargerThan2Gb, {path}));
   } else {
     bytes.erase(0, guess.mark_length);
   }
@@ -425,12 +424,12 @@ double SheetGrid::Floats(int col, int row) const {
 }
 
 SheetNumberError::SheetNumberError(int col, int row, std::string_view text, NumberProblem problem)
-    : SheetError("Cell does not contain a float value"), col_(col), row_(row), text_(text), problem_(problem) {}
+    : SheetError(platform::Say(texts::kNotAFloat)), col_(col), row_(row), text_(text), problem_(problem) {}
 
 std::string SheetNumberError::Detail() const {
   // Rows as a spreadsheet program shows them: the header line is row 1.
-  std::string detail = Thai("แถว ") + std::to_string(row_ + 1) + Thai(" คอลัมน์ ") + SheetColumnName(col_) + ": \"" +
-                       Shortened(text_) + Thai("\" ไม่ใช่ตัวเลข");
+  std::string detail =
+      platform::Say(texts::kNotANumberDetail, {std::to_string(row_ + 1), SheetColumnName(col_), Shortened(text_)});
   if (const std::string why = NumberProblemText(problem_); !why.empty()) detail += " (" + why + ")";
   return detail;
 }
@@ -456,7 +455,7 @@ NumberReading ReadSheetNumberChecked(std::string_view text, const config::UserNu
 
 double ReadSheetNumber(std::string_view text, const config::UserNumberFormat& format) {
   const NumberReading reading = ReadSheetNumberChecked(text, format);
-  if (!reading.ok()) throw SheetError("Cell does not contain a float value");
+  if (!reading.ok()) throw SheetError(platform::Say(texts::kNotAFloat));
   return reading.value;
 }
 
@@ -466,19 +465,19 @@ std::string NumberProblemText(NumberProblem problem) {
     case NumberProblem::kNoDigit:
       return {};
     case NumberProblem::kGrouping:
-      return Thai("ตัวคั่นหลักพันไม่ได้คั่นทุก 3 หลัก");
+      return platform::Say(texts::kGrouping);
     case NumberProblem::kSeparatorOrder:
-      return Thai("มีตัวคั่นหลักพันอยู่หลังจุดทศนิยม");
+      return platform::Say(texts::kSeparatorOrder);
     case NumberProblem::kTwoDecimalSeparators:
-      return Thai("มีจุดทศนิยมมากกว่าหนึ่งตัว");
+      return platform::Say(texts::kTwoDecimalSeparators);
     case NumberProblem::kForeignSeparator:
-      return Thai("มีเครื่องหมาย \".\" หรือ \",\" ที่ไม่ใช่จุดทศนิยมหรือตัวคั่นหลักพันของเครื่องนี้");
+      return platform::Say(texts::kForeignSeparator);
     case NumberProblem::kDigitsAfterNumber:
-      return Thai("มีตัวเลขอีกชุดหลังช่องว่าง");
+      return platform::Say(texts::kDigitsAfterNumber);
     case NumberProblem::kAmbiguous:
-      return Thai("อ่านได้สองค่า: เครื่องนี้ตั้งจุดทศนิยมหรือตัวคั่นหลักพันต่างจาก \".\" และ \",\"");
+      return platform::Say(texts::kAmbiguous);
     case NumberProblem::kOutOfRange:
-      return Thai("ค่าเกินขอบเขต");
+      return platform::Say(texts::kOutOfRange);
   }
   return {};
 }
@@ -518,18 +517,16 @@ bool TabSeparated(const SheetGrid& grid) {
 bool SheetHeaderAccepted(const SheetGrid& grid) { return SheetRefusalReason(grid).empty(); }
 
 std::string SheetRefusalReason(const SheetGrid& grid) {
-  if (grid.RowCount() == 0) return Thai("แฟ้มว่างเปล่า ไม่มีแถวหัวตาราง");
+  if (grid.RowCount() == 0) return platform::Say(texts::kEmptySheet);
   if (grid.ColCount() < kLeastColumns && TabSeparated(grid))
-    return Thai("แฟ้มนี้คั่นคอลัมน์ด้วยแท็บ ไม่ใช่เครื่องหมายจุลภาค (เช่น แฟ้มแบบ \"Unicode Text\" ของ Excel): "
-                "เปิดแฟ้มนี้ในโปรแกรมตารางคำนวณ บันทึกเป็นแบบ \"CSV (คั่นด้วยจุลภาค)\" แล้วเลือกแฟ้ม .csv นั้น");
+    return platform::Say(texts::kTabSeparated);
   if (grid.ColCount() < kLeastColumns)
-    return Thai("แฟ้มมีเพียง ") + std::to_string(grid.ColCount()) + Thai(" คอลัมน์ ต้องมีอย่างน้อย 12 คอลัมน์");
+    return platform::Say(texts::kTooFewColumns, {std::to_string(grid.ColCount())});
   for (const RequiredHeader& r : RequiredHeaders()) {
     const std::string_view cell = grid.Cell(r.column, 0);
     if (!cell.empty() && r.text.find(cell) != std::string::npos) continue;
-    const std::string where = Thai("แถวหัวตาราง คอลัมน์ ") + SheetColumnName(r.column);
-    if (cell.empty()) return where + Thai(" ว่าง แทนที่จะเป็น \"") + r.text + "\"";
-    return where + Thai(" มี \"") + Shortened(cell) + Thai("\" แทนที่จะเป็น \"") + r.text + "\"";
+    if (cell.empty()) return platform::Say(texts::kHeaderEmpty, {SheetColumnName(r.column), r.text});
+    return platform::Say(texts::kHeaderOther, {SheetColumnName(r.column), r.text, Shortened(cell)});
   }
   return {};
 }

@@ -1,12 +1,13 @@
 #include "app/SheetLoading.h"
 
+#include "app/SheetTexts.h"
 #include "platform/files.h"
-#include "platform/text.h"
+#include "platform/language.h"
 
 namespace app {
 
 std::string CannotLoadMessage(const std::string& reason) {
-  std::string text = "Can not load file.";
+  std::string text = platform::Say(texts::kCannotLoad);
   if (!reason.empty()) text += "\n" + reason;
   return text;
 }
@@ -15,14 +16,14 @@ std::string UnreadableReason(std::uint32_t system_code) {
   switch (system_code) {
     case platform::kSharingViolation:
     case platform::kLockViolation:
-      return platform::Utf8ToCp874("แฟ้มนี้เปิดอยู่ในโปรแกรมอื่น (เช่น โปรแกรมตารางคำนวณ): ปิดแฟ้มในโปรแกรมนั้นแล้วลองใหม่อีกครั้ง");
+      return platform::Say(texts::kHeldElsewhere);
     case platform::kAccessDenied:
-      return platform::Utf8ToCp874("ไม่มีสิทธิ์อ่านแฟ้มนี้: ขอสิทธิ์จากผู้ดูแลระบบ หรือคัดลอกแฟ้มไปไว้ในโฟลเดอร์ของท่านแล้วลองใหม่");
+      return platform::Say(texts::kNoRightToRead);
     case platform::kFileNotFound:
     case platform::kPathNotFound:
-      return platform::Utf8ToCp874("ไม่พบแฟ้มนี้แล้ว (อาจถูกย้ายหรือลบ): เลือกแฟ้มใหม่อีกครั้ง");
+      return platform::Say(texts::kSheetGone);
     default:
-      return platform::Utf8ToCp874("เปิดแฟ้มไม่ได้ (รหัสข้อผิดพลาด ") + std::to_string(system_code) + ")";
+      return platform::Say(texts::kOpenError, {std::to_string(system_code)});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/ImportTexts.h"
 #include "app/SheetDates.h"
 #include "datasets/AccountFiles.h"
 #include "datasets/Conversions.h"
@@ -46,8 +47,7 @@ std::uint8_t VendorTypeOf(std::string_view cell) {
 std::optional<std::string> StoredDateOf(std::string_view cell) { return ReadSheetDate(cell).stored; }
 
 std::string CannotStoreText(std::string_view code, int row) {
-  return platform::Utf8ToCp874("ไม่สามารถบันทึกเจ้าหนี้รหัส ") + std::string(code) +
-         platform::Utf8ToCp874(" ได้ (แถวที่ ") + std::to_string(UserRowNumber(row)) + ")";
+  return platform::Say(texts::kCannotStoreVendor, {code, std::to_string(UserRowNumber(row))});
 }
 
 // Half the retry pause of a lock: a start that took this long waited.

@@ -2,6 +2,7 @@
 
 #include "datasets/Conversions.h"
 #include "platform/environment.h"
+#include "platform/language.h"
 #include "platform/text.h"
 
 namespace datasets {
@@ -23,10 +24,12 @@ void ThrowOnFailure(const PlainRecordFile& file, std::uint32_t code) {
 
 }  // namespace
 
+// %1 the file, %2 the system's error (platform/language.h).
+constexpr platform::TextTwin kCannotWriteBack{"ไม่สามารถบันทึกแฟ้มข้อมูล %1 ได้ (I/O error %2)",
+                                              "Cannot write the data file %1 back (I/O error %2)"};
+
 std::string WriteBackFailureText(const std::string& name, std::uint32_t code) {
-  static const std::string cannot_save = platform::Utf8ToCp874("ไม่สามารถบันทึกแฟ้มข้อมูล ");
-  static const std::string at_end = platform::Utf8ToCp874(" ได้");
-  return cannot_save + name + at_end + " (I/O error " + std::to_string(code) + ")";
+  return platform::Say(kCannotWriteBack, {name, std::to_string(code)});
 }
 
 ApFileSet::ApFileSet()

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "filer/FilerTexts.h"
 #include "isam/checker.h"
 #include "isam/dialog_protocol.h"
 #include "isam/little_endian.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/text.h"
 
 namespace {
@@ -920,10 +922,9 @@ class Repair {
 RepairReport RepairFileBlock(const RepairTarget& target) { return Repair(target).Run(); }
 
 std::string RepairCommandLine(const std::string& company_dir) {
-  static const std::string advice =
-      platform::Utf8ToCp874("แฟ้มเจ้าหนี้ APFILE01 ต้องซ่อมแซมก่อนใช้งาน โปรดใช้คำสั่ง ");
   const bool quote = company_dir.find(' ') != std::string::npos;
-  return advice + "impvnd-cli repair " + (quote ? "\"" + company_dir + "\"" : company_dir);
+  return platform::Say(filer_texts::kRepairCommand,
+                       {"impvnd-cli repair " + (quote ? "\"" + company_dir + "\"" : company_dir)});
 }
 
 std::string RepairRunningText(const std::string& name) {

@@ -157,8 +157,8 @@ struct RepairReport {
   std::vector<std::string> done;   // what it did, one line each
   std::string problem;             // why it stopped, when not done
   // The same in Thai (code page 874), for the window's box: one line for
-  // each line of `found` and `done`, and `problem`. The command line keeps
-  // the English lines above.
+  // each line of `found` and `done`, and `problem`. The command line shows
+  // the one of the user's language.
   std::vector<std::string> found_thai;
   std::vector<std::string> done_thai;
   std::string problem_thai;

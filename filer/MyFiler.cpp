@@ -10,12 +10,14 @@
 #include "config/TextFile.h"
 #include "filer/BatchSchedule.h"
 #include "filer/FileBlockRepair.h"
+#include "filer/FilerTexts.h"
 #include "filer/SavedFileRecovery.h"
 #include "isam/checker.h"
 #include "isam/engine_file.h"
 #include "isam/status.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/text.h"
 #include "ui/Messages.h"
 
@@ -174,9 +176,8 @@ void ReportAccessDenied(const std::string& name) {
     if (e == platform::kOk) platform::files().Close(probe);
     if (e != platform::kAccessDenied) continue;
     DisableAutoSelectQuietly();
-    FilerFailure(kOsErrorBase + platform::kAccessDenied, platform::Utf8ToCp874("ไม่สามารถเปิดแฟ้มข้อมูล ") + name +
-                                                             platform::Utf8ToCp874(" ได้.") + "\n" +
-                                                             FilerAccessDeniedText(file));
+    FilerFailure(kOsErrorBase + platform::kAccessDenied,
+                 platform::Say(filer_texts::kCannotOpen, {name}) + "\n" + FilerAccessDeniedText(file));
   }
 }
 
@@ -238,8 +239,7 @@ void RefuseUnfitPair(const std::string& name) {
   if (!report.readable || report.misfit_count == 0) return;
   DisableAutoSelectQuietly();
   const std::string fault = report.faults.empty() ? std::string() : " (" + report.faults.front() + ")";
-  FilerFailure(isam::kNeedsReindex, platform::Utf8ToCp874("แฟ้มข้อมูลที่นำกลับมาใช้ของ ") + name +
-                                        platform::Utf8ToCp874(" ไม่ตรงกับแฟ้มดัชนี") + fault);
+  FilerFailure(isam::kNeedsReindex, platform::Say(filer_texts::kRestoredMisfit, {name, fault}));
 }
 
 // A "Yes" to the recovery question that was refused or did not finish: the
@@ -292,16 +292,14 @@ bool WouldOverwriteLiveRecord(FileBlock* handle, FilerKeyBuilder build_key, int 
 }  // namespace
 
 std::string LockQuestionText(std::int32_t code) {
-  const auto thai = [](const char* utf8) { return platform::Utf8ToCp874(utf8); };
-  const std::string file = OperationFileBlock();
   const std::string& company = company::SelectedName();
-  std::string text = "(" + std::to_string(code) + thai(") มีการล็อคข้อมูลซ้อนกัน. โปรดลองใหม่อีกครั้ง?");
-  text += "\n" + thai("แฟ้ม ") + file + thai(" ของบริษัท ") + (company.empty() ? "" : company + " ") + "(" +
-          platform::CurrentDirectory() + thai(") ถูกโปรแกรมอื่นล็อคอยู่");
-  text += "\n" + thai("Yes: รอให้โปรแกรมอื่นปลดล็อคอีกไม่เกิน ") + std::to_string(kFilerLockWaitMs / 1000) +
-          thai(" วินาที แล้วทำต่อ");
-  text += "\n" + thai("No: หยุดที่นี่และปิดโปรแกรม ข้อมูลที่บันทึกไปก่อนหน้านี้ยังคงอยู่ครบ");
-  text += "\n" + thai("ต้องการรอต่อหรือไม่?");
+  const std::string number = std::to_string(code), file = OperationFileBlock(),
+                    name = company.empty() ? "" : company + " ", folder = platform::CurrentDirectory(),
+                    seconds = std::to_string(kFilerLockWaitMs / 1000);
+  std::string text;
+  for (const platform::TextTwin* line : {&filer_texts::kLockQuestion, &filer_texts::kLockHeldBy, &filer_texts::kLockYes,
+                                         &filer_texts::kLockNo, &filer_texts::kLockWaitMore})
+    text += (text.empty() ? "" : "\n") + platform::Say(*line, {number, file, name, folder, seconds});
   return text;
 }
 
@@ -327,14 +325,15 @@ void FilerFailure(std::int32_t code, const std::string& message) {
   if (code == isam::kNeedsReindex && OperationFileBlock() == kRepairableFileBlock) {
     text += (text.empty() ? "" : "\n") +
             (ui::CurrentUi().OffersRepair()
-                 ? platform::Utf8ToCp874("แฟ้มเจ้าหนี้ APFILE01 ต้องซ่อมแซมก่อนใช้งาน: โปรแกรมจะถามว่าจะซ่อมหรือไม่ในขั้นถัดไป")
+                 ? platform::Say(filer_texts::kRepairOffered)
                  : RepairCommandLine(platform::CurrentDirectory()));
   }
   // An input/output failure names the file it met, and what went wrong in words.
   if (io_failure && !isam::LastIoErrorFile().empty()) {
     const std::string words = ui::FailureInWords(code, last_failure_os_error);
-    text += (text.empty() ? "" : "\n") + platform::Utf8ToCp874("อ่าน/เขียนแฟ้มไม่ได้: ") + isam::LastIoErrorFile() +
-            (words.empty() ? "" : ": " + words) + " (I/O error " + std::to_string(last_failure_os_error) + ")";
+    text += (text.empty() ? "" : "\n") + platform::Say(filer_texts::kIoFailed,
+                                                        {isam::LastIoErrorFile(), words.empty() ? "" : ": " + words,
+                                                         std::to_string(last_failure_os_error)});
   }
   // A vendor file whose write failed keeps its in-use mark: the repair is
   // the way back, and the ending says so.
@@ -348,10 +347,7 @@ void FilerFailure(std::int32_t code, const std::string& message) {
 }
 
 std::string FilerFileLimitText(const std::string& file_block) {
-  return platform::Utf8ToCp874("แฟ้ม ") + file_block +
-         platform::Utf8ToCp874(" จะมีขนาดเกิน 2,147,483,647 ไบต์ ซึ่งโปรแกรมบัญชีอ่านไม่ได้ จึงหยุดก่อนบันทึก"
-                               " (the file would grow past 2,147,483,647 bytes, the most the accounting"
-                               " programs can address; nothing of this row was written)");
+  return platform::Say(filer_texts::kFileLimit, {file_block});
 }
 
 void FilerSync(FileBlock* handle) {
@@ -359,8 +355,7 @@ void FilerSync(FileBlock* handle) {
   IsamSyncFileBlock(handle);
   if (TakeEngineStatus()) return;
   const std::int32_t code = IsamErrorCode;
-  std::string why = platform::Utf8ToCp874("บันทึกแฟ้มลงดิสก์ไม่สำเร็จ: ") + IsamFailedFile(handle);
-  FilerFailure(code, why);
+  FilerFailure(code, platform::Say(filer_texts::kSyncFailed, {IsamFailedFile(handle)}));
 }
 
 FilerClock SetFilerClock(FilerClock clock) {
@@ -370,7 +365,7 @@ FilerClock SetFilerClock(FilerClock clock) {
 }
 
 std::string FilerAccessDeniedText(const std::string& file_name) {
-  return platform::Utf8ToCp874("ผู้ใช้ไม่มีสิทธิ์แก้ไขแฟ้มข้อมูล ") + file_name;
+  return platform::Say(filer_texts::kNoRightToChange, {file_name});
 }
 
 bool RetryAfterLockConflict(bool may_ask) {
@@ -393,7 +388,7 @@ bool RetryAfterLockConflict(bool may_ask) {
   conflicts = {};
   if (!may_ask) return false;
   if (yes_given && !ui::CurrentUi().Attended()) {
-    FilerFailure(IsamErrorCode, platform::Utf8ToCp874("แฟ้มข้อมูลถูกล็อคโดยโปรแกรมอื่นนานเกินไป"));
+    FilerFailure(IsamErrorCode, platform::Say(filer_texts::kLockedTooLong));
   }
   if (ui::AskYesNo(LockQuestionText(IsamErrorCode))) {
     conflicts.yes_given = true;
@@ -446,12 +441,12 @@ void FilerOpen(FileBlock*& handle, const std::string& name, std::int32_t record_
     if (!IsamSuccess && (creates == kCreateAttempts || write_failed)) {
       const std::int32_t code = IsamErrorCode;
       DisableAutoSelectQuietly();
-      FilerFailure(code, platform::Utf8ToCp874("ไม่สามารถสร้างแฟ้มข้อมูล ") + name);
+      FilerFailure(code, platform::Say(filer_texts::kCannotCreate, {name}));
     }
   }
   const std::int32_t code = IsamErrorCode;
   DisableAutoSelectQuietly();
-  FilerFailure(code, platform::Utf8ToCp874("ไม่สามารถเปิดแฟ้มข้อมูล ") + name + platform::Utf8ToCp874(" ได้."));
+  FilerFailure(code, platform::Say(filer_texts::kCannotOpen, {name}));
 }
 
 bool FilerOpenReadOnly(FileBlock*& handle, const std::string& name, std::int32_t record_length,

@@ -10,8 +10,15 @@
 //
 // Output: the programs write UTF-8 to standard output and standard error.
 // On Windows, a stream that is a console gets the text as wide characters
-// (WriteConsoleW), whatever the console's code page, so Thai shows; a stream
-// redirected to a file or a pipe gets the UTF-8 bytes unchanged, as on Linux.
+// (WriteConsoleW), whatever the console's code page, so Thai shows. A stream
+// redirected to a file or a pipe gets the text in the console's output code
+// page (chcp; without a console, the system's OEM code page: 874 on a Thai
+// system), the bytes `type`, `more` and `findstr` of that console read as the
+// console shows them; a character the code page lacks becomes "?". Code page
+// 65001 gets the UTF-8 unchanged. (A byte-order mark is no answer: `type`
+// shows UTF-8's mark as three stray characters and takes only UTF-16's, which
+// the other programs of a command prompt do not read as text.) On Linux the
+// UTF-8 bytes go out unchanged.
 #pragma once
 
 #include <string>

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <unistd.h>
 #endif
+
+#include "ui/CommandLineTexts.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ app::ImportProgress CliProgress::Observer() {
 }
 
 void CliProgress::Show(int row, int rows) {
-  std::cerr << "\r" << row << " of " << rows << " rows" << std::flush;
+  std::cerr << "\r" << ui::cli::Say(ui::cli::Text::kProgress, {std::to_string(row), std::to_string(rows)}) << std::flush;
   shown_ = true;
 }
 

@@ -44,17 +44,16 @@ using ui::cli::Text;
 void Print(std::ostream& out, const std::string& cp874_line) { out << platform::Cp874ToUtf8(cp874_line) << '\n'; }
 
 void PrintSummary(const isam::CheckReport& report) {
-  Print(std::cout, report.data_name + ": record length " + std::to_string(report.record_length) + ", " +
-                    std::to_string(report.slots_in_use) + " slots in use, " + std::to_string(report.free_records) +
-                    " free records, " + std::to_string(report.number_of_keys) + " keys");
+  const auto n = [](auto v) { return std::to_string(v); };
+  std::cout << Say(Text::kFbcheckDataSummary, {platform::Cp874ToUtf8(report.data_name), n(report.record_length),
+                                               n(report.slots_in_use), n(report.free_records), n(report.number_of_keys)})
+            << '\n';
   for (const isam::CheckedKey& key : report.keys) {
-    Print(std::cout, report.index_name + " key " + std::to_string(key.key_number) + ": length " +
-                      std::to_string(key.key_length) + (key.duplicates ? ", duplicates" : ", unique") + ", root " +
-                      std::to_string(key.root) + ", height " + std::to_string(key.height) + ", " +
-                      std::to_string(key.pages_in_use) + " pages in use (" + std::to_string(key.pages_in_tree) +
-                      " in the tree, " + std::to_string(key.free_pages) + " free), " +
-                      std::to_string(key.keys_stored) + " keys stored, " + std::to_string(key.entries_found) +
-                      " found");
+    std::cout << Say(Text::kFbcheckKeySummary,
+                     {platform::Cp874ToUtf8(report.index_name), n(key.key_number), n(key.key_length),
+                      Say(key.duplicates ? Text::kFbcheckDuplicates : Text::kFbcheckUnique), n(key.root),
+                      n(key.height), n(key.pages_in_use), n(key.pages_in_tree), n(key.free_pages)})
+              << Say(Text::kFbcheckKeyCounts, {n(key.keys_stored), n(key.entries_found)}) << '\n';
   }
 }
 

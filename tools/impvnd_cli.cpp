@@ -56,6 +56,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
+#include "platform/language.h"
 #include "platform/text.h"
 #include "tools/repair_command.h"
 #include "tools/undo_command.h"
@@ -255,8 +256,9 @@ int OpenDryRun(const std::string& dir, app::PredictedVendorStore& store) {
   // What the import would meet at the same open.
   ui::ShowError(std::to_string(store.failure_code()) + ": " + IsamErrorText(store.failure_code()));
   if (!store.failure_name().empty()) {
-    Report("The import would be refused: " + store.failure_name() + " cannot be opened as it is (" +
-           std::to_string(store.failure_code()) + "); nothing was changed.");
+    std::cerr << Say(Text::kDryRunRefused, {platform::Cp874ToUtf8(store.failure_name()),
+                                            std::to_string(store.failure_code())})
+              << std::endl;
   }
   return kEngineFailure;
 }
@@ -274,7 +276,10 @@ int DryRun(const app::SheetGrid& grid, app::PredictedVendorStore& store, app::Im
 
 void PrintCount(Text label, std::int64_t n) { std::cout << Say(label) << ": " << n << "\n"; }
 
-void PrintSummary(const app::ImportCounts& c) {
+// The summary's field names are read by scripts: a dry run keeps them and
+// says first that nothing was written.
+void PrintSummary(const app::ImportCounts& c, bool dry_run) {
+  if (dry_run) std::cout << Say(Text::kDryRunSummary) << "\n";
   PrintCount(Text::kSummaryRows, c.rows);
   PrintCount(Text::kSummaryAdded, c.added);
   PrintCount(Text::kSummaryEmptyCode, c.empty_code);
@@ -377,7 +382,7 @@ int RunImport(const Arguments& args) {
     if (const int open = OpenCompany(args.company_dir)) return open;
     code = Import(grid, log, undo);
   }
-  PrintSummary(log.counts());
+  PrintSummary(log.counts(), args.dry_run);
   if (!warnings.LayoutDoubtful() || args.dry_run) PrintWarnings(grid, warnings);  // else told before the question
   // The report first: "done" is said only when everything asked for was.
   if (report.prepared() && report.Finish(grid, log, args.dry_run) != app::ReportWriter::Result::kOk) {
@@ -388,7 +393,7 @@ int RunImport(const Arguments& args) {
   if (interrupted) {
     std::cerr << Say(Text::kInterrupted, {std::to_string(app::UserRowNumber(log.counts().stop.row))}) << std::endl;
   } else if (code == kDone) {
-    const char* done = args.dry_run ? "ทดลองนำเข้าเสร็จแล้ว ไม่มีการเปลี่ยนแปลงแฟ้มข้อมูล" : "การทำงานเสร็จเรียบร้อยแล้ว";
+    const std::string done = Say(args.dry_run ? Text::kDryRunDone : Text::kImportDone);
     ui::ShowInformation(platform::Utf8ToCp874(done) + "\n" + app::ImportCountsText(log.counts(), args.dry_run) +
                         (undo.line.empty() ? std::string() : "\n" + platform::Utf8ToCp874(undo.line)));
     undo.line.clear();
@@ -435,6 +440,9 @@ int WriteTemplate(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   platform::PrepareConsoleOutput();
+  // The reasons the logic gives follow the user's language too.
+  platform::SetTextLanguage(ui::cli::UserLanguage() == ui::cli::Language::kThai ? platform::Language::kThai
+                                                                                 : platform::Language::kEnglish);
   const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
     std::cout << Say(Text::kCliHelp);

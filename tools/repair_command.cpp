@@ -19,38 +19,44 @@ enum ExitCode : int { kDone = 0, kUsage = 1, kCompanyUnusable = 2, kRefused = 3 
 // the engine runs single-user.
 constexpr std::int32_t kPageBuffers = 500;
 
-void Print(const std::string& cp874) { std::cout << platform::Cp874ToUtf8(cp874) << "\n"; }
-
 using ui::cli::Say;
 using ui::cli::Text;
 
 std::string Count(std::int64_t n) { return n < 0 ? Say(Text::kUnknownCount) : std::to_string(n); }
 
+bool Thai() { return ui::cli::UserLanguage() == ui::cli::Language::kThai; }
+
+// The Thai twin of a line when there is one, else the English line.
+const std::string& InLanguage(const std::string& english, const std::vector<std::string>& thai, std::size_t i) {
+  return Thai() && i < thai.size() ? thai[i] : english;
+}
+
 void PrintReport(const RepairTarget& target, const RepairReport& report) {
-  for (const std::string& line : report.found) Print(target.name + ": found: " + line);
-  for (const std::string& line : report.done) Print(target.name + ": done: " + line);
+  const std::string name = platform::Cp874ToUtf8(target.name);
+  const auto utf8 = [](const std::string& cp874) { return platform::Cp874ToUtf8(cp874); };
+  for (std::size_t i = 0; i < report.found.size(); ++i)
+    std::cout << Say(Text::kRepairFound, {name, utf8(InLanguage(report.found[i], report.found_thai, i))}) << "\n";
+  for (std::size_t i = 0; i < report.done.size(); ++i)
+    std::cout << Say(Text::kRepairDid, {name, utf8(InLanguage(report.done[i], report.done_thai, i))}) << "\n";
   // The records not made vendors (the first ones; the side sheet holds all).
   constexpr std::size_t kListed = 20;
   for (std::size_t i = 0; i < report.not_placed.size() && i < kListed; ++i) {
     const NotPlacedRecord& n = report.not_placed[i];
-    Print(target.name + ": record " + std::to_string(n.record) + " (code \"" + n.code + "\", name \"" + n.name +
-          "\") is not placed: " + n.why);
+    const std::string& why = Thai() && !n.why_thai.empty() ? n.why_thai : n.why;
+    std::cout << Say(Text::kRepairNotPlaced, {name, std::to_string(n.record), utf8(n.code), utf8(n.name), utf8(why)})
+              << "\n";
   }
   if (report.not_placed.size() > kListed)
-    Print(target.name + ": and " + std::to_string(report.not_placed.size() - kListed) + " more record(s) not placed");
-  if (!report.side_sheet.empty())
-    Print(target.name + ": every record not placed is written whole to " + report.side_sheet);
+    std::cout << Say(Text::kRepairMoreNotPlaced, {name, std::to_string(report.not_placed.size() - kListed)}) << "\n";
+  if (!report.side_sheet.empty()) std::cout << Say(Text::kRepairSideSheet, {name, utf8(report.side_sheet)}) << "\n";
   std::cout << Say(Text::kRepairVendorsBefore) << ": " << Count(report.key1_before) << "\n"
             << Say(Text::kRepairVendorsAfter) << ": "
             << Count(report.result == RepairResult::kDone ? report.key1_after : -1) << "\n";
   if (report.result == RepairResult::kDone) {
     std::cout << Say(Text::kRepairDone) << std::endl;
   } else {
-    // Why, in the language of the line that carries it.
-    const bool thai = ui::cli::UserLanguage() == ui::cli::Language::kThai && !report.problem_thai.empty();
-    const std::string& why = thai ? report.problem_thai : report.problem;
-    std::cerr << Say(Text::kRepairNotDone, {platform::Cp874ToUtf8(target.name), platform::Cp874ToUtf8(why)})
-              << std::endl;
+    const std::string& why = Thai() && !report.problem_thai.empty() ? report.problem_thai : report.problem;
+    std::cerr << Say(Text::kRepairNotDone, {name, utf8(why)}) << std::endl;
   }
 }
 

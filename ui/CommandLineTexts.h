@@ -50,6 +50,11 @@ enum class Text {
   kSummaryRefused,
   kSummaryStoppedAt,
   kSummaryNotReached,
+  kDryRunSummary,         // the first line of a dry run's summary
+  kImportDone,            // the first line of the done ending
+  kDryRunDone,            // the first line of a dry run's done ending
+  kDryRunRefused,         // %1 the file, %2 the engine's code
+  kProgress,              // %1 the row, %2 the rows
   kSheetWarnings,         // the title of the warnings after the summary
   kWarnPartialHeaders,    // %1 how many, %2 which
   kWarnMisplacedHeaders,  // %1 how many, %2 which
@@ -74,6 +79,11 @@ enum class Text {
   kRepairVendorsAfter,
   kRepairDone,
   kRepairNotDone,         // %1 the file, %2 why
+  kRepairFound,           // %1 the file, %2 what
+  kRepairDid,             // %1 the file, %2 what
+  kRepairNotPlaced,       // %1 the file, %2 the record, %3 the code, %4 the name, %5 why
+  kRepairMoreNotPlaced,   // %1 the file, %2 how many
+  kRepairSideSheet,       // %1 the file, %2 the side sheet
   kUnknownCount,
   // impvnd-cli undo, and the import's undo record
   kUndoUsage,
@@ -113,6 +123,12 @@ enum class Text {
   kFbcheckSound,
   kFbcheckUnsound,        // %1 the number of faults
   kFbcheckMoreFaults,     // %1 how many more
+  kFbcheckDataSummary,    // %1 the data file, %2 record length, %3 slots in use, %4 free records, %5 keys
+  kFbcheckKeySummary,     // %1 the index file, %2 the key, %3 its length, %4 unique or duplicates, %5 root,
+                          // %6 height, %7 pages in use, %8 in the tree, %9 free
+  kFbcheckKeyCounts,      // %1 keys stored, %2 found
+  kFbcheckUnique,
+  kFbcheckDuplicates,
   // impvnd (the window program)
   kWindowProgramHelp,
   kCount

@@ -6,6 +6,7 @@
 #include "config/StartupFolders.h"
 #include "config/TextFile.h"
 #include "platform/files.h"
+#include "platform/language.h"
 #include "platform/text.h"
 
 namespace ui {
@@ -95,46 +96,46 @@ void ShowErrorExplanation(std::uint16_t code) { ShowErrorExplanation(code, std::
 
 namespace {
 
-const char* OsErrorWords(std::uint32_t os_error) {
+platform::TextTwin OsErrorWords(std::uint32_t os_error) {
   switch (os_error) {
     case 39: case platform::kDiskFull:
-      return "ดิสก์เต็ม";
+      return {"ดิสก์เต็ม", "the disk is full"};
     case platform::kAccessDenied: case 65:
-      return "ไม่มีสิทธิ์เข้าถึงแฟ้ม";
+      return {"ไม่มีสิทธิ์เข้าถึงแฟ้ม", "access to the file is denied"};
     case platform::kWriteProtect:
-      return "ดิสก์ถูกป้องกันการเขียน";
+      return {"ดิสก์ถูกป้องกันการเขียน", "the disk is write-protected"};
     case platform::kSharingViolation: case platform::kLockViolation:
-      return "แฟ้มถูกโปรแกรมอื่นใช้อยู่";
+      return {"แฟ้มถูกโปรแกรมอื่นใช้อยู่", "another program is using the file"};
     case 51: case platform::kBadNetPath: case 59: case 64: case 67: case 121: case 240: case 1231: case 1232:
     case 1236:
-      return "การเชื่อมต่อเครือข่ายกับเครื่องที่เก็บแฟ้มขาดหาย";
+      return {"การเชื่อมต่อเครือข่ายกับเครื่องที่เก็บแฟ้มขาดหาย", "the network connection to the computer that holds the files was lost"};
     case 21:
-      return "ไดรฟ์ไม่พร้อมใช้งาน";
+      return {"ไดรฟ์ไม่พร้อมใช้งาน", "the drive is not ready"};
     case 23: case 29: case 30: case platform::kGeneralFailure: case 1117:
-      return "อุปกรณ์อ่าน/เขียนแฟ้มผิดพลาด";
+      return {"อุปกรณ์อ่าน/เขียนแฟ้มผิดพลาด", "the device failed to read or write the file"};
     case platform::kFileNotFound: case platform::kPathNotFound:
-      return "ไม่พบแฟ้มหรือโฟลเดอร์";
+      return {"ไม่พบแฟ้มหรือโฟลเดอร์", "the file or folder was not found"};
     default:
-      return nullptr;
+      return {nullptr, nullptr};
   }
 }
 
-const char* EngineCodeWords(std::int32_t code) {
+platform::TextTwin EngineCodeWords(std::int32_t code) {
   switch (code) {
     case 10065:
-      return "แฟ้มเปิดแบบอ่านอย่างเดียว เขียนไม่ได้";
+      return {"แฟ้มเปิดแบบอ่านอย่างเดียว เขียนไม่ได้", "the file is open read-only and cannot be written"};
     case 10306: case 10330: case 10355: case 10397: case 10398: case 10399:
-      return "แฟ้มถูกโปรแกรมอื่นล็อคอยู่";
+      return {"แฟ้มถูกโปรแกรมอื่นล็อคอยู่", "another program has the file locked"};
     case 10110:
-      return "ไดรฟ์ไม่พร้อมใช้งาน";
+      return {"ไดรฟ์ไม่พร้อมใช้งาน", "the drive is not ready"};
     case 9903:
-      return "ไม่พบแฟ้ม";
+      return {"ไม่พบแฟ้ม", "the file was not found"};
     case 10070:
-      return "อ่านแฟ้มไม่ได้";
+      return {"อ่านแฟ้มไม่ได้", "the file cannot be read"};
     case 10075:
-      return "เขียนแฟ้มไม่ได้";
+      return {"เขียนแฟ้มไม่ได้", "the file cannot be written"};
     default:
-      return nullptr;
+      return {nullptr, nullptr};
   }
 }
 
@@ -142,9 +143,9 @@ const char* EngineCodeWords(std::int32_t code) {
 
 std::string FailureInWords(std::int32_t engine_code, std::uint32_t os_error) {
   if (os_error == 0 && engine_code >= 9500 && engine_code <= 9899) os_error = static_cast<std::uint32_t>(engine_code - 9500);
-  const char* words = OsErrorWords(os_error);
-  if (words == nullptr) words = EngineCodeWords(engine_code);
-  return words != nullptr ? platform::Utf8ToCp874(words) : std::string();
+  platform::TextTwin words = OsErrorWords(os_error);
+  if (words.thai == nullptr) words = EngineCodeWords(engine_code);
+  return words.thai != nullptr ? platform::Say(words) : std::string();
 }
 
 std::string FailureNamed(std::int32_t engine_code, const std::string& code_text, std::uint32_t os_error) {

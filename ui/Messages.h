@@ -47,7 +47,8 @@ bool AskRecovery(const RecoveryOffer& offer);
 void ShowErrorExplanation(std::uint16_t code, std::ostream& out);
 void ShowErrorExplanation(std::uint16_t code);
 
-// A failure in the user's words (Thai, code page 874): what went wrong for
+// A failure in the user's words (code page 874; Thai, or the program's chosen
+// language, platform/language.h): what went wrong for
 // the engine code `engine_code` and, when known, the operating system's error
 // number `os_error` (Windows numbering) behind it, e.g. "ดิสก์เต็ม" for a
 // write refused with 112; empty when there are no better words than the

@@ -60,6 +60,18 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 namespace {
 
+// The length of `utf8` without a trailing incomplete UTF-8 sequence (at most
+// 3 bytes), which waits for the rest of its character.
+std::size_t CompleteLength(const std::string& utf8) {
+  for (std::size_t back = 1; back <= 3 && back <= utf8.size(); ++back) {
+    const auto b = static_cast<unsigned char>(utf8[utf8.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte
+    const std::size_t needed = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return needed > back ? utf8.size() - back : utf8.size();
+  }
+  return utf8.size();
+}
+
 // A stream buffer that takes UTF-8 and writes it to a console as wide
 // characters. It keeps an incomplete character back until its last byte
 // arrives, so a character is never split between two writes.
@@ -88,15 +100,7 @@ class ConsoleBuffer final : public std::streambuf {
  private:
   // Writes every complete character of pending_.
   void WriteComplete() {
-    std::size_t end = pending_.size();
-    // Step back over a trailing incomplete UTF-8 sequence (at most 3 bytes).
-    for (std::size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
-      const auto b = static_cast<unsigned char>(pending_[pending_.size() - back]);
-      if ((b & 0xC0) == 0x80) continue;  // a continuation byte
-      const std::size_t needed = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-      if (needed > back) end = pending_.size() - back;
-      break;
-    }
+    const std::size_t end = CompleteLength(pending_);
     if (end == 0) return;
     const int n = ::MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(end), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
@@ -110,18 +114,78 @@ class ConsoleBuffer final : public std::streambuf {
   std::string pending_;
 };
 
+// A stream buffer that takes UTF-8 and passes it on to another buffer in a
+// code page: what a file or pipe gets, so that `type` and the other programs
+// of a command prompt read it as the console shows text. Like ConsoleBuffer
+// it keeps an incomplete character back until its last byte arrives.
+class CodePageBuffer final : public std::streambuf {
+ public:
+  CodePageBuffer(std::streambuf* target, UINT code_page) : target_(target), code_page_(code_page) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) {
+      pending_ += static_cast<char>(c);
+      if (c == '\n' || pending_.size() >= 4096) WriteComplete();
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<std::size_t>(n));
+    WriteComplete();
+    return n;
+  }
+  int sync() override {
+    WriteComplete();
+    return target_->pubsync();
+  }
+
+ private:
+  void WriteComplete() {
+    const std::size_t end = CompleteLength(pending_);
+    if (end == 0) return;
+    const std::wstring wide = Wide(pending_.substr(0, end));
+    // A character the code page lacks becomes its best fit or "?".
+    const int n = ::WideCharToMultiByte(code_page_, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                        nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(code_page_, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, nullptr,
+                          nullptr);
+    target_->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    pending_.erase(0, end);
+  }
+
+  std::streambuf* target_;
+  UINT code_page_;
+  std::string pending_;
+};
+
 bool IsConsole(HANDLE h) {
   DWORD mode = 0;
   return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode);
 }
 
+// The code page a redirected stream is written in: the one the console of
+// the command prompt shows (chcp), else, without a console, the system's OEM
+// code page, the one a console starts with (874 on a Thai system).
+UINT RedirectedCodePage() {
+  const UINT console = ::GetConsoleOutputCP();
+  return console != 0 ? console : ::GetOEMCP();
+}
+
 void Redirect(std::ostream& stream, DWORD which) {
   const HANDLE h = ::GetStdHandle(which);
-  if (!IsConsole(h)) return;  // a file or a pipe: the UTF-8 bytes as they are
+  static std::streambuf* buffers[2] = {};  // live until the end of the process, like the streams
+  std::streambuf*& slot = buffers[which == STD_OUTPUT_HANDLE ? 0 : 1];
+  if (slot != nullptr) return;
   stream.flush();
-  static ConsoleBuffer* buffers[2] = {};  // live until the end of the process, like the streams
-  ConsoleBuffer*& slot = buffers[which == STD_OUTPUT_HANDLE ? 0 : 1];
-  if (slot == nullptr) slot = new ConsoleBuffer(h);
+  if (IsConsole(h)) {
+    slot = new ConsoleBuffer(h);
+  } else {
+    const UINT code_page = RedirectedCodePage();
+    if (code_page == CP_UTF8) return;  // the bytes as they are
+    slot = new CodePageBuffer(stream.rdbuf(), code_page);
+  }
   stream.rdbuf(slot);
 }
 

@@ -94,7 +94,7 @@ std::vector<Case> Cases() {
       {"UTF-8 sheet with a byte-order mark", Bytes("\xEF\xBB\xBF" + Utf8Header() + "\r\n"), 0, "", 0, 0, 0},
       {"UTF-16 sheet", Bytes(Utf16(Utf8Header() + "\r\nU2,utf16\r\n")), 0, "", 1, 1, 0},
       {"UTF-8 sheet with a character code page 874 lacks", Bytes(Utf8Header() + "\r\n" + Row("U1", "日本")), 1,
-       "Can not load file.\n\xE0\xB9\x81", 0, 0, 0},
+       "Can not load file.\nUTF-8 sheet, row 2, column B: the character U+65E5", 0, 0, 0},
       {"empty file", Bytes(""), 1, "Can not load file.\n", 0, 0, 0},
       {"header only", Bytes(Header() + "\r\n"), 0, "", 0, 0, 0},
       {"5,000 columns", wide, 0, "", 1, 1, 0},

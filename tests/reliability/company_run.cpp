@@ -10,6 +10,7 @@
 #include "isam/checker.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tests/support/console_text.h"
 #include "ui/CommandLineTexts.h"
 
 namespace reliability {
@@ -153,8 +154,9 @@ Outcome Scratch::Wait(pid_t pid, const std::string& tag) const {
   outcome.status = found->second->Wait();
   outcome.max_rss_kb = found->second->max_rss_kb();
   running_.erase(found);
-  outcome.out = ReadBytes(root_ / (tag + ".out"));
-  outcome.err = ReadBytes(root_ / (tag + ".err"));
+  // The programs' output is in the console's code page on Windows.
+  outcome.out = test_support::FromConsoleCodePage(ReadBytes(root_ / (tag + ".out")));
+  outcome.err = test_support::FromConsoleCodePage(ReadBytes(root_ / (tag + ".err")));
   return outcome;
 }
 

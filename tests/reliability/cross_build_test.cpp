@@ -71,7 +71,7 @@ TEST_F(CrossBuildTest, LinuxAndWindowsImportersShareOneCompany) {
 
   std::int64_t added = 0;
   for (const auto& [pid, tag] : started) {
-    const Outcome o = scratch.Wait(pid, tag);
+    const Outcome o = tag.starts_with("win") ? WaitWindows(scratch, pid, tag) : scratch.Wait(pid, tag);
     EXPECT_EQ(o.status, 0) << tag << ": " << o.err;
     const auto summary = ParseSummary(WithoutCr(o.out));
     ASSERT_TRUE(summary) << tag << ": " << o.out << o.err;
@@ -124,8 +124,8 @@ TEST_F(CrossBuildTest, BothBuildsWriteTheSameBytes) {
     rows.push_back({"ELEVENBYTES", "too long"});
     const int day = Today();
     const Outcome l = linux_side.Import(linux_side.WriteSheet("sheet.csv", rows), "linux");
-    const Outcome w = windows_side.Wait(
-        StartWindowsImport(windows_side, windows_side.WriteSheet("sheet.csv", rows), "windows"), "windows");
+    const Outcome w = WaitWindows(
+        windows_side, StartWindowsImport(windows_side, windows_side.WriteSheet("sheet.csv", rows), "windows"), "windows");
     ASSERT_EQ(l.status, 0) << l.err;
     ASSERT_EQ(w.status, 0) << w.err;
     EXPECT_EQ(l.out, WithoutCr(w.out));

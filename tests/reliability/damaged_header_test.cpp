@@ -14,6 +14,7 @@
 
 #include "platform/text.h"
 #include "tests/reliability/company_run.h"
+#include "tests/support/cli_language.h"
 
 namespace reliability {
 namespace {
@@ -142,7 +143,6 @@ class DamagedHeaderTest : public ::testing::Test {
 };
 
 TEST_F(DamagedHeaderTest, ADamagedVendorFileIsRefusedBeforeAnythingIsWritten) {
-  const std::string done = platform::Cp874ToUtf8(platform::Utf8ToCp874("การทำงานเสร็จเรียบร้อยแล้ว"));
   for (const Damage& damage : Refused()) {
     SCOPED_TRACE(damage.name);
     Restore();
@@ -152,7 +152,7 @@ TEST_F(DamagedHeaderTest, ADamagedVendorFileIsRefusedBeforeAnythingIsWritten) {
     const Outcome run = scratch_.Import(sheet_, "damaged");
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_NE(run.err.find("10010"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find(done), std::string::npos) << run.err;
+    EXPECT_FALSE(test_support::SaysDone(run.err)) << run.err;
     EXPECT_EQ(fs::exists(Dat()), had_data);
     EXPECT_TRUE(ReadBytes(Dat()) == data) << "the data file changed";
     EXPECT_TRUE(ReadBytes(Ix()) == index) << "the index file changed";

@@ -17,11 +17,11 @@
 #include <sstream>
 
 #include "tests/reliability/company_run.h"
+#include "tests/support/cli_language.h"
 
 namespace reliability {
 namespace {
 
-constexpr const char* kDone = "การทำงานเสร็จเรียบร้อยแล้ว";
 
 std::vector<SheetRow> Rows(const std::string& prefix, int first, int n) {
   std::vector<SheetRow> rows;
@@ -102,7 +102,7 @@ TEST_P(FailedWriteTest, ImportBesideASecondImporterLosesNoVendorAndNeverSaysDone
     }
     ++reached;
     EXPECT_NE(failing.status, 0) << failing.out << failing.err;
-    EXPECT_EQ(failing.err.find(kDone), std::string::npos) << failing.err;
+    EXPECT_FALSE(test_support::SaysDone(failing.err)) << failing.err;
     EXPECT_NE(other.status, kHangStatus);
 
     std::set<std::string> expected = before;
@@ -169,7 +169,7 @@ TEST_P(FailedWriteTest, RestoreOfSavedFilesNeverLosesEitherPair) {
     }
     ++reached;
     EXPECT_NE(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.err.find(kDone), std::string::npos) << run.err;
+    EXPECT_FALSE(test_support::SaysDone(run.err)) << run.err;
     for (const auto& [what, bytes] : {std::pair{"the data file in use", &data}, {"its index", &index},
                                       {"the saved data file", &saved_data}, {"the saved index", &saved_index}}) {
       EXPECT_FALSE(FilesHolding(scratch.Company(), *bytes).empty()) << what << " is gone";

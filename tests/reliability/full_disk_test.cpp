@@ -11,6 +11,7 @@
 #include <set>
 
 #include "tests/reliability/company_run.h"
+#include "tests/support/cli_language.h"
 
 namespace reliability {
 namespace {
@@ -41,7 +42,7 @@ TEST(FullDiskTest, ImportStopsAtTheRowThatCannotBeWrittenAndTheNextRunAddsTheRes
                               BinProgram("impvnd-cli") + " import co " + sheet.string();
   const Outcome full = scratch.Run("/bin/sh", {"-c", command}, "full");
   EXPECT_EQ(full.status, 3) << full.out << full.err;
-  EXPECT_EQ(full.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << full.err;
+  EXPECT_FALSE(test_support::SaysDone(full.err)) << full.err;
   EXPECT_NE(full.err.find("Error: 10075: File write error"), std::string::npos) << full.err;
   const std::int64_t added = Field(full.out, "vendors added");
   const std::int64_t stop_row = Field(full.out, "stopped at row");

@@ -47,7 +47,7 @@ TEST(PermissionTest, FileTheUserMayNotChangeIsNamedNotTakenForALockOrDamage) {
     }
   };
   const std::string uid = std::to_string(user->pw_uid), gid = std::to_string(user->pw_gid);
-  const std::string denied = platform::Cp874ToUtf8(platform::Utf8ToCp874("ผู้ใช้ไม่มีสิทธิ์แก้ไขแฟ้มข้อมูล "));
+  const std::string denied = "You have no right to change the data file ";
 
   struct Case {
     const char* read_only;  // empty: every file

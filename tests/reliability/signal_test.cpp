@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/reliability/company_run.h"
+#include "tests/support/cli_language.h"
 
 namespace reliability {
 namespace {
@@ -65,7 +66,7 @@ TEST(SignalTest, InterruptedImportsCloseTheirFilesAndTheNextRunNeedsNoRepair) {
       ASSERT_TRUE(ended.status == 0 || ended.status == 128 + signal_number) << ended.status << "\n" << ended.err;
       if (ended.status != 0) {
         ++interrupted;
-        EXPECT_EQ(ended.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << ended.err;
+        EXPECT_FALSE(test_support::SaysDone(ended.err)) << ended.err;
       }
 
       for (const std::string& base : FileBlockNames())

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text.h"
 #include "tests/reliability/company_run.h"
 
 namespace reliability {
@@ -45,7 +46,16 @@ class WineTest : public ::testing::Test {
   }
   Outcome RunWindows(const Scratch& scratch, const std::string& program, const std::vector<std::string>& args,
                      const std::string& tag) const {
-    return scratch.Wait(StartWindows(scratch, program, args, tag), tag);
+    return WaitWindows(scratch, StartWindows(scratch, program, args, tag), tag);
+  }
+  // Waits for a Windows program and reads its output as UTF-8. Output
+  // redirected to a file is in the console's code page (platform/console.h),
+  // which the prefix's Thai locale makes 874.
+  static Outcome WaitWindows(const Scratch& scratch, pid_t pid, const std::string& tag) {
+    Outcome outcome = scratch.Wait(pid, tag);
+    outcome.out = platform::Cp874ToUtf8(outcome.out);
+    outcome.err = platform::Cp874ToUtf8(outcome.err);
+    return outcome;
   }
 
   std::string wine_;

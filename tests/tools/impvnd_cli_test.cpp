@@ -20,6 +20,7 @@
 #include "impvnd_version.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tests/support/cli_language.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -205,6 +206,13 @@ std::string Summary(int rows, int added, int empty, int too_long, int known, int
          "\nrows not reached: " + std::to_string(not_reached) + "\n";
 }
 
+// A dry run's summary: the same fields after a first line that says so.
+const std::string kDryRunLine = "dry run: nothing was written; the counts tell what an import would do now\n";
+template <typename... Counts>
+std::string DryRunSummary(Counts... counts) {
+  return kDryRunLine + Summary(counts...);
+}
+
 TEST_F(ImportCliTest, ImportsEveryKindOfRowAndLeavesTheFilesAsTheSuiteExpects) {
   WriteSheet({Header(),
               Row("ab01", Cp("แสงทอง การค้า"), "0", "1,500", "05/01/67", "70000", "12.5", "5/1/67"),
@@ -220,7 +228,9 @@ TEST_F(ImportCliTest, ImportsEveryKindOfRowAndLeavesTheFilesAsTheSuiteExpects) {
   const std::string after = StoredToday();
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Summary(8, 4, 1, 1, 1, 1));
-  EXPECT_NE(run.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Information: The import is done.\nrows of data in the sheet: 8\nvendors added: 4\n"),
+            std::string::npos)
+      << run.err;
 
   // The run may have crossed midnight: its today is the day before or after.
   // Column 10 of "v61" is a time: its date comes from the close, in APINFO.
@@ -284,7 +294,7 @@ TEST_F(ImportCliTest, NonNumberInColumnTwelveStopsAtThatRow) {
   // The stop row is the spreadsheet's (the header line is row 1), as the
   // error line names it.
   EXPECT_EQ(run.out, Summary(2, 1, 0, 0, 0, 0, 1, 3));
-  EXPECT_NE(run.err.find("แถว 3 คอลัมน์ M: \"abc\" ไม่ใช่ตัวเลข"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("row 3, column M: \"abc\" is not a number"), std::string::npos) << run.err;
   const Outcome keys = Run("fbcheck", {"--keys", "co/APFILE01", "1"});
   EXPECT_EQ(keys.out, "1\tA1\n");
   ExpectSound("APFILE01");
@@ -319,7 +329,7 @@ TEST_F(ImportCliTest, CompanyWithoutApInfoIsRefused) {
   WriteSheet({Header(), Row("A1", "x")});
   const Outcome run = Import();
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("ไม่พบแฟ้มข้อมูลของโปรแกรมเจ้าหนี้และค่าใช้จ่าย"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("The files of the accounts-payable program were not found"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_empty(Company()));
   EXPECT_EQ(Run("impvnd-cli", {"import", "no-such-dir", "sheet.csv"}).status, 2);
 }
@@ -382,7 +392,7 @@ TEST_F(ImportCliTest, RestoredPairThatDoesNotFitIsRefusedNotImportedInto) {
   EXPECT_EQ(run.status, 3) << run.err;
   EXPECT_NE(run.err.find("10010: File defect"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("impvnd-cli repair"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << run.err;
+  EXPECT_FALSE(test_support::SaysDone(run.err)) << run.err;
   EXPECT_NE(run.err.find("APFILE01.SAV: 1 records, last changed "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("APFILE01.DAT: 4 records, last changed "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the saved file holds fewer records than the file in use"), std::string::npos) << run.err;
@@ -652,7 +662,7 @@ TEST_F(ImportCliTest, ReportTellsWhatHappenedToEveryRow) {
   // One row number for the stop everywhere: the summary, the error line, the
   // report's own row and the detail of the rows not reached.
   EXPECT_NE(run.out.find("stopped at row: 10\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("แถว 10 คอลัมน์ M"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("row 10, column M"), std::string::npos) << run.err;
   EXPECT_NE(report[10][5].find("หยุดที่แถว 10"), std::string::npos) << report[10][5];
   for (std::size_t i = 1; i < report.size(); ++i) EXPECT_FALSE(report[i][5].empty()) << "detail of line " << i;
 }
@@ -674,11 +684,11 @@ TEST_F(ImportCliTest, DryRunChangesNothingAndPredictsTheImport) {
   const Outcome dry = Import({"--dry-run", "--report", "dry.csv"});
   ASSERT_EQ(dry.status, 0) << dry.err;
   EXPECT_TRUE(Snapshot(Company()) == before) << "a dry run changed the company's files";
-  EXPECT_EQ(dry.out, Summary(9, 2, 1, 1, 3, 2));
+  EXPECT_EQ(dry.out, DryRunSummary(9, 2, 1, 1, 3, 2));
 
   const Outcome real = Import({"--report", "real.csv"});
   ASSERT_EQ(real.status, 0) << real.err;
-  EXPECT_EQ(real.out, dry.out);
+  EXPECT_EQ(kDryRunLine + real.out, dry.out);
   Table predicted = Outcomes(ReadReport(root_ / "dry.csv"));
   Table happened = Outcomes(ReadReport(root_ / "real.csv"));
   for (auto& line : happened) line[4].clear();  // a dry run has no record numbers
@@ -690,7 +700,7 @@ TEST_F(ImportCliTest, DryRunOfACompanyWithoutFileblocksPredictsAnEmptyFileAndCre
               Row("C3", "not reached")});
   const Outcome dry = Import({"--dry-run", "--report", "dry.csv"});
   EXPECT_EQ(dry.status, 1) << dry.err;
-  EXPECT_EQ(dry.out, Summary(3, 1, 0, 0, 0, 1, 1, 4));
+  EXPECT_EQ(dry.out, DryRunSummary(3, 1, 0, 0, 0, 1, 1, 4));
   EXPECT_EQ(Outcomes(ReadReport(root_ / "dry.csv")), (Table{{"2", "A1", "one", "added", ""},
                                                            {"3", "a1", "one, lower", "other-case-stored", ""},
                                                            {"4", "B2", "two", "not-a-number", ""},
@@ -799,14 +809,14 @@ TEST_F(ImportCliTest, RefusedSheetSaysWhy) {
   WriteSheet({english});
   const Outcome run = Import();
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("Can not load file.\nแถวหัวตาราง คอลัมน์ A มี \"code\" แทนที่จะเป็น \"รหัสเจ้าหนี้\""),
+  EXPECT_NE(run.err.find("Can not load file.\nheader row, column A: \"code\" instead of \"รหัสเจ้าหนี้\""),
             std::string::npos)
       << run.err;
   std::ofstream(root_ / "sheet.csv", std::ios::binary) << "\xEF\xBB\xBF" + platform::Cp874ToUtf8(Header()[0]) +
                                                               ",x,2,3,4,5,6,7,8,9,10,11\r\nA1,中\r\n";
   const Outcome chinese = Import();
   EXPECT_EQ(chinese.status, 1);
-  EXPECT_NE(chinese.err.find("แถว 2 คอลัมน์ B มีอักขระ U+4E2D"), std::string::npos) << chinese.err;
+  EXPECT_NE(chinese.err.find("row 2, column B: the character U+4E2D"), std::string::npos) << chinese.err;
   EXPECT_EQ(Snapshot(Company()).size(), 1u);
 }
 
@@ -952,7 +962,7 @@ TEST_F(ImportCliTest, AFailedWriteAtTheEndIsToldAndNeverDone) {
   const Outcome run = RunShell("trap '' XFSZ; ulimit -f 8; exec " +
                                Quote(std::string(IMPVND_BIN_DIR "/impvnd-cli")) + " import co sheet.csv");
   EXPECT_EQ(run.status, 3) << run.err;
-  EXPECT_EQ(run.err.find("การทำงานเสร็จเรียบร้อยแล้ว"), std::string::npos) << run.err;
+  EXPECT_FALSE(test_support::SaysDone(run.err)) << run.err;
   EXPECT_NE(run.err.find("GLBOOK.DAT"), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(Company() / "GLBOOK.DAT"), books);
 }
@@ -1035,7 +1045,7 @@ TEST_F(ImportCliTest, DryRunPredictsTheRefusalOfADamagedFile) {
     EXPECT_EQ(dry.status, real.status) << dry.err;
     EXPECT_NE(dry.err.find("10010"), std::string::npos) << dry.err;
     EXPECT_NE(real.err.find("10010"), std::string::npos) << real.err;
-    EXPECT_EQ(dry.err.find("ทดลองนำเข้าเสร็จแล้ว"), std::string::npos) << dry.err;
+    EXPECT_FALSE(test_support::SaysDone(dry.err, true)) << dry.err;
     for (const auto& [name, bytes] : sound) {
       std::ofstream(Company() / name, std::ios::binary | std::ios::trunc)
           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -1099,7 +1109,7 @@ TEST_F(ImportCliTest, SheetsAsSpreadsheetsMakeThemAreWarnedAboutAndStoredAsTheyS
        {"codes made only of digits (a spreadsheet may have dropped leading zeros): 2 (A2 \"0012\")",
         "texts a spreadsheet rewrote as a power of ten (digits lost): 1 (I2 \"1.23457E+12\")"},
        3},
-      {"tab-separated UTF-16", tab_utf16, {}, 1, {Cp("Can not load file.\nแฟ้มนี้คั่นคอลัมน์ด้วยแท็บ")}, -1},
+      {"tab-separated UTF-16", tab_utf16, {}, 1, {"Can not load file.\nthe columns of this file are separated by tabs, not commas"}, -1},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -1148,7 +1158,7 @@ TEST_F(ImportCliTest, CodesAlreadyStoredAreSkippedAndCounted) {
   WriteSheet({Header(), Row("V01", "again"), Row("v02", "again"), Row("V03", "three")});
   const Outcome run = Import({"--dry-run"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, Summary(3, 1, 0, 0, 1, 1));
+  EXPECT_EQ(run.out, DryRunSummary(3, 1, 0, 0, 1, 1));
   const Outcome real = Import();
   EXPECT_EQ(real.out, Summary(3, 1, 0, 0, 1, 1));
   EXPECT_EQ(Run("fbcheck", {"--keys", "co/APFILE01", "1"}).out, "1\tV01\n2\tV02\n3\tV03\n");
@@ -1234,3 +1244,88 @@ TEST_F(ImportCliTest, AnEarlierUndoRecordGivesWayAnyOtherFileStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// True when `line` holds a Thai character (U+0E00..U+0E7F: E0 B8 xx, E0 B9 xx).
+bool HasThai(std::string_view line) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i)
+    if (line[i] == '\xE0' && (line[i + 1] == '\xB8' || line[i + 1] == '\xB9')) return true;
+  return false;
+}
+
+// The lines of `text` not in `language` (names and data here are ASCII).
+std::vector<std::string> LinesNotIn(const std::string& text, test_support::Language language) {
+  std::vector<std::string> wrong;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && HasThai(line) != (language == test_support::Language::kThai)) wrong.push_back(line);
+  return wrong;
+}
+
+}  // namespace
+
+// Every line of every ending of the command-line programs is in the user's
+// language, the texts that come from the logic below them included: the done
+// ending, a dry run, a column-M stop, a failure (no company, no sheet, a
+// refused report target), the recovery question with its details, the repair,
+// and fbcheck. The data and names of the cases are ASCII, so that a line is
+// Thai exactly when its words are.
+TEST_F(ImportCliTest, EveryLineOfEveryEndingIsInTheUserLanguage) {
+  struct Case {
+    const char* name;
+    std::function<Outcome()> run;
+  };
+  const auto vendors = [this] {
+    WriteSheet({Header(), Row("A1", "one"), Row("B2", "two")});
+    return Import();
+  };
+  const Case cases[] = {
+      {"done", vendors},
+      {"dry run", [this] { return Import({"--dry-run"}); }},
+      {"column M stop", [this] {
+         WriteSheet({Header(), Row("C3", "three", "", "", "", "", "abc")});
+         return Import();
+       }},
+      {"no company", [this] { return Run("impvnd-cli", {"import", "nowhere", "sheet.csv"}); }},
+      {"no APINFO.DAT", [this] {
+         fs::create_directories(root_ / "empty");
+         return Run("impvnd-cli", {"import", "empty", "sheet.csv"});
+       }},
+      {"no sheet", [this] { return Run("impvnd-cli", {"import", "co", "missing.csv"}); }},
+      {"refused sheet", [this] {
+         std::ofstream(root_ / "short.csv", std::ios::binary) << "a,b,c\r\n";
+         return Run("impvnd-cli", {"import", "co", "short.csv"});
+       }},
+      {"refused report", [this] { return Import({"--report", "sheet.csv"}); }},
+      {"recovery question", [this] {
+         fs::copy_file(Company() / "APFILE01.DAT", Company() / "APFILE01.SAV");
+         const Outcome no = Import();
+         fs::remove(Company() / "APFILE01.SAV");
+         return no;
+       }},
+      {"repair", [this] {
+         Bytes data = ReadBytes(Company() / "APFILE01.DAT");
+         data[20] = 1;  // the in-use mark
+         std::ofstream(Company() / "APFILE01.DAT", std::ios::binary | std::ios::trunc)
+             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+         const Outcome refused = Import();
+         const Outcome repair = Run("impvnd-cli", {"repair", "co"});
+         return Outcome{repair.status, refused.out + repair.out, refused.err + repair.err};
+       }},
+      {"fbcheck", [this] { return Run("fbcheck", {"co/APFILE01"}); }},
+  };
+  for (const char* locale : {"C", "th_TH.UTF-8"}) {
+    const test_support::Language language = test_support::LanguageOfLocale(locale);
+    fs::remove_all(Company());
+    fs::create_directories(Company());
+    std::ofstream(Company() / "APINFO.DAT", std::ios::binary) << std::string(1487, '\0');
+    locale_ = locale;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(locale) + ": " + c.name);
+      const Outcome run = c.run();
+      EXPECT_FALSE(run.out.empty() && run.err.empty()) << "nothing said";
+      EXPECT_EQ(LinesNotIn(run.out + run.err, language), std::vector<std::string>{}) << run.out << run.err;
+    }
+  }
+}

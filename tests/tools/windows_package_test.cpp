@@ -13,6 +13,7 @@
 
 #include "impvnd_version.h"
 #include "platform/text.h"
+#include "tests/support/console_text.h"
 #include "ui/CommandLineTexts.h"
 
 namespace {
@@ -139,7 +140,7 @@ Ran RunRaw(const std::string& program, const std::wstring& arguments, const fs::
   ::CloseHandle(process.hProcess);
   ::CloseHandle(process.hThread);
   std::ifstream in(output, std::ios::binary);
-  run.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  run.out = test_support::FromConsoleCodePage(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   in.close();
   std::error_code ignored;  // a process the program started may still hold it open
   fs::remove(output, ignored);
