@@ -55,6 +55,22 @@ Seen Drive(const ui::RecoveryOffer& offer, const std::function<void()>& ask, con
 
 void Key(HWND dialog, WPARAM key) { ::PostMessageW(WaitForFocusInside(dialog), WM_KEYDOWN, key, 0); }
 
+// A key or a close that the window manager's late activation of a new window
+// took (the message went to a window that was not yet the one with the
+// focus) is sent again, a bounded number of times, until the window is gone.
+void KeyUntilGone(HWND dialog, WPARAM key) {
+  for (int attempt = 0; attempt < 5 && ::IsWindow(dialog) && ::IsWindowVisible(dialog); ++attempt) {
+    Key(dialog, key);
+    if (WaitForWindowGone(dialog, 2000)) return;
+  }
+}
+void CloseUntilGone(HWND box) {
+  for (int attempt = 0; attempt < 5 && ::IsWindow(box) && ::IsWindowVisible(box); ++attempt) {
+    ::PostMessageW(box, WM_CLOSE, 0, 0);
+    if (WaitForWindowGone(box, 2000)) return;
+  }
+}
+
 TEST(Win32RecoveryDialogTest, ShowsTheOfferAndAnswersOnlyYesWithOne) {
   const ui::RecoveryOffer offer{"APFILE01.SAV", "100,000 byte(s)", "50,000 byte(s)"};
   struct Case {
@@ -135,10 +151,10 @@ TEST_F(Win32RecoveryQuestionTest, YesPutsTheSavedFileBackAndTellsWhereTheReplace
   const ui::RecoveryOffer offer{"APFILE01.SAV", "100,040 byte(s)", "50,040 byte(s)"};
   bool told = false;
   const Seen seen = Drive(offer, [] { ::CheckSavedDataFile("APFILE01"); }, [&told](HWND d) {
-    Key(d, VK_RETURN);
+    KeyUntilGone(d, VK_RETURN);
     HWND box = WaitForWindow(kMessageBoxClass, nullptr, ::GetCurrentProcessId());
     told = box != nullptr;
-    if (box != nullptr) ::PostMessageW(box, WM_CLOSE, 0, 0);
+    if (box != nullptr) CloseUntilGone(box);
   });
   EXPECT_TRUE(seen.shows_name && seen.shows_saved && seen.shows_regular);
   EXPECT_EQ(seen.focused, L"&Yes");
