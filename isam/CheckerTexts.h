@@ -37,7 +37,7 @@ inline constexpr TextTwin kRecordLengthBelow{"ความยาวระเบ�
 inline constexpr TextTwin kSlotsNegative{"จำนวนช่องที่ใช้ %1 ติดลบ", "slots in use %1 is negative", kGiven};
 inline constexpr TextTwin kFreeRecordsNegative{"จำนวนระเบียนว่าง %1 ติดลบ", "free records %1 is negative", kGiven};
 inline constexpr TextTwin kKeyCountOutside{"จำนวนคีย์ %1 อยู่นอกช่วง 0..%2", "number of keys %1 outside 0..%2", kGiven};
-inline constexpr TextTwin kInUse{"ยังมีเครื่องหมายว่ากำลังใช้งาน: ปิดแฟ้มไม่เรียบร้อย", "in use: not closed properly",
+inline constexpr TextTwin kInUse{"ยังมีเครื่องหมายกำลังใช้งานอยู่ แสดงว่าปิดแฟ้มไม่เรียบร้อย", "in use: not closed properly",
                                  kGiven};
 inline constexpr TextTwin kInUseMarkOther{"เครื่องหมายกำลังใช้งานเป็น %1 ซึ่งไม่ใช่ 0 หรือ 1",
                                           "in-use mark %1 is neither 0 nor 1", kGiven};
