@@ -44,6 +44,7 @@
 // A freed page holds the next free page number (-1 at the end) in its first
 // four bytes. The bytes of a page slot after its m items are not significant.
 #include "isam/checker.h"
+#include "isam/CheckerTexts.h"
 #include "isam/little_endian.h"
 #include "isam/names.h"
 
@@ -86,6 +87,13 @@ std::string Text(const Parts&... parts) {
   return out.str();
 }
 
+// The twin in the chosen language, the parts (numbers, names, keys) written
+// as Text writes them.
+template <typename... Parts>
+std::string Say(const platform::TextTwin& twin, const Parts&... parts) {
+  return [&twin](const auto&... args) { return platform::Say(twin, {std::string_view(args)...}); }(Text(parts)...);
+}
+
 // The last component of a file name, which is how places are named.
 std::string BareName(const std::string& name) {
   const auto cut = name.find_last_of(platform::kSeparator);
@@ -94,13 +102,13 @@ std::string BareName(const std::string& name) {
 
 std::string WindowsErrorText(std::uint32_t error) {
   switch (error) {
-    case platform::kFileNotFound: return "file not found";
-    case platform::kPathNotFound: return "path not found";
-    case platform::kAccessDenied: return "access denied";
-    case platform::kSharingViolation: return "opened without sharing by another program";
-    case platform::kTooManyOpenFiles: return "too many open files";
-    case platform::kInvalidName: return "invalid file name";
-    default: return Text("error ", error);
+    case platform::kFileNotFound: return Say(texts::kFileNotFound);
+    case platform::kPathNotFound: return Say(texts::kPathNotFound);
+    case platform::kAccessDenied: return Say(texts::kAccessDenied);
+    case platform::kSharingViolation: return Say(texts::kSharingViolation);
+    case platform::kTooManyOpenFiles: return Say(texts::kTooManyOpenFiles);
+    case platform::kInvalidName: return Say(texts::kInvalidName);
+    default: return Say(texts::kOtherError, error);
   }
 }
 
@@ -194,14 +202,14 @@ class Reader {
   bool Read(std::int64_t offset, std::int64_t n, std::string& out) {
     const std::uint32_t e = source_.Read(offset, static_cast<std::size_t>(n), out);
     if (e == platform::kOk) return true;
-    if (io_error_.empty()) io_error_ = Text(label_, ": cannot read at offset ", offset, ": ", WindowsErrorText(e));
+    if (io_error_.empty()) io_error_ = Say(texts::kCannotRead, label_, offset, WindowsErrorText(e));
     return false;
   }
 
   bool Size(std::int64_t& size) {
     const std::uint32_t e = source_.Size(size);
     if (e == platform::kOk) return true;
-    if (io_error_.empty()) io_error_ = Text(label_, ": cannot get the file size: ", WindowsErrorText(e));
+    if (io_error_.empty()) io_error_ = Say(texts::kCannotGetSize, label_, WindowsErrorText(e));
     return false;
   }
 
@@ -225,9 +233,20 @@ struct RecordRange {
 // Free chains (records of the data file, pages of one key): a singly linked
 // list through the first four bytes of each freed slot.
 
+// What a chain links: records or pages.
+struct ChainUnit {
+  const platform::TextTwin& place;     // "APFILE01.DAT free chain record 5"
+  const platform::TextTwin& links_to;  // "record 5 links to"
+  const platform::TextTwin& holds_one;
+  const platform::TextTwin& holds_many;
+};
+const ChainUnit kRecordUnit{texts::kPlaceRecord, texts::kRecordLinksTo, texts::kChainHoldsRecord,
+                            texts::kChainHoldsRecords};
+const ChainUnit kPageUnit{texts::kPlacePage, texts::kPageLinksTo, texts::kChainHoldsPage, texts::kChainHoldsPages};
+
 struct FreeChain {
   std::string place;  // "APFILE01.DAT free chain"
-  const char* unit;   // "record" or "page"
+  const ChainUnit& unit;
   std::int32_t head = -1;
   std::int32_t count = 0;   // from the header
   std::int32_t in_use = 0;  // links must lie in 1..in_use
@@ -239,28 +258,28 @@ struct FreeChain {
 bool WalkFreeChain(const FreeChain& chain, Reader& reader, FaultList& faults,
                    std::unordered_set<std::int32_t>& members) {
   std::int32_t current = chain.head;
-  std::string at = "head";
+  std::string at = Say(texts::kChainHead);
   std::string bytes;
   while (current != -1) {
     if (current < 1 || current > chain.in_use) {
-      faults.Add(chain.place, Text(at, " ", current, ", outside 1..", std::max(chain.in_use, 0), " and not -1"));
+      faults.Add(chain.place, Say(texts::kLinkOutside, at, current, std::max(chain.in_use, 0)));
       return true;
     }
     if (!members.insert(current).second) {
-      faults.Add(chain.place, Text(at, " ", current, ", which is already on the chain (cycle)"));
+      faults.Add(chain.place, Say(texts::kLinkCycle, at, current));
       return true;
     }
     if (!reader.Read(chain.offset(current), 4, bytes)) return false;
     if (bytes.size() < 4) {
-      faults.Add(Text(chain.place, " ", chain.unit, " ", current), "slot lies beyond the end of the file");
+      faults.Add(Say(chain.unit.place, chain.place, current), Say(texts::kSlotBeyondFile));
       return true;
     }
-    at = Text(chain.unit, " ", current, " links to");
+    at = Say(chain.unit.links_to, current);
     current = I32(bytes, 0);
   }
   if (static_cast<std::int64_t>(members.size()) != chain.count)
-    faults.Add(chain.place, Text("holds ", members.size(), " ", chain.unit, members.size() == 1 ? "" : "s",
-                                 ", header says ", chain.count));
+    faults.Add(chain.place, Say(members.size() == 1 ? chain.unit.holds_one : chain.unit.holds_many, members.size(),
+                                chain.count));
   return true;
 }
 
@@ -272,7 +291,7 @@ bool ExpectZeros(Reader& reader, std::int64_t from, std::int64_t to, const std::
     if (!reader.Read(at, std::min(kZeroCheckChunk, to - at), bytes)) return false;
     const auto nonzero = bytes.find_first_not_of('\0');
     if (nonzero != std::string::npos) {
-      faults.Add(place, Text("byte ", at + static_cast<std::int64_t>(nonzero), " is not zero"));
+      faults.Add(place, Say(texts::kByteNotZero, at + static_cast<std::int64_t>(nonzero)));
       return true;
     }
     if (static_cast<std::int64_t>(bytes.size()) < std::min(kZeroCheckChunk, to - at)) return true;
@@ -298,8 +317,7 @@ bool ReadDataHeader(Reader& data, FaultList& faults, DataHeader& header) {
   std::string bytes;
   if (!data.Read(0, kDataHeaderSize, bytes)) return false;
   if (static_cast<std::int64_t>(bytes.size()) < kDataHeaderSize) {
-    faults.Add(Text(data.label(), " header"),
-               Text("file holds ", bytes.size(), " bytes, the header needs ", kDataHeaderSize));
+    faults.Add(Say(texts::kPlaceHeader, data.label()), Say(texts::kHeaderShort, bytes.size(), kDataHeaderSize));
     return false;
   }
   header = DataHeader{I32(bytes, 0), I32(bytes, 4), I32(bytes, 8), I32(bytes, 12), I32(bytes, 16), U8(bytes, 20)};
@@ -310,12 +328,12 @@ bool KeyCountValid(const DataHeader& header) { return header.keys >= 0 && header
 
 void CheckDataHeaderFields(const DataHeader& h, const std::string& place, FaultList& faults) {
   if (h.record_length < kDataHeaderSize)
-    faults.Add(place, Text("record length ", h.record_length, " below ", kDataHeaderSize));
-  if (h.slots_in_use < 0) faults.Add(place, Text("slots in use ", h.slots_in_use, " is negative"));
-  if (h.free_count < 0) faults.Add(place, Text("free records ", h.free_count, " is negative"));
-  if (!KeyCountValid(h)) faults.Add(place, Text("number of keys ", h.keys, " outside 0..", kMaxKeys));
-  if (h.in_use == 1) faults.Add(place, "in use: not closed properly");
-  if (h.in_use > 1) faults.Add(place, Text("in-use mark ", int{h.in_use}, " is neither 0 nor 1"));
+    faults.Add(place, Say(texts::kRecordLengthBelow, h.record_length, kDataHeaderSize));
+  if (h.slots_in_use < 0) faults.Add(place, Say(texts::kSlotsNegative, h.slots_in_use));
+  if (h.free_count < 0) faults.Add(place, Say(texts::kFreeRecordsNegative, h.free_count));
+  if (!KeyCountValid(h)) faults.Add(place, Say(texts::kKeyCountOutside, h.keys, kMaxKeys));
+  if (h.in_use == 1) faults.Add(place, Say(texts::kInUse));
+  if (h.in_use > 1) faults.Add(place, Say(texts::kInUseMarkOther, int{h.in_use}));
 }
 
 // Checks the data file; fills `free_records` and `whole_slots` (the record
@@ -323,7 +341,7 @@ void CheckDataHeaderFields(const DataHeader& h, const std::string& place, FaultL
 // header may claim more than the file holds). False on a read error.
 bool CheckDataFile(Reader& data, const DataHeader& h, FaultList& faults,
                    std::unordered_set<std::int32_t>& free_records, std::int32_t& whole_slots) {
-  const std::string place = Text(data.label(), " header");
+  const std::string place = Say(texts::kPlaceHeader, data.label());
   CheckDataHeaderFields(h, place, faults);
   whole_slots = 0;
   if (h.record_length < kDataHeaderSize || h.slots_in_use < 0) return true;  // no slot can be located
@@ -334,13 +352,11 @@ bool CheckDataFile(Reader& data, const DataHeader& h, FaultList& faults,
   whole_slots = static_cast<std::int32_t>(std::clamp<std::int64_t>(whole, 0, h.slots_in_use));
   const std::int64_t expected = (std::int64_t{h.slots_in_use} + 1) * length;
   if (h.slots_in_use > whole)
-    faults.Add(place, Text("slots in use ", h.slots_in_use, ", but the file holds ", std::max<std::int64_t>(whole, 0),
-                           " whole record slots"));
+    faults.Add(place, Say(texts::kSlotsBeyondFile, h.slots_in_use, std::max<std::int64_t>(whole, 0)));
   if (size != expected)
-    faults.Add(data.label(), Text("file holds ", size, " bytes, (", h.slots_in_use, " slots in use + 1) x ", length,
-                                  " = ", expected, " expected"));
-  if (!ExpectZeros(data, kDataHeaderSize, length, Text(data.label(), " header slot"), faults)) return false;
-  FreeChain chain{Text(data.label(), " free chain"), "record", h.free_head, h.free_count, h.slots_in_use,
+    faults.Add(data.label(), Say(texts::kDataSize, size, h.slots_in_use, length, expected));
+  if (!ExpectZeros(data, kDataHeaderSize, length, Say(texts::kPlaceHeaderSlot, data.label()), faults)) return false;
+  FreeChain chain{Say(texts::kPlaceFreeChain, data.label()), kRecordUnit, h.free_head, h.free_count, h.slots_in_use,
                   [length](std::int32_t n) { return n * length; }};
   return WalkFreeChain(chain, data, faults, free_records);
 }
@@ -369,29 +385,28 @@ struct IndexLayout {
   bool complete = false;          // every key header read and its page size trusted
 };
 
-std::string KeyPlace(const std::string& index_label, int key) { return Text(index_label, " key ", key); }
+std::string KeyPlace(const std::string& index_label, int key) { return Say(texts::kPlaceKey, index_label, key); }
 
 // Derives the key length from page size and items per page. False when the page
 // size cannot be trusted, which also loses the slot offsets of later keys.
 bool DeriveGeometry(KeyGeometry& g, const std::string& place, FaultList& faults) {
   if (g.items_per_page == 0) g.items_per_page = kItemsPerPage;
   if (g.items_per_page > kItemsPerPage) {
-    faults.Add(place, Text("items per page ", g.items_per_page, " above ", kItemsPerPage));
+    faults.Add(place, Say(texts::kItemsAbove, g.items_per_page, kItemsPerPage));
     return false;
   }
   if (g.page_size <= kPageHead || (g.page_size - kPageHead) % g.items_per_page != 0) {
-    faults.Add(place, Text("page size ", g.page_size, " does not hold ", g.items_per_page, " whole items"));
+    faults.Add(place, Say(texts::kPageSizeItems, g.page_size, g.items_per_page));
     return false;
   }
   g.key_length = static_cast<int>((g.page_size - kPageHead) / g.items_per_page - kItemOverhead);
   if (g.key_length < 1 || g.key_length > kMaxKeyLength) {
-    faults.Add(place, Text("page size ", g.page_size, " gives key length ", g.key_length, ", outside 1..",
-                           kMaxKeyLength));
+    faults.Add(place, Say(texts::kPageSizeKeyLength, g.page_size, g.key_length, kMaxKeyLength));
     return false;
   }
   g.tree_readable = g.items_per_page == kItemsPerPage;
   if (!g.tree_readable)  // the engine fills pages to 62 items and would overrun the slot
-    faults.Add(place, Text("items per page ", g.items_per_page, ", pages must hold ", kItemsPerPage));
+    faults.Add(place, Say(texts::kItemsMust, g.items_per_page, kItemsPerPage));
   return true;
 }
 
@@ -399,10 +414,10 @@ bool ReadIndexLayout(Reader& index, int keys, FaultList& faults, IndexLayout& la
   std::string bytes;
   std::int64_t offset = 0;
   for (int k = 1; k <= keys; ++k) {
-    const std::string place = Text(KeyPlace(index.label(), k), " header");
+    const std::string place = Say(texts::kPlaceHeader, KeyPlace(index.label(), k));
     if (!index.Read(offset, kKeyHeaderSize, bytes)) return false;
     if (static_cast<std::int64_t>(bytes.size()) < kKeyHeaderSize) {
-      faults.Add(place, "lies beyond the end of the file");
+      faults.Add(place, Say(texts::kBeyondFile));
       return true;
     }
     KeyGeometry g;
@@ -427,10 +442,10 @@ bool ReadIndexLayout(Reader& index, int keys, FaultList& faults, IndexLayout& la
 }
 
 void CheckKeyHeaderFields(const KeyGeometry& g, const std::string& place, FaultList& faults) {
-  if (g.pages_in_use < 0) faults.Add(place, Text("pages in use ", g.pages_in_use, " is negative"));
-  if (g.free_count < 0) faults.Add(place, Text("free pages ", g.free_count, " is negative"));
-  if (g.stored < 0) faults.Add(place, Text("keys stored ", g.stored, " is negative"));
-  if (g.duplicates > 1) faults.Add(place, Text("duplicates flag ", int{g.duplicates}, " is neither 0 nor 1"));
+  if (g.pages_in_use < 0) faults.Add(place, Say(texts::kPagesNegative, g.pages_in_use));
+  if (g.free_count < 0) faults.Add(place, Say(texts::kFreePagesNegative, g.free_count));
+  if (g.stored < 0) faults.Add(place, Say(texts::kStoredNegative, g.stored));
+  if (g.duplicates > 1) faults.Add(place, Say(texts::kDuplicatesFlag, int{g.duplicates}));
   // The root page number is judged by the tree walk, like every other child.
 }
 
@@ -442,9 +457,9 @@ bool CheckIndexSize(Reader& index, const IndexLayout& layout, FaultList& faults)
   std::int32_t most_pages = 0;
   for (const KeyGeometry& g : layout.keys) most_pages = std::max(most_pages, g.pages_in_use);
   if (size % s != 0) {
-    faults.Add(index.label(), Text("file holds ", size, " bytes, not a whole number of ", s, "-byte sections"));
+    faults.Add(index.label(), Say(texts::kIndexSizeSections, size, s));
   } else if (size / s - 1 < most_pages) {
-    faults.Add(index.label(), Text("file holds ", size / s - 1, " page sections, a key uses ", most_pages));
+    faults.Add(index.label(), Say(texts::kIndexSizePages, size / s - 1, most_pages));
   }
   return true;
 }
@@ -482,7 +497,7 @@ class TreeWalk {
   // False on a read error.
   bool Run() {
     if (g_.root == 0) return true;
-    return Visit(g_.root, 1, nullptr, nullptr, Text(place_, " header"), "root");
+    return Visit(g_.root, 1, nullptr, nullptr, Say(texts::kPlaceHeader, place_), texts::kRootPage);
   }
 
   std::int64_t entries() const { return entries_; }
@@ -491,46 +506,46 @@ class TreeWalk {
   const std::unordered_set<std::int32_t>& visited() const { return visited_; }
 
  private:
-  std::string PagePlace(std::int32_t page) const { return Text(place_, " page ", page); }
+  std::string PagePlace(std::int32_t page) const { return Say(texts::kPlacePage, place_, page); }
 
   void Fault(const std::string& place, const std::string& what) { faults_.Add(place, what); }
 
   // Reports why `page`, referred to from `from` as `role`, cannot be visited.
-  bool Admissible(std::int32_t page, int depth, const std::string& from, const char* role) {
+  bool Admissible(std::int32_t page, int depth, const std::string& from, const platform::TextTwin& role) {
     if (depth > kMaxHeight) {
-      Fault(from, Text(role, " page ", page, " lies deeper than ", kMaxHeight, " levels"));
+      Fault(from, Say(texts::kDeeper, Say(role, page), kMaxHeight));
       return false;
     }
     if (page < 1 || page > g_.pages_in_use) {
-      Fault(from, Text(role, " page ", page, " outside 1..", std::max(g_.pages_in_use, 0), " (pages in use)"));
+      Fault(from, Say(texts::kPageOutside, Say(role, page), std::max(g_.pages_in_use, 0)));
       return false;
     }
     if (visited_.count(page) != 0) {
-      Fault(from, Text(role, " page ", page, " is already part of the tree (cycle or shared page)"));
+      Fault(from, Say(texts::kAlreadyInTree, Say(role, page)));
       return false;
     }
     return true;
   }
 
   bool Visit(std::int32_t page, int depth, const Entry* low, const Entry* high, const std::string& from,
-             const char* role) {
+             const platform::TextTwin& role) {
     if (!Admissible(page, depth, from, role)) return true;
     visited_.insert(page);
     const std::string place = PagePlace(page);
-    if (free_pages_ != nullptr && free_pages_->count(page) != 0) Fault(place, "is on the free chain too");
+    if (free_pages_ != nullptr && free_pages_->count(page) != 0) Fault(place, Say(texts::kOnFreeChainToo));
     std::string bytes;
     if (!index_.Read(page * section_size_ + g_.slot_offset, g_.page_size, bytes)) return false;
     if (static_cast<std::int64_t>(bytes.size()) < g_.page_size) {
-      Fault(place, "lies beyond the end of the file");
+      Fault(place, Say(texts::kBeyondFile));
       return true;
     }
     const int count = U16(bytes, 0);
     if (count < 1 || count > kItemsPerPage) {
-      Fault(place, Text("item count ", count, " outside 1..", kItemsPerPage));
+      Fault(place, Say(texts::kItemCountOutside, count, kItemsPerPage));
       return true;
     }
     if (depth > 1 && count < kHalfPage)
-      Fault(place, Text("item count ", count, " below ", kHalfPage, " in a page other than the root"));
+      Fault(place, Say(texts::kItemCountBelow, count, kHalfPage));
     const std::int32_t p0 = I32(bytes, 2);
     std::vector<Item> items = ReadItems(bytes, count, p0 != 0, low, high, place);
     entries_ += count;
@@ -544,23 +559,23 @@ class TreeWalk {
     const std::size_t stride = static_cast<std::size_t>(g_.key_length + kItemOverhead);
     for (int i = 0; i < count; ++i) {
       const std::size_t at = static_cast<std::size_t>(kPageHead) + static_cast<std::size_t>(i) * stride;
-      const std::string item_place = Text(place, " item ", i + 1);
+      const std::string item_place = Say(texts::kPlaceItem, place, i + 1);
       Item& item = items[static_cast<std::size_t>(i)];
       item.entry.record = I32(bytes, at);
       item.child = I32(bytes, at + 4);
       int length = U8(bytes, at + 8);
       if (length > g_.key_length) {
-        Fault(item_place, Text("key length byte ", length, " above the key length ", g_.key_length));
+        Fault(item_place, Say(texts::kKeyLengthByte, length, g_.key_length));
         length = g_.key_length;
       }
       item.entry.key = bytes.substr(at + 9, static_cast<std::size_t>(length));
       CheckItem(item, inner, item_place);
       if (i > 0 && Compare(items[static_cast<std::size_t>(i) - 1].entry, item.entry, g_.duplicates != 0) >= 0)
-        Fault(item_place, "out of order");
+        Fault(item_place, Say(texts::kOutOfOrder));
       if (low != nullptr && Compare(*low, item.entry, g_.duplicates != 0) >= 0)
-        Fault(item_place, "not above the separator before this page in its parent");
+        Fault(item_place, Say(texts::kNotAboveSeparator));
       if (high != nullptr && Compare(item.entry, *high, g_.duplicates != 0) >= 0)
-        Fault(item_place, "not below the separator after this page in its parent");
+        Fault(item_place, Say(texts::kNotBelowSeparator));
     }
     return items;
   }
@@ -569,14 +584,14 @@ class TreeWalk {
     const std::int32_t record = item.entry.record;
     if (record < 1 || record > records_.slots_in_use) {
       faults_.AddMisfit(place,
-                        Text("record ", record, " outside 1..", std::max(records_.slots_in_use, 0), " (slots in use)"));
+                        Say(texts::kRecordOutside, record, std::max(records_.slots_in_use, 0)));
     } else if (records_.free_records != nullptr && records_.free_records->count(record) != 0) {
-      faults_.AddMisfit(place, Text("record ", record, " is on the record free chain"));
+      faults_.AddMisfit(place, Say(texts::kRecordFreed, record));
     } else {
       CompareWithRecord(item.entry, place);
     }
-    if (inner && item.child == 0) Fault(place, "no child page in an inner page");
-    if (!inner && item.child != 0) Fault(place, Text("child page ", item.child, " in a leaf"));
+    if (inner && item.child == 0) Fault(place, Say(texts::kNoChild));
+    if (!inner && item.child != 0) Fault(place, Say(texts::kChildInLeaf, item.child));
   }
 
   // The key this entry should carry is the one its record gives: an entry
@@ -588,15 +603,14 @@ class TreeWalk {
     if (static_cast<std::int64_t>(record.size()) < records_.record_length) return;  // the size check says so
     const std::optional<std::string> built = (*records_.keys)(record, g_.number);
     if (built && *built != entry.key)
-      Fault(place, Text("record ", entry.record, " gives the key \"", *built, "\", the entry holds \"", entry.key,
-                        "\""));
+      Fault(place, Say(texts::kWrongKey, entry.record, *built, entry.key));
   }
 
   bool Leaf(std::int32_t page, int depth, const std::vector<Item>& items) {
     if (leaf_depth_ == 0) {
       leaf_depth_ = depth;
     } else if (depth != leaf_depth_) {
-      Fault(PagePlace(page), Text("leaf at depth ", depth, ", other leaves at depth ", leaf_depth_));
+      Fault(PagePlace(page), Say(texts::kLeafDepth, depth, leaf_depth_));
     }
     for (const Item& item : items) Emit(item.entry);
     return true;
@@ -607,12 +621,13 @@ class TreeWalk {
   bool Inner(std::int32_t page, int depth, std::int32_t p0, const std::vector<Item>& items, const Entry* low,
              const Entry* high) {
     const std::string place = PagePlace(page);
-    if (!Visit(p0, depth + 1, low, &items.front().entry, place, "leftmost child")) return false;
+    if (!Visit(p0, depth + 1, low, &items.front().entry, place, texts::kLeftmostChildPage)) return false;
     for (std::size_t i = 0; i < items.size(); ++i) {
       Emit(items[i].entry);
       if (items[i].child == 0) continue;  // reported already
       const Entry* next = i + 1 < items.size() ? &items[i + 1].entry : high;
-      if (!Visit(items[i].child, depth + 1, &items[i].entry, next, Text(place, " item ", i + 1), "child"))
+      if (!Visit(items[i].child, depth + 1, &items[i].entry, next, Say(texts::kPlaceItem, place, i + 1),
+                 texts::kChildPage))
         return false;
     }
     return true;
@@ -645,22 +660,23 @@ void CheckPageAccount(const KeyGeometry& g, const TreeWalk& walk, const std::uno
   std::int32_t lost = 0;  // the first page neither in the tree nor free
   for (std::int32_t p = 1; p <= g.pages_in_use && lost == 0 && accounted < g.pages_in_use; ++p)
     if (walk.visited().count(p) == 0 && free_pages.count(p) == 0) lost = p;
-  faults.Add(place, Text("pages in use ", g.pages_in_use, ", but the tree holds ", walk.pages(),
-                         " and the free chain ", free_pages.size(),
-                         lost != 0 ? Text(" (page ", lost, " is in neither)") : std::string()));
+  if (lost != 0)
+    faults.Add(place, Say(texts::kPageAccountLost, g.pages_in_use, walk.pages(), free_pages.size(), lost));
+  else
+    faults.Add(place, Say(texts::kPageAccount, g.pages_in_use, walk.pages(), free_pages.size()));
 }
 
 bool CheckKey(Reader& index, const KeyGeometry& g, std::int64_t section_size, const RecordRange& records,
               FaultList& faults, CheckedKey& facts, std::vector<KeyEntry>* entries) {
   const std::string place = KeyPlace(index.label(), g.number);
-  CheckKeyHeaderFields(g, Text(place, " header"), faults);
+  CheckKeyHeaderFields(g, Say(texts::kPlaceHeader, place), faults);
   if (!ExpectZeros(index, g.slot_offset + kKeyHeaderSize, g.slot_offset + g.page_size,
-                   Text(place, " header slot"), faults))
+                   Say(texts::kPlaceHeaderSlot, place), faults))
     return false;
   if (!g.tree_readable || g.pages_in_use < 0) return true;
   std::unordered_set<std::int32_t> free_pages;
   const std::int64_t slot = g.slot_offset;
-  FreeChain chain{Text(place, " free chain"), "page", g.free_head, g.free_count, g.pages_in_use,
+  FreeChain chain{Say(texts::kPlaceFreeChain, place), kPageUnit, g.free_head, g.free_count, g.pages_in_use,
                   [section_size, slot](std::int32_t p) { return p * section_size + slot; }};
   if (!WalkFreeChain(chain, index, faults, free_pages)) return false;
   TreeWalk walk(index, g, section_size, faults, records, &free_pages, entries);
@@ -670,7 +686,7 @@ bool CheckKey(Reader& index, const KeyGeometry& g, std::int64_t section_size, co
   facts.pages_in_tree = walk.pages();
   facts.height = walk.height();
   if (walk.entries() != g.stored)
-    faults.Add(Text(place, " header"), Text("keys stored ", g.stored, ", but the tree holds ", walk.entries()));
+    faults.Add(Say(texts::kPlaceHeader, place), Say(texts::kStoredFound, g.stored, walk.entries()));
   CheckPageAccount(g, walk, free_pages, place, faults);
   return true;
 }
@@ -726,14 +742,13 @@ bool CheckEveryRecord(Reader& data, const DataHeader& h, std::int32_t whole_slot
       const auto it = named[i].find(r);
       const int count = it == named[i].end() ? 0 : it->second;
       if (count == 1) continue;
-      const std::string place = Text(data.label(), " record ", r);
+      const std::string place = Say(texts::kPlaceRecord, data.label(), r);
       if (count > 1) {
-        faults.AddMisfit(place, Text(count, " entries name it in key ", key));
+        faults.AddMisfit(place, Say(texts::kNamedTwice, count, key));
         continue;
       }
       const std::optional<std::string> built = whole ? record_keys(record, key) : std::nullopt;
-      faults.AddMisfit(place, Text("live, but no entry of key ", key, " names it",
-                             built ? Text(" (its key \"", *built, "\")") : std::string()));
+      faults.AddMisfit(place, built ? Say(texts::kNoEntryForKey, key, *built) : Say(texts::kNoEntry, key));
       if (missing.size() < kMaxListedFaults) missing.push_back(MissingEntry{key, r, built.value_or("")});
     }
   }
@@ -764,7 +779,7 @@ class FileSources final : public Sources {
     slot = std::make_unique<FileSource>();
     const std::uint32_t e = slot->Open(name);
     if (e == platform::kOk) return slot.get();
-    error = Text(name, ": cannot open: ", WindowsErrorText(e));
+    error = Say(texts::kCannotOpen, name, WindowsErrorText(e));
     return nullptr;
   }
   std::string data_name_, index_name_;
@@ -840,11 +855,11 @@ KeyListing List(const std::string& base_name, Sources& sources, int key_number) 
   DataHeader header;
   if (!ReadDataHeader(data, faults, header)) return finish();
   if (!KeyCountValid(header)) {
-    faults.Add(Text(data.label(), " header"), Text("number of keys ", header.keys, " outside 0..", kMaxKeys));
+    faults.Add(Say(texts::kPlaceHeader, data.label()), Say(texts::kKeyCountOutside, header.keys, kMaxKeys));
     return finish();
   }
   if (key_number < 1 || key_number > header.keys) {
-    listing.error = Text(BareName(data_name), ": no key ", key_number, ", the fileblock has ", header.keys);
+    listing.error = Say(texts::kNoSuchKey, BareName(data_name), key_number, header.keys);
     listing.no_such_key = true;
     listing.complete = false;
     return finish();

@@ -46,7 +46,9 @@
 // never from the length of a list.
 //
 // Faults name their place: "APFILE01.IX key 2 page 12 item 3: out of order".
-// Names are code page 874 text like everything else in the program.
+// Names are code page 874 text like everything else in the program. Places and
+// faults are said in the program's chosen language (isam/CheckerTexts.h),
+// English until one is chosen.
 #pragma once
 
 #include <cstdint>

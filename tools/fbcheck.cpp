@@ -13,6 +13,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/console.h"
+#include "platform/language.h"
 #include "platform/text.h"
 #include "ui/CommandLineTexts.h"
 
@@ -195,6 +196,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   platform::PrepareConsoleOutput();
+  // The checker's fault lines follow the user's language like the rest.
+  platform::SetTextLanguage(ui::cli::UserLanguage() == ui::cli::Language::kThai ? platform::Language::kThai
+                                                                                 : platform::Language::kEnglish);
   // Code page 874 text (on Windows read as wide characters from the system).
   const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,8 @@ class FbcheckTest : public ::testing::Test {
   // Runs the built program; its exit status comes back through the shell.
   Outcome Fbcheck(const std::vector<std::string>& args) {
     const std::string out = dir_.path() + "/out.txt", err = dir_.path() + "/err.txt", rc = dir_.path() + "/rc.txt";
-    std::string command = Quote(IMPVND_BIN_DIR "/fbcheck");
+    std::string command = locale_.empty() ? std::string() : "LC_ALL=" + Quote(locale_) + " ";
+    command += Quote(IMPVND_BIN_DIR "/fbcheck");
     for (const std::string& arg : args) command += " " + Quote(arg);
     command += " >" + Quote(out) + " 2>" + Quote(err) + "; echo $? >" + Quote(rc);
     EXPECT_EQ(std::system(command.c_str()), 0);
@@ -63,6 +66,7 @@ class FbcheckTest : public ::testing::Test {
   }
 
   fixture::TempDir dir_;
+  std::string locale_;  // LC_ALL of the runs; empty: the test's own
 };
 
 TEST_F(FbcheckTest, SoundFileBlockExitsZeroWithSummary) {
@@ -203,3 +207,145 @@ TEST_F(FbcheckTest, LeavesTheFilesAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// True when `line` holds a Thai character (U+0E00..U+0E7F: E0 B8 xx, E0 B9 xx).
+bool HasThai(const std::string& line) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i)
+    if (line[i] == '\xE0' && (line[i + 1] == '\xB8' || line[i + 1] == '\xB9')) return true;
+  return false;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A damaged fileblock and the fault lines fbcheck lists for it in English.
+struct DamageCase {
+  const char* name;
+  const char* base;  // APFILE01: the vendor file, whose keys fbcheck knows
+  std::function<BlockSpec()> block;
+  std::vector<std::string> english;
+};
+
+// The vendor file: records of 2322 bytes whose codes
+// are "A1", "A2" ... (key 1); the entries of `keys` name records 1, 2 ...
+BlockSpec VendorBlock(const std::vector<std::string>& keys, std::int32_t slots) {
+  BlockSpec block = SmallBlock(keys);
+  block.record_length = 2322;
+  block.slots_in_use = slots;
+  return block;
+}
+
+void WriteVendorCodes(const std::string& base, std::int32_t slots) {
+  std::string data = fixture::ReadFile(base + ".DAT");
+  for (std::int32_t r = 1; r <= slots; ++r)
+    data.replace(static_cast<std::size_t>(r) * 2322 + 4, 3, std::string("\x02") + "A" + std::to_string(r));
+  std::ofstream(base + ".DAT", std::ios::binary) << data;
+}
+
+}  // namespace
+
+// The fault lines in the user's language: under a Thai locale every line fbcheck
+// prints holds Thai (the file names, numbers and quoted keys kept), under C
+// every fault line is the English one, byte for byte.
+TEST_F(FbcheckTest, FaultLinesAreInTheUserLanguage) {
+  const DamageCase cases[] = {
+      {"in use and out of order", "VENDORS",
+       [] {
+         BlockSpec block = SmallBlock({"B", "A"});
+         block.in_use = 1;
+         return block;
+       },
+       {"VENDORS.DAT header: in use: not closed properly", "VENDORS.IX key 1 page 1 item 2: out of order"}},
+      {"record free chain", "VENDORS",
+       [] {
+         BlockSpec block = SmallBlock({"A", "B"});
+         block.free_head = 5;
+         block.free_count = 2;
+         block.free_links = {{5, -1}};
+         return block;
+       },
+       {"VENDORS.DAT free chain: holds 1 record, header says 2"}},
+      {"record free chain outside", "VENDORS",
+       [] {
+         BlockSpec block = SmallBlock({"A", "B"});
+         block.free_head = 9;
+         block.free_count = 1;
+         return block;
+       },
+       {"VENDORS.DAT free chain: head 9, outside 1..5 and not -1"}},
+      {"page free chain cycle", "VENDORS",
+       [] {
+         BlockSpec block = SmallBlock({"A", "B"});
+         block.key_specs[0].pages_in_use = 3;
+         block.key_specs[0].free_head = 2;
+         block.key_specs[0].free_count = 2;
+         block.key_specs[0].free_links = {{2, 3}, {3, 2}};
+         return block;
+       },
+       {"VENDORS.IX key 1 free chain: page 3 links to 2, which is already on the chain (cycle)"}},
+      {"items and counts", "VENDORS",
+       [] {
+         BlockSpec block = SmallBlock({"A", "B", "C"});
+         block.key_specs[0].stored = 5;
+         block.key_specs[0].pages[0].items[1].record = 9;
+         block.key_specs[0].pages[0].items[2].length_byte = 12;
+         return block;
+       },
+       {"VENDORS.IX key 1 page 1 item 2: record 9 outside 1..5 (slots in use)",
+        "VENDORS.IX key 1 page 1 item 3: key length byte 12 above the key length 10",
+        "VENDORS.IX key 1 header: keys stored 5, but the tree holds 3"}},
+      {"an entry with the key of another record", "APFILE01",
+       [] {
+         BlockSpec block = VendorBlock({"A1", "A2"}, 2);
+         block.key_specs[0].pages[0].items[1].key = "A3";
+         return block;
+       },
+       {"APFILE01.IX key 1 page 1 item 2: record 2 gives the key \"A2\", the entry holds \"A3\""}},
+      {"a live record without an entry", "APFILE01", [] { return VendorBlock({"A1", "A2"}, 3); },
+       {"APFILE01.DAT record 3: live, but no entry of key 1 names it (its key \"A3\")"}},
+  };
+  for (const char* locale : {"C", "th_TH.UTF-8"}) {
+    locale_ = locale;
+    const bool thai = std::string(locale) != "C";
+    for (const DamageCase& c : cases) {
+      SCOPED_TRACE(std::string(locale) + ": " + c.name);
+      fixture::WriteFileBlock(dir_.path(), c.base, c.block());
+      const std::string base = dir_.path() + "/" + c.base;
+      if (std::string(c.base) == "APFILE01") WriteVendorCodes(base, c.block().slots_in_use);
+      const Outcome run = Fbcheck({base});
+      EXPECT_EQ(run.status, 1) << run.out << run.err;
+      const std::vector<std::string> lines = Lines(run.out);
+      // The summary's lines first: one of the data file, one per key.
+      ASSERT_EQ(lines.size(), 2 + c.english.size() + 1) << run.out;
+      for (std::size_t i = 0; i < c.english.size(); ++i) {
+        const std::string& line = lines[2 + i];
+        if (thai) {
+          EXPECT_TRUE(HasThai(line)) << line;
+          EXPECT_EQ(line.rfind(std::string(c.base) + ".", 0), 0u) << line;  // the file named as it is
+        } else {
+          EXPECT_EQ(line, c.english[i]);
+        }
+      }
+      if (thai) {
+        for (const std::string& line : lines) EXPECT_TRUE(HasThai(line)) << line;
+        if (std::string(c.base) == "APFILE01") EXPECT_NE(run.out.find("\"A"), std::string::npos) << run.out;
+      }
+      std::filesystem::remove(base + ".DAT");
+      std::filesystem::remove(base + ".IX");
+    }
+    // Files that cannot be opened: the reason in the same language.
+    const Outcome missing = Fbcheck({Base()});
+    EXPECT_EQ(missing.status, 2);
+    if (thai) {
+      EXPECT_EQ(missing.err, "fbcheck: " + Base() + ".DAT: เปิดแฟ้มไม่ได้: ไม่พบแฟ้ม\n");
+    } else {
+      EXPECT_EQ(missing.err, "fbcheck: " + Base() + ".DAT: cannot open: file not found\n");
+    }
+  }
+}
