@@ -74,6 +74,13 @@ inline std::string LockWaitNote(const std::string& file_block) {
   return platform::Utf8ToCp874("รอแฟ้ม ") + file_block + platform::Utf8ToCp874(" ที่ถูกล็อคอยู่...");
 }
 
+// What the wait window's panel shows: the note while there is one (a lock
+// waited for), else its text; the count after either.
+inline std::string WaitPanelText(const std::string& text, const std::string& note, const std::string& count) {
+  const std::string& shown = note.empty() ? text : note;
+  return count.empty() ? shown : shown + " " + count;
+}
+
 // The message box's caption for a kind; nullptr keeps the design caption.
 inline const char* MessageCaption(std::int32_t kind) {
   switch (kind) {

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "ui/CommandLineTexts.h"
 #include "ui/Messages.h"
+#include "tests/support/forwarding_files.h"
 #include "ui/ScriptedUi.h"
 
 namespace {
@@ -401,7 +402,7 @@ TEST_F(RecoveryTest, NoTouchesNothingAndLaterQuestionsCloseAtOnce) {
 
 // A file layer that fails the first call of one kind whose file name ends
 // with a given text.
-class FailingStep : public platform::Files {
+class FailingStep : public test_support::ForwardingFiles {
  public:
   enum class Kind { kCopy, kReplace, kRename, kFlush, kFlushFolder };
   FailingStep(Kind kind, std::string name) : kind_(kind), name_(std::move(name)) {
@@ -414,25 +415,9 @@ class FailingStep : public platform::Files {
     if (e == 0) names_[out] = name;
     return e;
   }
-  std::uint32_t Create(const std::string& name, platform::FileHandle& out) override { return real_.Create(name, out); }
-  std::uint32_t Close(platform::FileHandle h) override { return real_.Close(h); }
-  std::uint32_t ReadAt(platform::FileHandle h, std::int64_t o, void* b, std::size_t n, std::size_t& d) override {
-    return real_.ReadAt(h, o, b, n, d);
-  }
-  std::uint32_t WriteAt(platform::FileHandle h, std::int64_t o, const void* b, std::size_t n,
-                        std::size_t& d) override {
-    return real_.WriteAt(h, o, b, n, d);
-  }
-  std::uint32_t Truncate(platform::FileHandle h, std::int64_t size) override { return real_.Truncate(h, size); }
-  std::uint32_t Size(platform::FileHandle h, std::int64_t& size) override { return real_.Size(h, size); }
   std::uint32_t Flush(platform::FileHandle h) override {
     return Fails(Kind::kFlush, names_[h]) ? platform::kDiskFull : real_.Flush(h);
   }
-  std::uint32_t Lock(platform::FileHandle h, std::int64_t o, std::int64_t l) override { return real_.Lock(h, o, l); }
-  std::uint32_t Unlock(platform::FileHandle h, std::int64_t o, std::int64_t l) override {
-    return real_.Unlock(h, o, l);
-  }
-  std::uint32_t Delete(const std::string& name) override { return real_.Delete(name); }
   std::uint32_t Rename(const std::string& from, const std::string& to) override {
     return Fails(Kind::kRename, to) ? platform::kAccessDenied : real_.Rename(from, to);
   }
@@ -457,7 +442,6 @@ class FailingStep : public platform::Files {
   Kind kind_;
   std::string name_;
   bool failed_ = false;
-  platform::Files& real_ = platform::RealFiles();
   platform::Files* previous_ = nullptr;
   std::map<platform::FileHandle, std::string> names_;
 };

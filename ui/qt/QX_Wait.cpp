@@ -186,8 +186,7 @@ void TForm_Wait::SetNote(const std::string& note) {
 }
 
 void TForm_Wait::ShowPanelText() {
-  const std::string& text = note_.empty() ? waiting_text_ : note_;
-  Panel1->setText(ToLabelText(count_.empty() ? text : text + " " + count_));
+  Panel1->setText(ToLabelText(WaitPanelText(waiting_text_, note_, count_)));
 }
 
 void TForm_Wait::showEvent(QShowEvent* event) {

@@ -114,8 +114,7 @@ void TForm_Wait::SetNote(const std::string& note) {
 }
 
 void TForm_Wait::ShowPanelText() {
-  const std::string& text = note_.empty() ? waiting_text_ : note_;
-  ::SetWindowTextW(Panel1, WidenLabel(count_.empty() ? text : text + " " + count_).c_str());
+  ::SetWindowTextW(Panel1, WidenLabel(WaitPanelText(waiting_text_, note_, count_)).c_str());
 }
 
 void TForm_Wait::SetProgress(int done, int total) {
