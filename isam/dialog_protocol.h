@@ -152,11 +152,14 @@ constexpr std::int64_t WorkstationByte(int w) { return kWorkstationBase - w; }
 inline constexpr unsigned kLockDelayMs = 64;
 inline constexpr unsigned kNormalBudgetMs = 768;
 inline constexpr unsigned kLongBudgetMs = 3072;
+// The checker's wait for the open guard before it calls a fileblock busy.
+inline constexpr unsigned kCheckerBudgetMs = 10000;
 
 // How many attempts a budget gives (at least one).
 constexpr int AttemptsWithin(unsigned budget_ms) {
   return budget_ms <= kLockDelayMs ? 1 : static_cast<int>((budget_ms + kLockDelayMs - 1) / kLockDelayMs);
 }
 static_assert(AttemptsWithin(kLongBudgetMs) == 48 && AttemptsWithin(kNormalBudgetMs) == 12 && AttemptsWithin(0) == 1);
+static_assert(AttemptsWithin(kCheckerBudgetMs) == 157);
 
 }  // namespace isam

@@ -10,6 +10,7 @@
 
 #include "datasets/VendorRecord.h"
 #include "isam/checker.h"
+#include "isam/dialog_protocol.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/console.h"
@@ -32,9 +33,10 @@ constexpr int kExitBusy = 4;
 // guard the files are as the last writer published them. It is tried every
 // 64 ms for at most 10 s; a fileblock that is never free in that time is
 // reported as being changed.
-constexpr std::int64_t kGuardOffset = 3;
-constexpr unsigned kGuardDelayMs = 64;
-constexpr int kGuardAttempts = 157;  // 10 s
+constexpr std::int64_t kGuardOffset = isam::kOpenGuardOffset;
+constexpr std::int64_t kGuardLength = isam::kOpenGuardLength;
+constexpr unsigned kGuardDelayMs = isam::kLockDelayMs;
+constexpr int kGuardAttempts = isam::AttemptsWithin(isam::kCheckerBudgetMs);
 
 using ui::cli::Say;
 using ui::cli::Text;
@@ -95,7 +97,7 @@ class PublishedState {
       return;
     }
     for (int attempt = 0; attempt < kGuardAttempts; ++attempt) {
-      if (files.Lock(handle_, kGuardOffset, 1) == platform::kOk) {
+      if (files.Lock(handle_, kGuardOffset, kGuardLength) == platform::kOk) {
         held_ = true;
         return;
       }
@@ -104,7 +106,7 @@ class PublishedState {
   }
   ~PublishedState() {
     if (handle_ == platform::kNoHandle) return;
-    if (held_) platform::files().Unlock(handle_, kGuardOffset, 1);
+    if (held_) platform::files().Unlock(handle_, kGuardOffset, kGuardLength);
     platform::files().Close(handle_);
   }
   PublishedState(const PublishedState&) = delete;
