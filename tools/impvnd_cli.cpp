@@ -232,9 +232,10 @@ int Import(const app::SheetGrid& grid, app::ImportLog& log, UndoTarget& undo) {
   try {
     code = RunRows(grid, store, log);
   } catch (const ui::OperationEnded&) {
-    app::CloseCompanySession();
     code = StopCode();
   }
+  // Once, whatever ended the rows: the files are written back before the
+  // undo record is made from what they hold.
   app::CloseCompanySession();
   WriteUndoRecord(capture, grid, log, undo);
   if (!app::FilesNotWrittenBack().empty()) return kEngineFailure;
