@@ -302,8 +302,14 @@ void Win32MainWindowTest::StopALongImportBy(UINT message, WPARAM key, bool asked
   std::uint64_t now = 0;
   HWND main = form_->Handle();
   form_->SetProgressClock([&] {
-    // Typed as the keyboard sends it, to the control with the focus.
-    if (++readings == kActAt) ::PostMessageW(::GetFocus() != nullptr ? ::GetFocus() : main, message, key, 0);
+    // Typed as the keyboard sends it, to the control with the focus in the
+    // main window (under X the window manager may not have given the focus
+    // back yet after the wait window appeared: the main window then).
+    if (++readings == kActAt) {
+      HWND focus = ::GetFocus();
+      const bool in_main = focus != nullptr && (focus == main || ::IsChild(main, focus));
+      ::PostMessageW(in_main ? focus : main, message, key, 0);
+    }
     return now += 1000;  // every row is due
   });
   ui_.QueueAnswer(true);  // the question before writing
