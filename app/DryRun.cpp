@@ -32,7 +32,7 @@ DryRunStart PredictedVendorStore::Open(const std::string& directory) {
   engine_started_ = true;
   for (const datasets::AccountFileStep& step : datasets::OpenOrder()) {
     if (step.action != datasets::StepAction::kOpenFileBlock) continue;
-    const datasets::FileBlockSpec& block = datasets::FileBlockOf(step.file);
+    const datasets::FileBlockLayout& block = datasets::FileBlockOf(step.file);
     FileBlock* handle = nullptr;
     if (!FilerOpenReadOnly(handle, std::string(block.name), block.record_length, block.key_count(), block.KeyLayout())) {
       failure_code_ = IsamErrorCode;

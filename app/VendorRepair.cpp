@@ -67,7 +67,7 @@ std::string VendorSideSheetPath() {
 }
 
 RepairTarget VendorRepairTarget() {
-  const datasets::FileBlockSpec& vendors = datasets::kApFile01Spec;
+  const datasets::FileBlockLayout& vendors = datasets::kApFile01Layout;
   RepairTarget target;
   target.name = std::string(vendors.name);
   target.record_length = vendors.record_length;

@@ -24,7 +24,7 @@
 namespace datasets {
 
 inline constexpr KeyDefinition kGlFile01Keys[] = {{10, false}, {11, false}, {21, false}};
-inline constexpr FileBlockSpec kGlFile01Spec{"GLFILE01", 1398, kGlFile01Keys};
+inline constexpr FileBlockLayout kGlFile01Layout{"GLFILE01", 1398, kGlFile01Keys};
 
 namespace glinfo {
 inline constexpr const char* kName = "GLINFO.DAT";

@@ -52,15 +52,15 @@ bool IsFileBlock(AccountFile file) {
   }
 }
 
-const FileBlockSpec& FileBlockOf(AccountFile file) {
+const FileBlockLayout& FileBlockOf(AccountFile file) {
   switch (file) {
-    case kApFile01: return kApFile01Spec;
-    case kApFile02: return kApFile02Spec;
-    case kApFile03: return kApFile03Spec;
-    case kApFile04: return kApFile04Spec;
-    case kApFile05: return kApFile05Spec;
-    case kPoFile01: return kPoFile01Spec;
-    case kGlFile01: return kGlFile01Spec;
+    case kApFile01: return kApFile01Layout;
+    case kApFile02: return kApFile02Layout;
+    case kApFile03: return kApFile03Layout;
+    case kApFile04: return kApFile04Layout;
+    case kApFile05: return kApFile05Layout;
+    case kPoFile01: return kPoFile01Layout;
+    case kGlFile01: return kGlFile01Layout;
     default: throw std::invalid_argument(std::string(FileName(file)) + " is not a fileblock");
   }
 }

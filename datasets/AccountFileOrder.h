@@ -81,7 +81,7 @@ std::span<const AccountFileStep> CloseOrder();
 
 bool IsFileBlock(AccountFile file);
 // REQUIRES: IsFileBlock(file) (std::invalid_argument otherwise).
-const FileBlockSpec& FileBlockOf(AccountFile file);
+const FileBlockLayout& FileBlockOf(AccountFile file);
 // The base name of a fileblock ("APFILE01") or the file name of a plain file.
 std::string_view FileName(AccountFile file);
 

@@ -26,8 +26,8 @@ std::optional<std::string> VendorRecordKey(std::string_view record, int key_numb
 
 // What the program keeps in the fileblock: the recovery of an interrupted
 // repair's copies puts back only a pair of this shape.
-SavedFileShape ShapeOf(AccountFile file, const FileBlockSpec& spec) {
-  SavedFileShape shape{spec.record_length, spec.key_count(), spec.KeyLayout(), {}};
+SavedFileShape ShapeOf(AccountFile file, const FileBlockLayout& layout) {
+  SavedFileShape shape{layout.record_length, layout.key_count(), layout.KeyLayout(), {}};
   if (file == AccountFile::kApFile01) shape.record_keys = VendorRecordKey;
   return shape;
 }
@@ -55,10 +55,10 @@ std::optional<std::string> RunStep(const AccountFileStep& step) {
       LoadPlainFile(AccountSets(), step.file);
       break;
     case StepAction::kOpenFileBlock: {
-      const FileBlockSpec& key_spec = FileBlockOf(step.file);
-      ExpectSavedFileShape(std::string(key_spec.name), ShapeOf(step.file, key_spec));
-      FilerOpen(AccountFileBlock(step.file), std::string(key_spec.name), key_spec.record_length, key_spec.key_count(),
-                key_spec.KeyLayout());
+      const FileBlockLayout& block = FileBlockOf(step.file);
+      ExpectSavedFileShape(std::string(block.name), ShapeOf(step.file, block));
+      FilerOpen(AccountFileBlock(step.file), std::string(block.name), block.record_length, block.key_count(),
+                block.KeyLayout());
       break;
     }
     case StepAction::kCloseByEngine:

@@ -50,11 +50,11 @@ inline constexpr KeyDefinition kApFile04Keys[] = {{67, true}, {46, true}, {42, t
                                                   {66, true}, {76, true}, {70, true}};
 inline constexpr KeyDefinition kApFile05Keys[] = {{30, true}, {36, true}};
 
-inline constexpr FileBlockSpec kApFile01Spec{"APFILE01", 2322, kApFile01Keys};
-inline constexpr FileBlockSpec kApFile02Spec{"APFILE02", 640, kApFile02Keys};
-inline constexpr FileBlockSpec kApFile03Spec{"APFILE03", 293, kApFile03Keys};
-inline constexpr FileBlockSpec kApFile04Spec{"APFILE04", 525, kApFile04Keys};
-inline constexpr FileBlockSpec kApFile05Spec{"APFILE05", 255, kApFile05Keys};
+inline constexpr FileBlockLayout kApFile01Layout{"APFILE01", 2322, kApFile01Keys};
+inline constexpr FileBlockLayout kApFile02Layout{"APFILE02", 640, kApFile02Keys};
+inline constexpr FileBlockLayout kApFile03Layout{"APFILE03", 293, kApFile03Keys};
+inline constexpr FileBlockLayout kApFile04Layout{"APFILE04", 525, kApFile04Keys};
+inline constexpr FileBlockLayout kApFile05Layout{"APFILE05", 255, kApFile05Keys};
 
 namespace apinfo {
 inline constexpr const char* kName = "APINFO.DAT";

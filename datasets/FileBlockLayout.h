@@ -29,7 +29,7 @@ struct KeyDefinition {
 
 inline constexpr std::size_t kMaxKeys = 100;
 
-struct FileBlockSpec {
+struct FileBlockLayout {
   std::string_view name;  // base name, no extension ("APFILE01")
   std::int32_t record_length;
   std::span<const KeyDefinition> keys;  // in key-number order

@@ -11,6 +11,6 @@
 namespace datasets {
 
 inline constexpr KeyDefinition kPoFile01Keys[] = {{40, false}, {46, false}, {47, false}};
-inline constexpr FileBlockSpec kPoFile01Spec{"POFILE01", 566, kPoFile01Keys};
+inline constexpr FileBlockLayout kPoFile01Layout{"POFILE01", 566, kPoFile01Keys};
 
 }  // namespace datasets

@@ -94,7 +94,7 @@ class FileBlockTable : public ::testing::TestWithParam<FileBlockCase> {};
 
 TEST_P(FileBlockTable, GivesTheWrapperTheNameLengthAndKeySpecification) {
   const FileBlockCase& c = GetParam();
-  const datasets::FileBlockSpec& key_spec = datasets::FileBlockOf(c.file);
+  const datasets::FileBlockLayout& key_spec = datasets::FileBlockOf(c.file);
   EXPECT_EQ(key_spec.name, c.name);
   EXPECT_EQ(key_spec.record_length, c.record_length);
   EXPECT_EQ(key_spec.key_count(), c.key_spec.size() / 2);

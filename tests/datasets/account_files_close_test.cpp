@@ -26,12 +26,12 @@ class AccountFilesCloseTest : public CompanyFolder {
     CompanyFolder::SetUp();
     faults_.emplace();  // before the open: it names files by their opens
     ASSERT_GT(IsamInit(2, 64), 0);
-    const datasets::FileBlockSpec& spec = datasets::FileBlockOf(AccountFile::kApFile01);
-    IsamCreateFileBlock(std::string(spec.name), spec.record_length, spec.key_count(), spec.KeyLayout());
+    const datasets::FileBlockLayout& layout = datasets::FileBlockOf(AccountFile::kApFile01);
+    IsamCreateFileBlock(std::string(layout.name), layout.record_length, layout.key_count(), layout.KeyLayout());
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
-    IsamOpenFileBlock(vendors(), std::string(spec.name), false, false, false, true);
+    IsamOpenFileBlock(vendors(), std::string(layout.name), false, false, false, true);
     ASSERT_TRUE(IsamSuccess) << IsamErrorCode;
-    record_.assign(static_cast<std::size_t>(spec.record_length), 0);
+    record_.assign(static_cast<std::size_t>(layout.record_length), 0);
   }
   void TearDown() override {
     IsamExit();

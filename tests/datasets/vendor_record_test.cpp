@@ -87,7 +87,7 @@ TEST(VendorRecordTest, TextsAreCutToTheirCapacityAndClearZeroesEverything) {
 }
 
 TEST(VendorRecordTest, TheRecordIsAsLongAsTheVendorFileRecords) {
-  EXPECT_EQ(VendorRecord::kLength, static_cast<std::size_t>(datasets::kApFile01Spec.record_length));
+  EXPECT_EQ(VendorRecord::kLength, static_cast<std::size_t>(datasets::kApFile01Layout.record_length));
   EXPECT_EQ(VendorRecord::kCol9Number.offset + 4 + 562, VendorRecord::kLength);
 }
 

@@ -120,7 +120,7 @@ inline void WriteFullTwoLevelFileBlock(const std::string& dir, const std::string
   for (int v = 0; v < 63 * 63 - 1; ++v) entries.push_back({KeyOf(v), v + 1});
   std::vector<std::int32_t> numbers;
   for (int p = 1; p <= 64; ++p) numbers.push_back(p);
-  fixture::KeySpec key;
+  fixture::KeyShape key;
   key.key_length = 10;
   key.root = 1;
   key.pages = fixture::TwoLevelTree(entries, std::vector<int>(63, 62), numbers);
@@ -131,7 +131,7 @@ inline void WriteFullTwoLevelFileBlock(const std::string& dir, const std::string
     key.free_count = free_pages;
     for (int i = 0; i < free_pages; ++i) key.free_links[65 + i] = i + 1 < free_pages ? 66 + i : -1;
   }
-  fixture::BlockSpec block;
+  fixture::BlockShape block;
   block.record_length = 40;
   block.slots_in_use = static_cast<std::int32_t>(entries.size());
   block.key_specs.push_back(key);

@@ -16,12 +16,12 @@
 
 namespace {
 
-using fixture::BlockSpec;
+using fixture::BlockShape;
 using fixture::Entry;
-using fixture::ItemSpec;
-using fixture::KeySpec;
+using fixture::ItemShape;
+using fixture::KeyShape;
 using fixture::Page;
-using fixture::PageSpec;
+using fixture::PageShape;
 
 std::string Number(const char* format, int n) {
   char buffer[16];
@@ -50,14 +50,14 @@ std::vector<Entry> DuplicateEntries() {
 // key 1 (length 10, unique): root page 1, leaves 2, 3, 4 of 31, 32 and 32
 // items, page 5 free; key 2 (length 4, duplicates): root page 3, leaves 1, 2,
 // 4 of 31, 31 and 33 items. Sections of 1184 + 812 = 1996 bytes.
-BlockSpec SoundBlock() {
-  BlockSpec block;
+BlockShape SoundBlock() {
+  BlockShape block;
   block.record_length = 40;
   block.slots_in_use = 100;
   block.free_head = 100;
   block.free_count = 3;
   block.free_links = {{100, 99}, {99, 98}, {98, -1}};
-  KeySpec key1;
+  KeyShape key1;
   key1.key_length = 10;
   key1.root = 1;
   key1.pages_in_use = 5;
@@ -66,7 +66,7 @@ BlockSpec SoundBlock() {
   key1.free_links = {{5, -1}};
   key1.stored = 97;
   key1.pages = fixture::TwoLevelTree(UniqueEntries(), {31, 32, 32}, {1, 2, 3, 4});
-  KeySpec key2;
+  KeyShape key2;
   key2.key_length = 4;
   key2.duplicates = true;
   key2.root = 3;
@@ -80,8 +80,8 @@ BlockSpec SoundBlock() {
 constexpr std::int64_t kSection = 1996;
 constexpr std::int64_t kKey2Slot = 1184;
 
-KeySpec& Key(BlockSpec& block, int k) { return block.key_specs.at(static_cast<std::size_t>(k) - 1); }
-ItemSpec& ItemOf(BlockSpec& block, int k, int page, int item) {
+KeyShape& Key(BlockShape& block, int k) { return block.key_specs.at(static_cast<std::size_t>(k) - 1); }
+ItemShape& ItemOf(BlockShape& block, int k, int page, int item) {
   return Page(Key(block, k), page).items.at(static_cast<std::size_t>(item) - 1);
 }
 
@@ -98,7 +98,7 @@ std::string FaultList(const isam::CheckReport& report) {
 // ---------------------------------------------------------------------------
 
 TEST(CheckerTest, SoundFileBlockGivesItsFacts) {
-  const BlockSpec block = SoundBlock();
+  const BlockShape block = SoundBlock();
   const isam::CheckReport report = CheckBytes(fixture::DataFileBytes(block), fixture::IndexFileBytes(block));
   ASSERT_TRUE(report.Sound()) << report.unreadable << FaultList(report);
   EXPECT_EQ(report.data_name, "APFILE01.DAT");
@@ -129,13 +129,13 @@ TEST(CheckerTest, SoundFileBlockGivesItsFacts) {
 // Other sound shapes: each is the sound block with one change that keeps it sound.
 struct SoundCase {
   const char* name;
-  std::function<void(BlockSpec&)> change;
+  std::function<void(BlockShape&)> change;
 };
 
 class CheckerSoundTest : public ::testing::TestWithParam<SoundCase> {};
 
 TEST_P(CheckerSoundTest, HasNoFaults) {
-  BlockSpec block = SoundBlock();
+  BlockShape block = SoundBlock();
   GetParam().change(block);
   const std::string index = block.key_specs.empty() ? std::string() : fixture::IndexFileBytes(block);
   const isam::CheckReport report = CheckBytes(fixture::DataFileBytes(block), index);
@@ -143,28 +143,28 @@ TEST_P(CheckerSoundTest, HasNoFaults) {
 }
 
 // One root page holding the given keys in this order, for records 1, 2 ...
-void SingleRootKey(BlockSpec& block, bool duplicates, const std::vector<Entry>& entries) {
-  KeySpec& key = Key(block, 2);
+void SingleRootKey(BlockShape& block, bool duplicates, const std::vector<Entry>& entries) {
+  KeyShape& key = Key(block, 2);
   key.duplicates = duplicates;
   key.root = 1;
   key.pages_in_use = 1;
   key.stored = static_cast<std::int32_t>(entries.size());
-  key.pages = {PageSpec{1, 0, {}, -1}};
-  for (const Entry& e : entries) key.pages[0].items.push_back(ItemSpec{e.record, 0, e.key, -1});
+  key.pages = {PageShape{1, 0, {}, -1}};
+  for (const Entry& e : entries) key.pages[0].items.push_back(ItemShape{e.record, 0, e.key, -1});
 }
 
 const SoundCase kSoundCases[] = {
-    {"ItemsPerPageZeroReadAs62", [](BlockSpec& b) { Key(b, 2).items_per_page = 0; }},
-    {"NoKeysAndNoIndexFile", [](BlockSpec& b) { b.key_specs.clear(); }},
+    {"ItemsPerPageZeroReadAs62", [](BlockShape& b) { Key(b, 2).items_per_page = 0; }},
+    {"NoKeysAndNoIndexFile", [](BlockShape& b) { b.key_specs.clear(); }},
     {"NoFreeRecords",
-     [](BlockSpec& b) {
+     [](BlockShape& b) {
        b.free_head = -1;
        b.free_count = 0;
        b.free_links.clear();
      }},
     {"EmptyIndexWithAllPagesFree",
-     [](BlockSpec& b) {
-       KeySpec& key = Key(b, 2);
+     [](BlockShape& b) {
+       KeyShape& key = Key(b, 2);
        key.root = 0;
        key.stored = 0;
        key.pages.clear();
@@ -173,14 +173,14 @@ const SoundCase kSoundCases[] = {
        key.free_links = {{2, 4}, {4, 1}, {1, 3}, {3, -1}};
      }},
     {"RootMayHoldFewerThan31",
-     [](BlockSpec& b) { SingleRootKey(b, false, {{"A", 1}, {"B", 2}, {"C", 3}}); }},
+     [](BlockShape& b) { SingleRootKey(b, false, {{"A", 1}, {"B", 2}, {"C", 3}}); }},
     {"PrefixFirstAndBytesUnsigned",
-     [](BlockSpec& b) { SingleRootKey(b, false, {{"AB", 1}, {"ABC", 2}, {"ABD", 3}, {"z", 4}, {"\xA1", 5}}); }},
-    {"EmptyKeyStringFirst", [](BlockSpec& b) { SingleRootKey(b, false, {{"", 1}, {"\x01", 2}}); }},
+     [](BlockShape& b) { SingleRootKey(b, false, {{"AB", 1}, {"ABC", 2}, {"ABD", 3}, {"z", 4}, {"\xA1", 5}}); }},
+    {"EmptyKeyStringFirst", [](BlockShape& b) { SingleRootKey(b, false, {{"", 1}, {"\x01", 2}}); }},
     {"DuplicatesOrderedByRecord",
-     [](BlockSpec& b) { SingleRootKey(b, true, {{"SMI", 12}, {"SMI", 40}, {"SMJ", 3}}); }},
+     [](BlockShape& b) { SingleRootKey(b, true, {{"SMI", 12}, {"SMI", 40}, {"SMJ", 3}}); }},
     {"ShortFileOfLongRecords",
-     [](BlockSpec& b) {
+     [](BlockShape& b) {
        b.record_length = 2322;
        b.key_specs.clear();
      }},
@@ -195,18 +195,18 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CheckerSoundTest, ::testing::ValuesIn(kSoundCas
 
 struct DamageCase {
   const char* name;
-  std::function<void(BlockSpec&)> change;
+  std::function<void(BlockShape&)> change;
   std::function<void(std::string& data, std::string& index)> poke;
   const char* fault;
 };
 
-void NoChange(BlockSpec&) {}
+void NoChange(BlockShape&) {}
 void NoPoke(std::string&, std::string&) {}
 
 class CheckerDamageTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(CheckerDamageTest, IsReportedAtItsPlace) {
-  BlockSpec block = SoundBlock();
+  BlockShape block = SoundBlock();
   GetParam().change(block);
   std::string data = fixture::DataFileBytes(block);
   std::string index = fixture::IndexFileBytes(block);
@@ -220,137 +220,137 @@ TEST_P(CheckerDamageTest, IsReportedAtItsPlace) {
 
 // Key 2 as root page 1 over a leaf (page 2) and an inner page 3 whose children
 // (pages 4 and 5) are leaves one level deeper.
-void UnevenLeaves(BlockSpec& b) {
-  KeySpec& key = Key(b, 2);
+void UnevenLeaves(BlockShape& b) {
+  KeyShape& key = Key(b, 2);
   key.duplicates = false;
   key.root = 1;
   key.pages_in_use = 5;
   key.stored = 95;
-  auto item = [](int i, std::int32_t child) { return ItemSpec{i + 1, child, Number("K%03d", i), -1}; };
+  auto item = [](int i, std::int32_t child) { return ItemShape{i + 1, child, Number("K%03d", i), -1}; };
   auto leaf = [&item](std::int32_t number, int from) {
-    PageSpec page{number, 0, {}, -1};
+    PageShape page{number, 0, {}, -1};
     for (int i = from; i < from + 31; ++i) page.items.push_back(item(i, 0));
     return page;
   };
-  key.pages = {PageSpec{1, 2, {item(31, 3)}, -1}, leaf(2, 0), PageSpec{3, 4, {item(63, 5)}, -1}, leaf(4, 32),
+  key.pages = {PageShape{1, 2, {item(31, 3)}, -1}, leaf(2, 0), PageShape{3, 4, {item(63, 5)}, -1}, leaf(4, 32),
                leaf(5, 64)};
 }
 
 // Key 2 as a chain of inner pages 1..9 (page i's leftmost child is i + 1),
 // each with one item whose child is a one-item leaf 10 + i.
-void NineLevels(BlockSpec& b) {
-  KeySpec& key = Key(b, 2);
+void NineLevels(BlockShape& b) {
+  KeyShape& key = Key(b, 2);
   key.duplicates = false;
   key.root = 1;
   key.pages_in_use = 19;
   key.stored = 18;
   key.pages.clear();
   for (int i = 1; i <= 9; ++i) {
-    key.pages.push_back(PageSpec{i, i + 1, {ItemSpec{i, 10 + i, Number("I%02d", i), -1}}, -1});
-    key.pages.push_back(PageSpec{10 + i, 0, {ItemSpec{20 + i, 0, Number("L%02d", i), -1}}, -1});
+    key.pages.push_back(PageShape{i, i + 1, {ItemShape{i, 10 + i, Number("I%02d", i), -1}}, -1});
+    key.pages.push_back(PageShape{10 + i, 0, {ItemShape{20 + i, 0, Number("L%02d", i), -1}}, -1});
   }
-  key.pages.push_back(PageSpec{10, 0, {ItemSpec{50, 0, "A", -1}}, -1});
+  key.pages.push_back(PageShape{10, 0, {ItemShape{50, 0, "A", -1}}, -1});
 }
 
 const DamageCase kDamageCases[] = {
     // Tree pages.
-    {"BreakOrder", [](BlockSpec& b) { std::swap(ItemOf(b, 1, 2, 5), ItemOf(b, 1, 2, 6)); }, NoPoke,
+    {"BreakOrder", [](BlockShape& b) { std::swap(ItemOf(b, 1, 2, 5), ItemOf(b, 1, 2, 6)); }, NoPoke,
      "APFILE01.IX key 1 page 2 item 6: out of order"},
     {"UniqueKeyTwice",
-     [](BlockSpec& b) { ItemOf(b, 1, 2, 2).key = ItemOf(b, 1, 2, 1).key; }, NoPoke,
+     [](BlockShape& b) { ItemOf(b, 1, 2, 2).key = ItemOf(b, 1, 2, 1).key; }, NoPoke,
      "APFILE01.IX key 1 page 2 item 2: out of order"},
-    {"DuplicatePairTwice", [](BlockSpec& b) { ItemOf(b, 2, 1, 2).record = ItemOf(b, 2, 1, 1).record; }, NoPoke,
+    {"DuplicatePairTwice", [](BlockShape& b) { ItemOf(b, 2, 1, 2).record = ItemOf(b, 2, 1, 1).record; }, NoPoke,
      "APFILE01.IX key 2 page 1 item 2: out of order"},
     {"DuplicatesOutOfRecordOrder",
-     [](BlockSpec& b) { std::swap(ItemOf(b, 2, 1, 1).record, ItemOf(b, 2, 1, 2).record); }, NoPoke,
+     [](BlockShape& b) { std::swap(ItemOf(b, 2, 1, 1).record, ItemOf(b, 2, 1, 2).record); }, NoPoke,
      "APFILE01.IX key 2 page 1 item 2: out of order"},
     {"SignedByteOrder",
-     [](BlockSpec& b) { SingleRootKey(b, false, {{"\xA1", 1}, {"z", 2}}); }, NoPoke,
+     [](BlockShape& b) { SingleRootKey(b, false, {{"\xA1", 1}, {"z", 2}}); }, NoPoke,
      "APFILE01.IX key 2 page 1 item 2: out of order"},
     {"LongerBeforePrefix",
-     [](BlockSpec& b) { SingleRootKey(b, false, {{"ABC", 1}, {"AB", 2}}); }, NoPoke,
+     [](BlockShape& b) { SingleRootKey(b, false, {{"ABC", 1}, {"AB", 2}}); }, NoPoke,
      "APFILE01.IX key 2 page 1 item 2: out of order"},
-    {"SeparatorAboveRightChild", [](BlockSpec& b) { ItemOf(b, 1, 1, 1).key = "V0040"; }, NoPoke,
+    {"SeparatorAboveRightChild", [](BlockShape& b) { ItemOf(b, 1, 1, 1).key = "V0040"; }, NoPoke,
      "APFILE01.IX key 1 page 3 item 1: not above the separator before this page in its parent"},
-    {"SeparatorBelowLeftChild", [](BlockSpec& b) { ItemOf(b, 1, 1, 1).key = "V0030"; }, NoPoke,
+    {"SeparatorBelowLeftChild", [](BlockShape& b) { ItemOf(b, 1, 1, 1).key = "V0030"; }, NoPoke,
      "APFILE01.IX key 1 page 2 item 30: not below the separator after this page in its parent"},
-    {"CycleChildren", [](BlockSpec& b) { ItemOf(b, 1, 1, 2).child = 1; }, NoPoke,
+    {"CycleChildren", [](BlockShape& b) { ItemOf(b, 1, 1, 2).child = 1; }, NoPoke,
      "APFILE01.IX key 1 page 1 item 2: child page 1 is already part of the tree (cycle or shared page)"},
-    {"SharedChild", [](BlockSpec& b) { ItemOf(b, 1, 1, 2).child = 3; }, NoPoke,
+    {"SharedChild", [](BlockShape& b) { ItemOf(b, 1, 1, 2).child = 3; }, NoPoke,
      "APFILE01.IX key 1 page 1 item 2: child page 3 is already part of the tree (cycle or shared page)"},
-    {"ItemCountAbove62", [](BlockSpec& b) { Page(Key(b, 1), 2).count = 63; }, NoPoke,
+    {"ItemCountAbove62", [](BlockShape& b) { Page(Key(b, 1), 2).count = 63; }, NoPoke,
      "APFILE01.IX key 1 page 2: item count 63 outside 1..62"},
-    {"ItemCountZero", [](BlockSpec& b) { Page(Key(b, 1), 4).count = 0; }, NoPoke,
+    {"ItemCountZero", [](BlockShape& b) { Page(Key(b, 1), 4).count = 0; }, NoPoke,
      "APFILE01.IX key 1 page 4: item count 0 outside 1..62"},
     {"LeafBelowHalf",
-     [](BlockSpec& b) { Key(b, 1).pages = fixture::TwoLevelTree(UniqueEntries(), {30, 33, 32}, {1, 2, 3, 4}); },
+     [](BlockShape& b) { Key(b, 1).pages = fixture::TwoLevelTree(UniqueEntries(), {30, 33, 32}, {1, 2, 3, 4}); },
      NoPoke, "APFILE01.IX key 1 page 2: item count 30 below 31 in a page other than the root"},
-    {"ChildBeyondPagesInUse", [](BlockSpec& b) { ItemOf(b, 1, 1, 1).child = 9; }, NoPoke,
+    {"ChildBeyondPagesInUse", [](BlockShape& b) { ItemOf(b, 1, 1, 1).child = 9; }, NoPoke,
      "APFILE01.IX key 1 page 1 item 1: child page 9 outside 1..5 (pages in use)"},
-    {"NegativeChild", [](BlockSpec& b) { Page(Key(b, 1), 1).p0 = -3; }, NoPoke,
+    {"NegativeChild", [](BlockShape& b) { Page(Key(b, 1), 1).p0 = -3; }, NoPoke,
      "APFILE01.IX key 1 page 1: leftmost child page -3 outside 1..5 (pages in use)"},
     {"ChildBeyondFile",
-     [](BlockSpec& b) {  // leaf 4 becomes page 5, free page 5 becomes 4; the last section is cut off
-       KeySpec& key = Key(b, 1);
+     [](BlockShape& b) {  // leaf 4 becomes page 5, free page 5 becomes 4; the last section is cut off
+       KeyShape& key = Key(b, 1);
        key.pages = fixture::TwoLevelTree(UniqueEntries(), {31, 32, 32}, {1, 2, 3, 5});
        key.free_head = 4;
        key.free_links = {{4, -1}};
      },
      [](std::string&, std::string& index) { index.resize(5 * kSection); },
      "APFILE01.IX key 1 page 5: lies beyond the end of the file"},
-    {"RootOutOfRange", [](BlockSpec& b) { Key(b, 2).root = 7; }, NoPoke,
+    {"RootOutOfRange", [](BlockShape& b) { Key(b, 2).root = 7; }, NoPoke,
      "APFILE01.IX key 2 header: root page 7 outside 1..4 (pages in use)"},
-    {"KeyLengthByteTooLong", [](BlockSpec& b) { ItemOf(b, 1, 3, 4).length_byte = 11; }, NoPoke,
+    {"KeyLengthByteTooLong", [](BlockShape& b) { ItemOf(b, 1, 3, 4).length_byte = 11; }, NoPoke,
      "APFILE01.IX key 1 page 3 item 4: key length byte 11 above the key length 10"},
-    {"ChildInLeaf", [](BlockSpec& b) { ItemOf(b, 1, 4, 2).child = 5; }, NoPoke,
+    {"ChildInLeaf", [](BlockShape& b) { ItemOf(b, 1, 4, 2).child = 5; }, NoPoke,
      "APFILE01.IX key 1 page 4 item 2: child page 5 in a leaf"},
-    {"NoChildInInnerPage", [](BlockSpec& b) { ItemOf(b, 1, 1, 2).child = 0; }, NoPoke,
+    {"NoChildInInnerPage", [](BlockShape& b) { ItemOf(b, 1, 1, 2).child = 0; }, NoPoke,
      "APFILE01.IX key 1 page 1 item 2: no child page in an inner page"},
     {"LeavesAtTwoDepths", UnevenLeaves, NoPoke,
      "APFILE01.IX key 2 page 4: leaf at depth 3, other leaves at depth 2"},
     {"DeeperThan8Levels", NineLevels, NoPoke,
      "APFILE01.IX key 2 page 8: leftmost child page 9 lies deeper than 8 levels"},
-    {"RecordOnFreeChain", [](BlockSpec& b) { ItemOf(b, 1, 2, 3).record = 99; }, NoPoke,
+    {"RecordOnFreeChain", [](BlockShape& b) { ItemOf(b, 1, 2, 3).record = 99; }, NoPoke,
      "APFILE01.IX key 1 page 2 item 3: record 99 is on the record free chain"},
-    {"RecordBeyondSlots", [](BlockSpec& b) { ItemOf(b, 2, 4, 1).record = 101; }, NoPoke,
+    {"RecordBeyondSlots", [](BlockShape& b) { ItemOf(b, 2, 4, 1).record = 101; }, NoPoke,
      "APFILE01.IX key 2 page 4 item 1: record 101 outside 1..100 (slots in use)"},
-    {"RecordZero", [](BlockSpec& b) { ItemOf(b, 2, 4, 1).record = 0; }, NoPoke,
+    {"RecordZero", [](BlockShape& b) { ItemOf(b, 2, 4, 1).record = 0; }, NoPoke,
      "APFILE01.IX key 2 page 4 item 1: record 0 outside 1..100 (slots in use)"},
     // Key headers, page accounting, page free chains.
-    {"WrongKeyCount", [](BlockSpec& b) { Key(b, 1).stored = 98; }, NoPoke,
+    {"WrongKeyCount", [](BlockShape& b) { Key(b, 1).stored = 98; }, NoPoke,
      "APFILE01.IX key 1 header: keys stored 98, but the tree holds 97"},
-    {"NegativeHeaderCount", [](BlockSpec& b) { Key(b, 2).stored = -5; }, NoPoke,
+    {"NegativeHeaderCount", [](BlockShape& b) { Key(b, 2).stored = -5; }, NoPoke,
      "APFILE01.IX key 2 header: keys stored -5 is negative"},
-    {"NegativeFreePages", [](BlockSpec& b) { Key(b, 2).free_count = -1; }, NoPoke,
+    {"NegativeFreePages", [](BlockShape& b) { Key(b, 2).free_count = -1; }, NoPoke,
      "APFILE01.IX key 2 header: free pages -1 is negative"},
-    {"NegativePagesInUse", [](BlockSpec& b) { Key(b, 2).pages_in_use = -1; }, NoPoke,
+    {"NegativePagesInUse", [](BlockShape& b) { Key(b, 2).pages_in_use = -1; }, NoPoke,
      "APFILE01.IX key 2 header: pages in use -1 is negative"},
     {"DuplicatesFlagNotBoolean", NoChange, [](std::string&, std::string& index) { index[kKey2Slot + 20] = 2; },
      "APFILE01.IX key 2 header: duplicates flag 2 is neither 0 nor 1"},
-    {"LostPage", [](BlockSpec& b) { Key(b, 1).pages_in_use = 6; }, NoPoke,
+    {"LostPage", [](BlockShape& b) { Key(b, 1).pages_in_use = 6; }, NoPoke,
      "APFILE01.IX key 1: pages in use 6, but the tree holds 4 and the free chain 1 (page 6 is in neither)"},
     {"PageFreeAndInTree",
-     [](BlockSpec& b) {
+     [](BlockShape& b) {
        Key(b, 1).free_links = {{5, 2}};
        Key(b, 1).free_count = 2;
      },
      NoPoke, "APFILE01.IX key 1 page 2: is on the free chain too"},
-    {"PageFreeChainCycle", [](BlockSpec& b) { Key(b, 1).free_links = {{5, 5}}; }, NoPoke,
+    {"PageFreeChainCycle", [](BlockShape& b) { Key(b, 1).free_links = {{5, 5}}; }, NoPoke,
      "APFILE01.IX key 1 free chain: page 5 links to 5, which is already on the chain (cycle)"},
-    {"PageFreeChainCountWrong", [](BlockSpec& b) { Key(b, 1).free_count = 0; }, NoPoke,
+    {"PageFreeChainCountWrong", [](BlockShape& b) { Key(b, 1).free_count = 0; }, NoPoke,
      "APFILE01.IX key 1 free chain: holds 1 page, header says 0"},
-    {"PageFreeHeadOutOfRange", [](BlockSpec& b) { Key(b, 2).free_head = 0; }, NoPoke,
+    {"PageFreeHeadOutOfRange", [](BlockShape& b) { Key(b, 2).free_head = 0; }, NoPoke,
      "APFILE01.IX key 2 free chain: head 0, outside 1..4 and not -1"},
     {"KeyHeaderSlotNotZero", NoChange, [](std::string&, std::string& index) { index[30] = 1; },
      "APFILE01.IX key 1 header slot: byte 30 is not zero"},
     {"PageSizeNotWholeItems", NoChange, [](std::string&, std::string& index) { index[kKey2Slot + 12] += 1; },
      "APFILE01.IX key 2 header: page size 813 does not hold 62 whole items"},
-    {"KeyLengthAbove100", [](BlockSpec& b) { Key(b, 2).page_size = 6 + 62 * 110; }, NoPoke,
+    {"KeyLengthAbove100", [](BlockShape& b) { Key(b, 2).page_size = 6 + 62 * 110; }, NoPoke,
      "APFILE01.IX key 2 header: page size 6826 gives key length 101, outside 1..100"},
     {"ItemsPerPageAbove62", NoChange, [](std::string&, std::string& index) { index[kKey2Slot + 26] = 63; },
      "APFILE01.IX key 2 header: items per page 63 above 62"},
     {"ItemsPerPageNot62",
-     [](BlockSpec& b) {
+     [](BlockShape& b) {
        Key(b, 2).items_per_page = 31;
        Key(b, 2).page_size = 6 + 31 * 13;
        SingleRootKey(b, false, {{"A", 1}});
@@ -363,20 +363,20 @@ const DamageCase kDamageCases[] = {
     {"IndexHeaderCut", NoChange, [](std::string&, std::string& index) { index.resize(kKey2Slot + 27); },
      "APFILE01.IX key 2 header: lies beyond the end of the file"},
     // Data file.
-    {"InUseMarkSet", [](BlockSpec& b) { b.in_use = 1; }, NoPoke, "APFILE01.DAT header: in use: not closed properly"},
-    {"InUseMarkNotBoolean", [](BlockSpec& b) { b.in_use = 7; }, NoPoke,
+    {"InUseMarkSet", [](BlockShape& b) { b.in_use = 1; }, NoPoke, "APFILE01.DAT header: in use: not closed properly"},
+    {"InUseMarkNotBoolean", [](BlockShape& b) { b.in_use = 7; }, NoPoke,
      "APFILE01.DAT header: in-use mark 7 is neither 0 nor 1"},
-    {"NegativeFreeRecords", [](BlockSpec& b) { b.free_count = -1; }, NoPoke,
+    {"NegativeFreeRecords", [](BlockShape& b) { b.free_count = -1; }, NoPoke,
      "APFILE01.DAT header: free records -1 is negative"},
     {"NegativeSlotsInUse", NoChange, [](std::string& data, std::string&) { fixture::PokeI32(data, 8, -2); },
      "APFILE01.DAT header: slots in use -2 is negative"},
-    {"FreeChainCycle", [](BlockSpec& b) { b.free_links[98] = 100; }, NoPoke,
+    {"FreeChainCycle", [](BlockShape& b) { b.free_links[98] = 100; }, NoPoke,
      "APFILE01.DAT free chain: record 98 links to 100, which is already on the chain (cycle)"},
-    {"FreeChainLinkOutOfRange", [](BlockSpec& b) { b.free_links[99] = 150; }, NoPoke,
+    {"FreeChainLinkOutOfRange", [](BlockShape& b) { b.free_links[99] = 150; }, NoPoke,
      "APFILE01.DAT free chain: record 99 links to 150, outside 1..100 and not -1"},
-    {"FreeChainLinkZero", [](BlockSpec& b) { b.free_links[99] = 0; }, NoPoke,
+    {"FreeChainLinkZero", [](BlockShape& b) { b.free_links[99] = 0; }, NoPoke,
      "APFILE01.DAT free chain: record 99 links to 0, outside 1..100 and not -1"},
-    {"FreeChainCountWrong", [](BlockSpec& b) { b.free_count = 4; }, NoPoke,
+    {"FreeChainCountWrong", [](BlockShape& b) { b.free_count = 4; }, NoPoke,
      "APFILE01.DAT free chain: holds 3 records, header says 4"},
     {"FreeRecordBeyondFile", NoChange, [](std::string& data, std::string&) { data.resize(99 * 40); },
      "APFILE01.DAT free chain record 100: slot lies beyond the end of the file"},
@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, CheckerDamageTest, ::testing::ValuesIn(kDamageC
 // inside their buffers (the sanitizer build proves the latter).
 
 TEST(CheckerTest, RandomDamageNeverCrashesOrLoops) {
-  const BlockSpec block = SoundBlock();
+  const BlockShape block = SoundBlock();
   const std::string sound_data = fixture::DataFileBytes(block);
   const std::string sound_index = fixture::IndexFileBytes(block);
   std::mt19937 random(20240611);
@@ -434,7 +434,7 @@ TEST(CheckerTest, RandomDamageNeverCrashesOrLoops) {
 // Listing.
 
 TEST(CheckerTest, ListsAnIndexInKeyOrder) {
-  const BlockSpec block = SoundBlock();
+  const BlockShape block = SoundBlock();
   const std::string data = fixture::DataFileBytes(block);
   const std::string index = fixture::IndexFileBytes(block);
   for (const auto& [k, expected] : {std::pair{1, UniqueEntries()}, std::pair{2, DuplicateEntries()}}) {
@@ -449,7 +449,7 @@ TEST(CheckerTest, ListsAnIndexInKeyOrder) {
 }
 
 TEST(CheckerTest, ListingRefusesAKeyTheFileBlockLacks) {
-  const BlockSpec block = SoundBlock();
+  const BlockShape block = SoundBlock();
   for (int k : {0, 3, -1}) {
     const isam::KeyListing listing =
         isam::ListKeysBytes("APFILE01", fixture::DataFileBytes(block), fixture::IndexFileBytes(block), k);
@@ -459,7 +459,7 @@ TEST(CheckerTest, ListingRefusesAKeyTheFileBlockLacks) {
 }
 
 TEST(CheckerTest, ListingReportsDamageOnTheWay) {
-  BlockSpec block = SoundBlock();
+  BlockShape block = SoundBlock();
   ItemOf(block, 1, 1, 2).child = 1;
   const isam::KeyListing listing =
       isam::ListKeysBytes("APFILE01", fixture::DataFileBytes(block), fixture::IndexFileBytes(block), 1);
@@ -473,7 +473,7 @@ TEST(CheckerTest, ListingReportsDamageOnTheWay) {
 // Entries against the records they name: the records of SoundBlock carry
 // their key 1 ("V0001" ...) at offset 4, and a key builder reads it there.
 TEST(CheckerTest, EntryNamingTheRecordOfAnotherKeyIsReported) {
-  const BlockSpec block = SoundBlock();
+  const BlockShape block = SoundBlock();
   std::string data = fixture::DataFileBytes(block);
   for (int r = 1; r <= 97; ++r) data.replace(static_cast<std::size_t>(r) * 40 + 4, 5, Number("V%04d", r));
   const std::string index = fixture::IndexFileBytes(block);
@@ -508,7 +508,7 @@ TEST(CheckerTest, ChecksFilesOnDisk) {
 
 TEST(CheckerTest, IndexBaseAfterSemicolonAndExtensionReplaced) {
   fixture::TempDir dir;
-  const BlockSpec block = SoundBlock();
+  const BlockShape block = SoundBlock();
   std::ofstream(dir.path() + "/APFILE01.DAT", std::ios::binary) << fixture::DataFileBytes(block);
   std::ofstream(dir.path() + "/APINDEX.IX", std::ios::binary) << fixture::IndexFileBytes(block);
   const isam::CheckReport report = isam::CheckFileBlock(dir.path() + "/APFILE01.BAK;" + dir.path() + "/APINDEX");

@@ -15,25 +15,25 @@
 
 namespace {
 
-using fixture::BlockSpec;
-using fixture::ItemSpec;
-using fixture::KeySpec;
-using fixture::PageSpec;
+using fixture::BlockShape;
+using fixture::ItemShape;
+using fixture::KeyShape;
+using fixture::PageShape;
 
 // VENDORS: record length 30, records 1..5; key 1 (length 10, unique) one root
 // page holding the given keys for records 1, 2 ...
-BlockSpec SmallBlock(const std::vector<std::string>& keys) {
-  BlockSpec block;
+BlockShape SmallBlock(const std::vector<std::string>& keys) {
+  BlockShape block;
   block.record_length = 30;
   block.slots_in_use = 5;
-  KeySpec key;
+  KeyShape key;
   key.key_length = 10;
   key.root = 1;
   key.pages_in_use = 1;
   key.stored = static_cast<std::int32_t>(keys.size());
-  key.pages = {PageSpec{1, 0, {}, -1}};
+  key.pages = {PageShape{1, 0, {}, -1}};
   for (std::size_t i = 0; i < keys.size(); ++i)
-    key.pages[0].items.push_back(ItemSpec{static_cast<std::int32_t>(i + 1), 0, keys[i], -1});
+    key.pages[0].items.push_back(ItemShape{static_cast<std::int32_t>(i + 1), 0, keys[i], -1});
   block.key_specs = {key};
   return block;
 }
@@ -80,7 +80,7 @@ TEST_F(FbcheckTest, SoundFileBlockExitsZeroWithSummary) {
 }
 
 TEST_F(FbcheckTest, FaultsExitOneAndAreListed) {
-  BlockSpec block = SmallBlock({"B", "A"});
+  BlockShape block = SmallBlock({"B", "A"});
   block.in_use = 1;
   fixture::WriteFileBlock(dir_.path(), "VENDORS", block);
   const Outcome run = Fbcheck({Base()});
@@ -93,7 +93,7 @@ TEST_F(FbcheckTest, FaultsExitOneAndAreListed) {
 // The vendor file: records of 2322 bytes whose code (a counted string at
 // offset 4) is key 1; an entry naming the record of another code is a fault.
 TEST_F(FbcheckTest, VendorEntriesAreComparedWithTheirRecords) {
-  BlockSpec block = SmallBlock({"A1", "A2"});
+  BlockShape block = SmallBlock({"A1", "A2"});
   block.record_length = 2322;
   block.slots_in_use = 2;
   fixture::WriteFileBlock(dir_.path(), "APFILE01", block);
@@ -120,7 +120,7 @@ TEST_F(FbcheckTest, VendorEntriesAreComparedWithTheirRecords) {
 // once, and only the slots the file holds are read (the time limit is the
 // test's own).
 TEST_F(FbcheckTest, AHeaderClaimingMoreSlotsThanTheFileHoldsIsNamedAtOnce) {
-  BlockSpec block = SmallBlock({"A1", "A2"});
+  BlockShape block = SmallBlock({"A1", "A2"});
   block.record_length = 2322;
   block.slots_in_use = 2;
   fixture::WriteFileBlock(dir_.path(), "APFILE01", block);
@@ -194,7 +194,7 @@ TEST_F(FbcheckTest, HelpTellsUsageAndExitCodes) {
 }
 
 TEST_F(FbcheckTest, LeavesTheFilesAsTheyWere) {
-  BlockSpec block = SmallBlock({"B", "A"});
+  BlockShape block = SmallBlock({"B", "A"});
   block.in_use = 1;
   fixture::WriteFileBlock(dir_.path(), "VENDORS", block);
   const std::string data = fixture::ReadFile(Base() + ".DAT");
@@ -228,14 +228,14 @@ std::vector<std::string> Lines(const std::string& text) {
 struct DamageCase {
   const char* name;
   const char* base;  // APFILE01: the vendor file, whose keys fbcheck knows
-  std::function<BlockSpec()> block;
+  std::function<BlockShape()> block;
   std::vector<std::string> english;
 };
 
 // The vendor file: records of 2322 bytes whose codes
 // are "A1", "A2" ... (key 1); the entries of `keys` name records 1, 2 ...
-BlockSpec VendorBlock(const std::vector<std::string>& keys, std::int32_t slots) {
-  BlockSpec block = SmallBlock(keys);
+BlockShape VendorBlock(const std::vector<std::string>& keys, std::int32_t slots) {
+  BlockShape block = SmallBlock(keys);
   block.record_length = 2322;
   block.slots_in_use = slots;
   return block;
@@ -257,14 +257,14 @@ TEST_F(FbcheckTest, FaultLinesAreInTheUserLanguage) {
   const DamageCase cases[] = {
       {"in use and out of order", "VENDORS",
        [] {
-         BlockSpec block = SmallBlock({"B", "A"});
+         BlockShape block = SmallBlock({"B", "A"});
          block.in_use = 1;
          return block;
        },
        {"VENDORS.DAT header: in use: not closed properly", "VENDORS.IX key 1 page 1 item 2: out of order"}},
       {"record free chain", "VENDORS",
        [] {
-         BlockSpec block = SmallBlock({"A", "B"});
+         BlockShape block = SmallBlock({"A", "B"});
          block.free_head = 5;
          block.free_count = 2;
          block.free_links = {{5, -1}};
@@ -273,7 +273,7 @@ TEST_F(FbcheckTest, FaultLinesAreInTheUserLanguage) {
        {"VENDORS.DAT free chain: holds 1 record, header says 2"}},
       {"record free chain outside", "VENDORS",
        [] {
-         BlockSpec block = SmallBlock({"A", "B"});
+         BlockShape block = SmallBlock({"A", "B"});
          block.free_head = 9;
          block.free_count = 1;
          return block;
@@ -281,7 +281,7 @@ TEST_F(FbcheckTest, FaultLinesAreInTheUserLanguage) {
        {"VENDORS.DAT free chain: head 9, outside 1..5 and not -1"}},
       {"page free chain cycle", "VENDORS",
        [] {
-         BlockSpec block = SmallBlock({"A", "B"});
+         BlockShape block = SmallBlock({"A", "B"});
          block.key_specs[0].pages_in_use = 3;
          block.key_specs[0].free_head = 2;
          block.key_specs[0].free_count = 2;
@@ -291,7 +291,7 @@ TEST_F(FbcheckTest, FaultLinesAreInTheUserLanguage) {
        {"VENDORS.IX key 1 free chain: page 3 links to 2, which is already on the chain (cycle)"}},
       {"items and counts", "VENDORS",
        [] {
-         BlockSpec block = SmallBlock({"A", "B", "C"});
+         BlockShape block = SmallBlock({"A", "B", "C"});
          block.key_specs[0].stored = 5;
          block.key_specs[0].pages[0].items[1].record = 9;
          block.key_specs[0].pages[0].items[2].length_byte = 12;
@@ -302,7 +302,7 @@ TEST_F(FbcheckTest, FaultLinesAreInTheUserLanguage) {
         "VENDORS.IX key 1 header: keys stored 5, but the tree holds 3"}},
       {"an entry with the key of another record", "APFILE01",
        [] {
-         BlockSpec block = VendorBlock({"A1", "A2"}, 2);
+         BlockShape block = VendorBlock({"A1", "A2"}, 2);
          block.key_specs[0].pages[0].items[1].key = "A3";
          return block;
        },

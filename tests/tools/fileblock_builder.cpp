@@ -19,17 +19,17 @@ void PokeU16(std::string& bytes, std::int64_t offset, std::uint16_t value) {
   bytes.at(static_cast<std::size_t>(offset + 1)) = static_cast<char>(value >> 8);
 }
 
-std::int32_t PageSizeOf(const KeySpec& key) {
+std::int32_t PageSizeOf(const KeyShape& key) {
   return key.page_size != 0 ? key.page_size : 6 + 62 * (key.key_length + 9);
 }
 
-std::int64_t SectionSizeOf(const BlockSpec& block) {
+std::int64_t SectionSizeOf(const BlockShape& block) {
   std::int64_t size = 0;
-  for (const KeySpec& key : block.key_specs) size += PageSizeOf(key);
+  for (const KeyShape& key : block.key_specs) size += PageSizeOf(key);
   return size;
 }
 
-std::string DataFileBytes(const BlockSpec& block) {
+std::string DataFileBytes(const BlockShape& block) {
   const std::int64_t length = block.record_length;
   std::string bytes(static_cast<std::size_t>((block.slots_in_use + 1) * length), 'R');
   std::fill(bytes.begin(), bytes.begin() + length, '\0');
@@ -48,7 +48,7 @@ std::string DataFileBytes(const BlockSpec& block) {
 
 namespace {
 
-void WriteKeyHeader(std::string& bytes, std::int64_t at, const KeySpec& key) {
+void WriteKeyHeader(std::string& bytes, std::int64_t at, const KeyShape& key) {
   PokeI32(bytes, at + 0, key.free_head);
   PokeI32(bytes, at + 4, key.free_count);
   PokeI32(bytes, at + 8, key.pages_in_use);
@@ -59,13 +59,13 @@ void WriteKeyHeader(std::string& bytes, std::int64_t at, const KeySpec& key) {
   PokeU16(bytes, at + 26, key.items_per_page);
 }
 
-void WritePage(std::string& bytes, std::int64_t at, const KeySpec& key, const PageSpec& page) {
+void WritePage(std::string& bytes, std::int64_t at, const KeyShape& key, const PageShape& page) {
   const std::int64_t stride = key.key_length + 9;
   std::fill_n(bytes.begin() + at, PageSizeOf(key), '\xEE');
   PokeU16(bytes, at, static_cast<std::uint16_t>(page.count >= 0 ? page.count : static_cast<int>(page.items.size())));
   PokeI32(bytes, at + 2, page.p0);
   for (std::size_t i = 0; i < page.items.size(); ++i) {
-    const ItemSpec& item = page.items[i];
+    const ItemShape& item = page.items[i];
     const std::int64_t item_at = at + 6 + static_cast<std::int64_t>(i) * stride;
     if (item.key.size() > static_cast<std::size_t>(key.key_length)) throw std::logic_error("key too long");
     PokeI32(bytes, item_at, item.record);
@@ -80,15 +80,15 @@ void WritePage(std::string& bytes, std::int64_t at, const KeySpec& key, const Pa
 
 }  // namespace
 
-std::string IndexFileBytes(const BlockSpec& block) {
+std::string IndexFileBytes(const BlockShape& block) {
   const std::int64_t section = SectionSizeOf(block);
   std::int32_t sections = 0;
-  for (const KeySpec& key : block.key_specs) sections = std::max(sections, key.pages_in_use);
+  for (const KeyShape& key : block.key_specs) sections = std::max(sections, key.pages_in_use);
   std::string bytes(static_cast<std::size_t>((sections + 1) * section), '\0');
   std::int64_t slot = 0;
-  for (const KeySpec& key : block.key_specs) {
+  for (const KeyShape& key : block.key_specs) {
     WriteKeyHeader(bytes, slot, key);
-    for (const PageSpec& page : key.pages) WritePage(bytes, page.number * section + slot, key, page);
+    for (const PageShape& page : key.pages) WritePage(bytes, page.number * section + slot, key, page);
     for (const auto& [page, next] : key.free_links) {
       std::fill_n(bytes.begin() + page * section + slot, PageSizeOf(key), '\xEE');
       PokeI32(bytes, page * section + slot, next);
@@ -120,25 +120,25 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFileBlock(const std::string& dir, const std::string& name, const BlockSpec& block) {
+void WriteFileBlock(const std::string& dir, const std::string& name, const BlockShape& block) {
   std::ofstream(dir + "/" + name + ".DAT", std::ios::binary) << DataFileBytes(block);
   if (!block.key_specs.empty()) std::ofstream(dir + "/" + name + ".IX", std::ios::binary) << IndexFileBytes(block);
 }
 
-std::vector<PageSpec> TwoLevelTree(const std::vector<Entry>& entries, const std::vector<int>& leaf_sizes,
+std::vector<PageShape> TwoLevelTree(const std::vector<Entry>& entries, const std::vector<int>& leaf_sizes,
                                    const std::vector<std::int32_t>& page_numbers) {
-  PageSpec root{page_numbers.at(0), page_numbers.at(1), {}, -1};
-  std::vector<PageSpec> pages;
+  PageShape root{page_numbers.at(0), page_numbers.at(1), {}, -1};
+  std::vector<PageShape> pages;
   std::size_t next = 0;
   for (std::size_t leaf = 0; leaf < leaf_sizes.size(); ++leaf) {
     if (leaf > 0) {
       const Entry& separator = entries.at(next++);
-      root.items.push_back(ItemSpec{separator.record, page_numbers.at(leaf + 1), separator.key, -1});
+      root.items.push_back(ItemShape{separator.record, page_numbers.at(leaf + 1), separator.key, -1});
     }
-    PageSpec page{page_numbers.at(leaf + 1), 0, {}, -1};
+    PageShape page{page_numbers.at(leaf + 1), 0, {}, -1};
     for (int i = 0; i < leaf_sizes[leaf]; ++i) {
       const Entry& entry = entries.at(next++);
-      page.items.push_back(ItemSpec{entry.record, 0, entry.key, -1});
+      page.items.push_back(ItemShape{entry.record, 0, entry.key, -1});
     }
     pages.push_back(page);
   }
@@ -147,8 +147,8 @@ std::vector<PageSpec> TwoLevelTree(const std::vector<Entry>& entries, const std:
   return pages;
 }
 
-PageSpec& Page(KeySpec& key, std::int32_t number) {
-  for (PageSpec& page : key.pages)
+PageShape& Page(KeyShape& key, std::int32_t number) {
+  for (PageShape& page : key.pages)
     if (page.number == number) return page;
   throw std::logic_error("no such page");
 }
