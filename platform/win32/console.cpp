@@ -72,14 +72,17 @@ std::size_t CompleteLength(const std::string& utf8) {
   return utf8.size();
 }
 
-// A stream buffer that takes UTF-8 and writes it to a console as wide
-// characters. It keeps an incomplete character back until its last byte
-// arrives, so a character is never split between two writes.
-class ConsoleBuffer final : public std::streambuf {
- public:
-  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
-
+// A stream buffer that takes UTF-8 and hands it on in whole characters: an
+// incomplete character is kept back until its last byte arrives, so that a
+// character is never split between two writes. A line end, 4 KB or a flush
+// hand on what is complete.
+class CharacterBuffer : public std::streambuf {
  protected:
+  // Writes `utf8`, whole characters only.
+  virtual void Write(const std::string& utf8) = 0;
+  // After a flush of the stream: flushes what lies behind.
+  virtual int Flushed() { return 0; }
+
   int_type overflow(int_type c) override {
     if (c != traits_type::eof()) {
       pending_ += static_cast<char>(c);
@@ -94,57 +97,45 @@ class ConsoleBuffer final : public std::streambuf {
   }
   int sync() override {
     WriteComplete();
-    return 0;
+    return Flushed();
   }
 
  private:
-  // Writes every complete character of pending_.
   void WriteComplete() {
     const std::size_t end = CompleteLength(pending_);
     if (end == 0) return;
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(end), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, pending_.data(), static_cast<int>(end), wide.data(), n);
-    DWORD written = 0;
-    ::WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    Write(pending_.substr(0, end));
     pending_.erase(0, end);
   }
 
-  HANDLE console_;
   std::string pending_;
 };
 
-// A stream buffer that takes UTF-8 and passes it on to another buffer in a
-// code page: what a file or pipe gets, so that `type` and the other programs
-// of a command prompt read it as the console shows text. Like ConsoleBuffer
-// it keeps an incomplete character back until its last byte arrives.
-class CodePageBuffer final : public std::streambuf {
+// To a console, as wide characters (whatever the console's code page).
+class ConsoleBuffer final : public CharacterBuffer {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+
+ private:
+  void Write(const std::string& utf8) override {
+    const std::wstring wide = Wide(utf8);
+    DWORD written = 0;
+    ::WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  }
+
+  HANDLE console_;
+};
+
+// To a file or a pipe, in a code page, through the stream's own buffer: so
+// that `type` and the other programs of a command prompt read it as the
+// console shows text.
+class CodePageBuffer final : public CharacterBuffer {
  public:
   CodePageBuffer(std::streambuf* target, UINT code_page) : target_(target), code_page_(code_page) {}
 
- protected:
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) {
-      pending_ += static_cast<char>(c);
-      if (c == '\n' || pending_.size() >= 4096) WriteComplete();
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    pending_.append(s, static_cast<std::size_t>(n));
-    WriteComplete();
-    return n;
-  }
-  int sync() override {
-    WriteComplete();
-    return target_->pubsync();
-  }
-
  private:
-  void WriteComplete() {
-    const std::size_t end = CompleteLength(pending_);
-    if (end == 0) return;
-    const std::wstring wide = Wide(pending_.substr(0, end));
+  void Write(const std::string& utf8) override {
+    const std::wstring wide = Wide(utf8);
     // A character the code page lacks becomes its best fit or "?".
     const int n = ::WideCharToMultiByte(code_page_, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                         nullptr, nullptr);
@@ -152,12 +143,11 @@ class CodePageBuffer final : public std::streambuf {
     ::WideCharToMultiByte(code_page_, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), n, nullptr,
                           nullptr);
     target_->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    pending_.erase(0, end);
   }
+  int Flushed() override { return target_->pubsync(); }
 
   std::streambuf* target_;
   UINT code_page_;
-  std::string pending_;
 };
 
 bool IsConsole(HANDLE h) {
